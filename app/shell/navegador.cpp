@@ -1,0 +1,92 @@
+#include "app/shell/navegador.h"
+
+namespace {
+QPointer<Navegador> gNav;
+}
+
+Navegador::Navegador(QWidget* parent) : QWidget(parent), _capas(new QStackedLayout(this))
+{
+    setObjectName(QStringLiteral("navegador"));
+    _capas->setContentsMargins(0, 0, 0, 0);
+    if (!gNav) gNav = this;
+}
+
+Navegador::~Navegador()
+{
+    // Las pantallas mueren después, con los hijos; que no avisen a un navegador a medio destruir.
+    for (const auto& p : std::as_const(_pila))
+        if (p) disconnect(p, nullptr, this, nullptr);
+}
+
+Navegador* Navegador::kNav() { return gNav; }
+
+Pantalla* Navegador::actual() const
+{
+    for (auto it = _pila.crbegin(); it != _pila.crend(); ++it)
+        if (*it) return *it;
+    return nullptr;
+}
+
+QCoro::Task<QVariant> Navegador::empujar(Pantalla* p)
+{
+    // La espera comparte estado con la pantalla: sigue válida aunque la pantalla se destruya.
+    const tarin::Espera<QVariant> espera = p->_resultado;
+    mostrar(p);
+    const std::optional<QVariant> r = co_await espera;
+    co_return r.value_or(QVariant());
+}
+
+void Navegador::mostrar(Pantalla* p)
+{
+    _pila.append(p);
+    _capas->addWidget(p);
+    connect(p, &QObject::destroyed, this, [this] {
+        _pila.removeAll(nullptr);
+        _activar();
+    });
+    _activar();
+}
+
+void Navegador::reemplazar(Pantalla* p)
+{
+    Pantalla* vieja = actual();
+    mostrar(p);
+    if (vieja) _quitar(vieja, {}, false);
+}
+
+void Navegador::reemplazarTodo(Pantalla* p)
+{
+    const auto viejas = _pila;
+    mostrar(p);
+    for (const auto& v : viejas)
+        if (v) _quitar(v, {}, false);
+}
+
+void Navegador::sacar(Pantalla* p, const QVariant& resultado)
+{
+    if (!_pila.contains(p)) return;
+    _quitar(p, resultado, true);
+}
+
+void Navegador::_quitar(Pantalla* p, const QVariant& resultado, bool cumplir)
+{
+    _pila.removeAll(p);
+    _capas->removeWidget(p);
+    p->hide();
+    if (cumplir) {
+        p->_resultado.cumplir(resultado);
+        Q_EMIT p->cerrada(resultado);
+    } else {
+        p->_resultado.abandonar();
+    }
+    p->deleteLater();
+    _activar();
+}
+
+void Navegador::_activar()
+{
+    Pantalla* a = actual();
+    if (a && _capas->currentWidget() != a) _capas->setCurrentWidget(a);
+    if (a && !a->isAncestorOf(QApplication::focusWidget())) a->setFocus(Qt::OtherFocusReason);
+    Q_EMIT pantallaCambiada(a);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/async/espera.h"
+
+#include <QVariant>
+#include <QWidget>
+
+class Navegador;
+
+// Una pantalla de la pila del navegador. Al cerrarse entrega un resultado a quien la empujó.
+class Pantalla : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Pantalla(QWidget* parent = nullptr);
+    ~Pantalla() override;
+
+    // Se saca de la pila entregando `resultado`.
+    void cerrar(const QVariant& resultado = {});
+    // Acción "atrás" (flecha, Escape): respeta puedeVolver().
+    void volver();
+    virtual bool puedeVolver() const { return true; }
+
+    Navegador* navegador() const;
+
+Q_SIGNALS:
+    void cerrada(const QVariant& resultado);
+
+private:
+    friend class Navegador;
+    tarin::Espera<QVariant> _resultado;
+};

@@ -1,0 +1,197 @@
+#include "core/shell/tarin.h"
+
+#include <QFontDatabase>
+#include <QDir>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Punto fijo sobre el valor binario exacto, sin corrección decimal (1.005 es 1.00499… y da 1.00).
+// En un empate exacto (0.125 a dos decimales) se aleja del cero, no al par como printf.
+QString fijo(double v, int decimales)
+{
+    const double m = v * std::ldexp(1.0, decimales + 1);
+    if (std::isfinite(m) && std::floor(m) == m && std::fmod(std::fabs(m), 2.0) == 1.0)
+        v = std::nextafter(v, v > 0 ? HUGE_VAL : -HUGE_VAL);
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", decimales, v);
+    return QString::fromLatin1(buf);
+}
+
+QString hex(const QColor& c) { return c.name(QColor::HexRgb); }
+
+} // namespace
+
+QString EstiloTexto::css() const
+{
+    return QStringLiteral("font-family: \"%1\"; font-size: %2px; font-weight: %3; color: %4;")
+        .arg(fuente.family())
+        .arg(fuente.pixelSize() > 0 ? fuente.pixelSize() : qRound(fuente.pointSizeF()))
+        .arg(fuente.weight())
+        .arg(hex(color));
+}
+
+QString Tarin::_miles(double monto)
+{
+    if (!std::isfinite(monto)) monto = 0;
+    const bool negativo = monto < 0;
+    const QString texto = fijo(std::fabs(monto), 2);
+    const qsizetype punto = texto.indexOf(u'.');
+    const QString entero = texto.left(punto);
+    const QString decimales = texto.mid(punto + 1);
+
+    QString agrupado;
+    agrupado.reserve(entero.size() + entero.size() / 3 + 1);
+    for (qsizetype i = 0; i < entero.size(); ++i) {
+        const qsizetype quedan = entero.size() - i;
+        if (i > 0 && quedan % 3 == 0) agrupado += u',';
+        agrupado += entero.at(i);
+    }
+    return (negativo ? QStringLiteral("-") : QString()) + agrupado + u'.' + decimales;
+}
+
+QString Tarin::pesos(double monto) { return QStringLiteral("RD$") + _miles(monto); }
+
+QString Tarin::cant(double cantidad)
+{
+    if (!std::isfinite(cantidad)) cantidad = 0;
+    if (cantidad == std::round(cantidad)) return fijo(cantidad, 0);
+    QString t = fijo(cantidad, 3);
+    while (t.endsWith(u'0')) t.chop(1);
+    if (t.endsWith(u'.')) t.chop(1);
+    return t;
+}
+
+EstiloTexto Tarin::titulo(qreal tam, const QColor& c, int w)
+{
+    QFont f(familiaTitulo);
+    f.setPixelSize(qRound(tam));
+    f.setWeight(QFont::Weight(w));
+    return {f, c.isValid() ? c : Colores::navy};
+}
+
+EstiloTexto Tarin::cuerpo(qreal tam, const QColor& c, int w)
+{
+    QFont f(familiaCuerpo);
+    f.setPixelSize(qRound(tam));
+    f.setWeight(QFont::Weight(w));
+    return {f, c.isValid() ? c : Colores::navy};
+}
+
+int Tarin::cargarFuentes()
+{
+    int n = 0;
+    const auto archivos = QDir(QStringLiteral(":/fuentes")).entryList({QStringLiteral("*.ttf")});
+    for (const QString& a : archivos)
+        if (QFontDatabase::addApplicationFont(QStringLiteral(":/fuentes/") + a) >= 0) ++n;
+    return n;
+}
+
+Tema Tarin::tema()
+{
+    using namespace Colores;
+    Tema t;
+    QPalette& p = t.paleta;
+    p.setColor(QPalette::Window, fondo);
+    p.setColor(QPalette::WindowText, navy);
+    p.setColor(QPalette::Base, blanco);
+    p.setColor(QPalette::AlternateBase, fondo);
+    p.setColor(QPalette::Text, navy);
+    p.setColor(QPalette::PlaceholderText, pizarra);
+    p.setColor(QPalette::Button, navy);
+    p.setColor(QPalette::ButtonText, blanco);
+    p.setColor(QPalette::Highlight, cyan);
+    p.setColor(QPalette::HighlightedText, blanco);
+    p.setColor(QPalette::ToolTipBase, navy);
+    p.setColor(QPalette::ToolTipText, blanco);
+    p.setColor(QPalette::Link, cyan);
+    p.setColor(QPalette::Mid, grisClaro);
+    p.setColor(QPalette::Disabled, QPalette::Text, pizarra);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, pizarra);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, azulPalido);
+
+    t.fuente = QFont(familiaCuerpo);
+    t.fuente.setPixelSize(14);
+
+    // Una sola hoja de estilo: las pantallas no llevan colores propios, solo objectName o propiedades.
+    t.hojaEstilo = QStringLiteral(R"CSS(
+QWidget { font-family: "{cuerpo}"; color: {navy}; }
+QWidget#pagina, Pantalla { background: {fondo}; }
+QLabel { background: transparent; }
+
+/* Barra superior */
+QWidget[rol="barraApp"] { background: {navy}; min-height: 56px; }
+QWidget[rol="barraApp"] QLabel { color: {blanco}; font-family: "{titulo}"; font-size: 18px; }
+QWidget[rol="barraApp"] QToolButton { color: {blanco}; background: transparent; border: none; min-width: 40px; min-height: 40px; font-size: 20px; }
+
+/* Campos */
+QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QDoubleSpinBox {
+    background: {blanco}; border: 1px solid {gris}; border-radius: 10px; padding: 14px; font-size: 15px; color: {navy};
+    selection-background-color: {cyan};
+}
+QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 1.6px solid {cyan}; }
+QLineEdit:disabled, QComboBox:disabled { color: {pizarra}; }
+QComboBox::drop-down { border: none; width: 32px; }
+QComboBox QAbstractItemView { background: {blanco}; border: 1px solid {gris}; selection-background-color: {fondo}; selection-color: {navy}; padding: 4px; }
+QLabel[rol="etiquetaCampo"] { color: {pizarra}; font-size: 14px; }
+
+/* Botones */
+QPushButton { font-family: "{titulo}"; font-size: 15px; border-radius: 12px; min-height: 50px; padding: 0 18px;
+              background: {navy}; color: {blanco}; border: none; }
+QPushButton:hover { background: #16345c; }
+QPushButton:pressed { background: #081628; }
+QPushButton:disabled { background: {gris}; color: {pizarra}; }
+QPushButton[rol="secundario"] { background: {blanco}; color: {navy}; border: 1px solid {gris}; }
+QPushButton[rol="secundario"]:hover { background: {fondo}; }
+QPushButton[rol="peligro"] { background: {rojo}; color: {blanco}; }
+QPushButton[rol="exito"] { background: {verde}; color: {blanco}; }
+QPushButton[rol="whatsapp"] { background: {whatsapp}; color: {blanco}; }
+QPushButton[rol="texto"] { background: transparent; color: {cyan}; min-height: 40px; padding: 0 10px; }
+QPushButton[rol="texto"]:hover { background: {fondo}; }
+QPushButton[rol="textoPeligro"] { background: transparent; color: {rojo}; min-height: 40px; padding: 0 10px; }
+QCheckBox { spacing: 10px; min-height: 40px; font-size: 14px; }
+QCheckBox::indicator { width: 20px; height: 20px; }
+
+/* Tarjetas */
+QFrame[rol="tarjeta"] { background: {blanco}; border: 1px solid {gris}; border-radius: 14px; }
+
+/* Aviso rojo en formularios */
+QFrame[rol="avisoError"] { background: #FDECEC; border: 1px solid {rojo}; border-radius: 10px; }
+QFrame[rol="avisoError"] QLabel { color: {rojo}; font-size: 14px; }
+
+/* Avisos flotantes (snack bars) */
+QFrame[rol="snack"] { border-radius: 10px; background: {navy}; }
+QFrame[rol="snack"][tipo="exito"] { background: {verde}; }
+QFrame[rol="snack"][tipo="error"] { background: {rojo}; }
+QFrame[rol="snack"] QLabel { color: {blanco}; font-family: "{cuerpo}"; font-size: 14px; }
+
+/* Capas: velo, diálogos y hojas inferiores */
+QWidget[rol="velo"] { background: rgba(13, 35, 64, 110); }
+QFrame[rol="dialogo"] { background: {blanco}; border-radius: 16px; }
+QFrame[rol="hoja"] { background: {blanco}; border-top-left-radius: 18px; border-top-right-radius: 18px; }
+QLabel[rol="tituloDialogo"] { font-family: "{titulo}"; font-size: 18px; font-weight: 600; color: {navy}; }
+
+/* Textos */
+QLabel[rol="secundario"] { color: {pizarra}; }
+QLabel[rol="titulo"] { font-family: "{titulo}"; font-weight: 600; color: {navy}; }
+QLabel[rol="marca"] { font-family: "{titulo}"; font-weight: 700; color: {navy}; }
+
+QScrollArea { background: transparent; border: none; }
+QScrollArea > QWidget > QWidget { background: transparent; }
+QScrollBar:vertical { background: transparent; width: 10px; }
+QScrollBar::handle:vertical { background: {gris}; border-radius: 5px; min-height: 30px; }
+QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }
+QToolTip { background: {navy}; color: {blanco}; border: none; padding: 6px; }
+QProgressBar { background: {gris}; border: none; border-radius: 3px; max-height: 6px; }
+QProgressBar::chunk { background: {cyan}; border-radius: 3px; }
+)CSS");
+    const std::pair<const char*, QString> valores[] = {
+        {"{navy}", hex(navy)},       {"{cyan}", hex(cyan)},          {"{rojo}", hex(rojo)},
+        {"{verde}", hex(verde)},     {"{pizarra}", hex(pizarra)},    {"{gris}", hex(grisClaro)},
+        {"{ambar}", hex(ambar)},     {"{fondo}", hex(fondo)},        {"{blanco}", hex(blanco)},
+        {"{whatsapp}", hex(whatsapp)}, {"{titulo}", familiaTitulo}, {"{cuerpo}", familiaCuerpo},
+    };
+    for (const auto& [clave, valor] : valores) t.hojaEstilo.replace(QLatin1String(clave), valor);
+    return t;
+}

@@ -1,0 +1,75 @@
+// tarin-recorrido: dibuja cada pantalla registrada, con datos de muestra, en forma ancha y estrecha.
+
+#include "app/shell/navegador.h"
+#include "app/shell/recorrido.h"
+#include "app/shell/tarin_app.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+void esperar(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser opciones;
+    opciones.setApplicationDescription(QStringLiteral("Dibuja cada pantalla de Tarín en PNG."));
+    opciones.addHelpOption();
+    opciones.addOption({QStringLiteral("salida"), QStringLiteral("Carpeta de salida."), QStringLiteral("DIR"),
+                        QStringLiteral("recorrido")});
+    opciones.addOption({QStringLiteral("solo"), QStringLiteral("Solo las pantallas cuyo nombre contiene TEXTO."),
+                        QStringLiteral("TEXTO")});
+    opciones.process(app);
+
+    const QString salida = opciones.value(QStringLiteral("salida"));
+    QDir().mkpath(salida);
+    aplicarApariencia();
+
+    struct Forma
+    {
+        const char* sufijo;
+        QSize tam;
+    };
+    const Forma formas[] = {{"ancha", {1280, 800}}, {"estrecha", {600, 900}}};
+
+    int hechas = 0;
+    for (const auto& entrada : Recorrido::entradas()) {
+        if (opciones.isSet(QStringLiteral("solo")) && !entrada.nombre.contains(opciones.value(QStringLiteral("solo"))))
+            continue;
+        for (const Forma& f : formas) {
+            ContextoRecorrido ctx;
+            QWidget ventana;
+            ventana.resize(f.tam);
+            auto* nav = new Navegador(&ventana);
+            nav->setGeometry(0, 0, f.tam.width(), f.tam.height());
+            ventana.show();
+            nav->mostrar(entrada.fabrica(ctx));
+            esperar(250);
+            const QString archivo =
+                QStringLiteral("%1/%2-%3.png").arg(salida, entrada.nombre, QString::fromLatin1(f.sufijo));
+            if (!ventana.grab().save(archivo)) {
+                std::fprintf(stderr, "No se pudo guardar %s\n", qPrintable(archivo));
+                return 1;
+            }
+            std::printf("%s\n", qPrintable(archivo));
+            ++hechas;
+        }
+    }
+    std::printf("%d capturas en %s\n", hechas, qPrintable(salida));
+    return hechas > 0 ? 0 : 1;
+}
