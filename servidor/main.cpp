@@ -1,0 +1,186 @@
+// tarin-tienda: servidor de tienda de referencia (JSON-RPC de Odoo sobre SQLite).
+
+#include "servidor/administracion.h"
+#include "servidor/almacen.h"
+#include "servidor/demo.h"
+#include "servidor/error_odoo.h"
+#include "servidor/metodos/metodos.h"
+#include "servidor/modelo.h"
+#include "servidor/servicio.h"
+#include "servidor/servidor.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QStandardPaths>
+#include <cstdio>
+
+using namespace TarinTienda;
+
+namespace {
+
+void decir(const QString& linea)
+{
+    std::fputs((linea + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+}
+
+int fallar(const QString& mensaje)
+{
+    std::fputs(("tarin-tienda: " + mensaje + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+    return 1;
+}
+
+bool leerDireccion(const QString& texto, QHostAddress* direccion, quint16* puerto)
+{
+    const qsizetype dos = texto.lastIndexOf(QLatin1Char(':'));
+    if (dos <= 0) return false;
+    QString host = texto.left(dos);
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    bool ok = false;
+    const uint p = texto.mid(dos + 1).toUInt(&ok);
+    if (!ok || p > 65535) return false;
+    *direccion =
+        host == QLatin1String("localhost") ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(host);
+    *puerto = quint16(p);
+    return !direccion->isNull();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarin-tienda"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TARIN_VERSION));
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Servidor de tienda de referencia de Tarín."));
+    p.addHelpOption();
+    p.addVersionOption();
+    const QCommandLineOption escuchar(
+        QStringLiteral("escuchar"),
+        QStringLiteral("Dirección y puerto (127.0.0.1:8069; puerto 0 = uno libre)."),
+        QStringLiteral("HOST:PUERTO"), QStringLiteral("127.0.0.1:8069"));
+    const QCommandLineOption datos(QStringLiteral("datos"), QStringLiteral("Carpeta de datos."),
+                                   QStringLiteral("DIR"));
+    const QCommandLineOption certificado(QStringLiteral("certificado"),
+                                         QStringLiteral("Certificado PEM: sirve HTTPS (con --clave)."),
+                                         QStringLiteral("PEM"));
+    const QCommandLineOption clave(
+        QStringLiteral("clave"),
+        QStringLiteral("Al servir: clave privada PEM del certificado. Con --crear-tienda: "
+                       "contraseña del administrador."),
+        QStringLiteral("VALOR"));
+    const QCommandLineOption duracion(QStringLiteral("duracion-sesion"),
+                                      QStringLiteral("Vida de una sesión sin uso, en segundos (604800)."),
+                                      QStringLiteral("SEGUNDOS"), QStringLiteral("604800"));
+    const QCommandLineOption version(QStringLiteral("version-app"),
+                                     QStringLiteral("Manifiesto JSON servido en /app/version.json."),
+                                     QStringLiteral("ARCHIVO"));
+    const QCommandLineOption demo(QStringLiteral("crear-demo"),
+                                  QStringLiteral("Crea la tienda de demostración y termina."));
+    const QCommandLineOption claveAdmin(
+        QStringLiteral("clave-admin"),
+        QStringLiteral("Contraseña de admin en la demostración (si no, se genera)."),
+        QStringLiteral("CLAVE"));
+    const QCommandLineOption tienda(
+        QStringLiteral("crear-tienda"),
+        QStringLiteral("Crea la tienda tienda_SLUG y termina (con --usuario y --clave)."),
+        QStringLiteral("SLUG"));
+    const QCommandLineOption usuario(QStringLiteral("usuario"), QStringLiteral("Usuario administrador."),
+                                     QStringLiteral("USUARIO"));
+    const QCommandLineOption empresa(QStringLiteral("empresa"), QStringLiteral("Nombre de la empresa."),
+                                     QStringLiteral("NOMBRE"));
+    const QCommandLineOption temporal(QStringLiteral("clave-temporal"),
+                                      QStringLiteral("El administrador debe cambiar la clave al entrar."));
+    const QCommandLineOption solicitudes(
+        QStringLiteral("listar-solicitudes"),
+        QStringLiteral("Escribe las solicitudes de tienda recibidas (JSON por línea) "
+                       "y termina."));
+    p.addOptions({escuchar, datos, certificado, clave, duracion, version, demo, claveAdmin, tienda, usuario,
+                  empresa, temporal, solicitudes});
+    p.process(app);
+
+    const QString carpeta = p.isSet(datos)
+                                ? QDir(p.value(datos)).absolutePath()
+                                : QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (!QDir().mkpath(carpeta))
+        return fallar(QStringLiteral("No se pudo crear la carpeta de datos %1.").arg(carpeta));
+
+    try {
+        if (p.isSet(solicitudes)) {
+            Servicio servicio(carpeta, {});
+            for (const QJsonValue& s : servicio.solicitudes())
+                decir(QString::fromUtf8(QJsonDocument(s.toObject()).toJson(QJsonDocument::Compact)));
+            return 0;
+        }
+        if (p.isSet(tienda)) {
+            Almacen almacen(carpeta, registroTienda());
+            NuevaTienda t;
+            t.slug = p.value(tienda);
+            t.usuario = p.value(usuario);
+            t.clave = p.value(clave);
+            t.claveTemporal = p.isSet(temporal);
+            if (p.isSet(empresa)) t.empresa.insert(QStringLiteral("name"), p.value(empresa));
+            crearTienda(almacen, t);
+            decir(QStringLiteral("Tienda %1 creada (base %2), administrador %3.")
+                      .arg(t.slug, baseDeSlug(t.slug), t.usuario));
+            return 0;
+        }
+        if (p.isSet(demo)) {
+            Almacen almacen(carpeta, registroTienda());
+            const ResultadoDemo r = crearDemo(almacen, p.value(claveAdmin), p.isSet(temporal));
+            if (!r.creada) {
+                decir(QStringLiteral("La tienda demo ya existe (base %1); su clave no se vuelve a mostrar.")
+                          .arg(baseDeSlug(slugDemo)));
+                return 0;
+            }
+            decir(QStringLiteral("Tienda demo creada (base %1).").arg(baseDeSlug(slugDemo)));
+            decir(QStringLiteral("Usuario: admin"));
+            decir(QStringLiteral("Clave: %1").arg(r.clave));
+            return 0;
+        }
+    } catch (const ErrorOdoo& e) {
+        return fallar(e.mensaje());
+    }
+
+    QHostAddress direccion;
+    quint16 puerto = 0;
+    if (!leerDireccion(p.value(escuchar), &direccion, &puerto))
+        return fallar(QStringLiteral("--escuchar espera HOST:PUERTO, por ejemplo 127.0.0.1:8069."));
+    bool ok = false;
+    const qint64 segundos = p.value(duracion).toLongLong(&ok);
+    if (!ok || segundos < 1)
+        return fallar(QStringLiteral("--duracion-sesion espera un número de segundos mayor que 0."));
+    if (p.isSet(certificado) != p.isSet(clave))
+        return fallar(QStringLiteral("HTTPS necesita --certificado y --clave juntos."));
+    // Las claves viajan en claro por HTTP: fuera de la interfaz local sólo con HTTPS, como exige el cliente.
+    if (!p.isSet(certificado) && !direccion.isLoopback())
+        return fallar(
+            QStringLiteral("Sin --certificado sólo se escucha en la interfaz local (127.0.0.1 o ::1)."));
+
+    ConfiguracionServidor c;
+    c.datos = carpeta;
+    c.duracionSesion = segundos;
+    c.certificado = p.value(certificado);
+    c.clavePrivada = p.value(clave);
+    if (p.isSet(version)) {
+        c.archivoVersion = QFileInfo(p.value(version)).absoluteFilePath();
+        try {
+            Servicio(carpeta, c.archivoVersion).manifiesto();
+        } catch (const ErrorOdoo& e) {
+            return fallar(e.mensaje());
+        }
+    }
+
+    Servidor servidor(c);
+    QString error;
+    const QString base = servidor.escuchar(direccion, puerto, &error);
+    if (base.isEmpty()) return fallar(error);
+    decir(QStringLiteral("Escuchando en %1").arg(base));
+    return app.exec();
+}

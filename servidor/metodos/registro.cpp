@@ -1,0 +1,20 @@
+#include "servidor/metodos/metodos.h"
+#include "servidor/modelo.h"
+
+namespace TarinTienda {
+
+const Registro& registroTienda()
+{
+    static const Registro registro = [] {
+        Registro r;
+        registrarEmpresa(r);
+        registrarUsuarios(r);
+        registrarContactos(r);
+        registrarConfiguracion(r);
+        r.cerrar();
+        return r;
+    }();
+    return registro;
+}
+
+} // namespace TarinTienda

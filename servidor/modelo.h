@@ -1,0 +1,170 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <deque>
+#include <functional>
+#include <map>
+
+namespace TarinTienda {
+
+class Entorno;
+class Sesiones;
+
+// Tipos de campo de Odoo que el servidor sabe guardar (char, text, integer, float, boolean, date,
+// datetime, many2one, binary, selection).
+enum class TipoCampo
+{
+    Caracter,
+    Texto,
+    Entero,
+    Decimal,
+    Logico,
+    Fecha,
+    FechaHora,
+    Relacion,
+    Binario,
+    Seleccion,
+};
+
+struct Campo
+{
+    QString nombre;
+    TipoCampo tipo = TipoCampo::Caracter;
+    QString comodelo;      // modelo destino de una relación
+    QStringList opciones;  // claves válidas de una selección
+    QJsonValue porDefecto; // valor al crear en forma Odoo; Null = sin valor
+    bool requerido = false;
+    bool privado = false;     // nunca sale del servidor ni entra en un dominio
+    bool soloLectura = false; // sólo lo escribe el propio servidor
+    bool unico = false;
+
+    Campo& obligatorio()
+    {
+        requerido = true;
+        return *this;
+    }
+    Campo& oculto()
+    {
+        privado = true;
+        return *this;
+    }
+    Campo& deSoloLectura()
+    {
+        soloLectura = true;
+        return *this;
+    }
+    Campo& irrepetible()
+    {
+        unico = true;
+        return *this;
+    }
+    Campo& conDefecto(QJsonValue valor)
+    {
+        porDefecto = std::move(valor);
+        return *this;
+    }
+
+    QString tipoSql() const;
+    bool esTextual() const
+    {
+        return tipo == TipoCampo::Caracter || tipo == TipoCampo::Texto || tipo == TipoCampo::Seleccion;
+    }
+
+    // Valor de la petición → valor de la columna; lanza ErrorOdoo de validación si no encaja.
+    QVariant aColumna(const QJsonValue& valor, const QString& modelo) const;
+    // Valor de la columna → valor de Odoo (las relaciones las resuelve Entorno con su nombre).
+    QJsonValue aOdoo(const QVariant& valor) const;
+};
+
+// Lo que recibe un método propio de un modelo.
+struct Llamada
+{
+    Entorno& env;
+    const QJsonArray& args;
+    const QJsonObject& kwargs;
+    Sesiones& sesiones;
+    QString sesion;
+
+    // Argumento posicional i, o el nombrado cuando no vino posicional; Undefined si falta.
+    QJsonValue argumento(int i, const QString& nombre = {}) const;
+};
+
+using Metodo = std::function<QJsonValue(Llamada&)>;
+
+// Valores internos que el gancho de guardado puede fijar sin pasar por la validación de la petición.
+using ColumnasInternas = QVariantMap;
+// Gancho antes de crear (ids vacío) o escribir: puede transformar o rechazar valores.
+using Preparador = std::function<void(Entorno& env, QJsonObject& valores, ColumnasInternas& internas,
+                                      const QList<qint64>& ids)>;
+
+class Modelo
+{
+public:
+    explicit Modelo(QString nombre);
+
+    const QString& nombre() const { return _nombre; }
+    QString tabla() const;
+
+    // La referencia vale hasta el siguiente campo agregado: se usa para encadenar al declarar.
+    Campo& campo(const QString& nombre, TipoCampo tipo);
+    Campo& relacion(const QString& nombre, const QString& comodelo);
+    Campo& seleccion(const QString& nombre, QStringList opciones);
+
+    Modelo& ordenPorDefecto(QString orden);
+    const QString& ordenDefecto() const { return _orden; }
+    Modelo& nombreVisible(QString campo);
+    const QString& campoNombre() const { return _campoNombre; }
+    Modelo& escrituraSoloAdmin();
+    bool soloAdminEscribe() const { return _soloAdmin; }
+    Modelo& alGuardar(Preparador preparador);
+    const Preparador& preparador() const { return _preparador; }
+
+    const Campo* buscar(const QString& nombre) const;
+    const QList<Campo>& campos() const { return _campos; }
+    // Campos que el cliente puede leer, en orden de declaración.
+    QStringList legibles() const;
+    // El modelo forma un árbol (child_of) cuando tiene parent_id hacia sí mismo.
+    bool esArbol() const;
+
+private:
+    friend class Registro;
+    QString _nombre;
+    QList<Campo> _campos;
+    QString _orden = QStringLiteral("id");
+    QString _campoNombre = QStringLiteral("name");
+    bool _soloAdmin = false;
+    Preparador _preparador;
+};
+
+// Registro de modelos y métodos propios: de él salen las tablas, las columnas y la lista blanca de
+// nombres que puede usar una petición.
+class Registro
+{
+public:
+    // Agrega un modelo, o devuelve el ya declarado para sumarle campos desde otro grupo.
+    Modelo& modelo(const QString& nombre);
+    void metodo(const QString& modelo, const QString& nombre, Metodo metodo);
+    // Agrega id y los campos de auditoría, y comprueba nombres y relaciones. Lanza std::logic_error.
+    void cerrar();
+
+    const Modelo* buscar(const QString& nombre) const;
+    const Metodo* buscarMetodo(const QString& modelo, const QString& nombre) const;
+    bool conoce(const QString& modelo) const;
+    QList<const Modelo*> modelos() const;
+
+private:
+    std::deque<Modelo> _modelos;
+    std::map<QString, Modelo*> _porNombre;
+    std::map<std::pair<QString, QString>, Metodo> _metodos;
+};
+
+// Registro con todos los modelos y métodos de la tienda.
+const Registro& registroTienda();
+
+} // namespace TarinTienda

@@ -1,0 +1,282 @@
+#include "servidor/servidor.h"
+
+#include "servidor/despacho.h"
+#include "servidor/entorno.h"
+#include "servidor/error_odoo.h"
+#include "servidor/metodos/metodos.h"
+#include "servidor/modelo.h"
+
+#include <QFile>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QSqlQuery>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTcpSocket>
+#include <QUrlQuery>
+
+#ifndef TARIN_VERSION
+#define TARIN_VERSION "0.0.0"
+#endif
+
+namespace TarinTienda {
+
+namespace {
+
+const QByteArray tipoJson = QByteArrayLiteral("application/json; charset=utf-8");
+const QString rutaAutenticar = QStringLiteral("/web/session/authenticate");
+const QString rutaLlamar = QStringLiteral("/web/dataset/call_kw");
+const QString rutaSolicitud = QStringLiteral("/api/tarin/solicitud-tienda");
+const QString rutaVersion = QStringLiteral("/app/version.json");
+
+QHttpServerResponse respuestaJson(const QJsonValue& cuerpo, QHttpServerResponse::StatusCode estado)
+{
+    const QByteArray datos = cuerpo.isArray()
+                                 ? QJsonDocument(cuerpo.toArray()).toJson(QJsonDocument::Compact)
+                                 : QJsonDocument(cuerpo.toObject()).toJson(QJsonDocument::Compact);
+    return QHttpServerResponse(tipoJson, datos, estado);
+}
+
+QHttpServerResponse noEncontrado()
+{
+    return QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"),
+                               QByteArrayLiteral("No encontrado\n"),
+                               QHttpServerResponse::StatusCode::NotFound);
+}
+
+QHttpServerResponse metodoNoPermitido(const QByteArray& permitido)
+{
+    QHttpServerResponse r(QByteArrayLiteral("text/plain; charset=utf-8"),
+                          QByteArrayLiteral("Método no permitido\n"),
+                          QHttpServerResponse::StatusCode::MethodNotAllowed);
+    r.addHeader(QByteArrayLiteral("Allow"), permitido);
+    return r;
+}
+
+QByteArray cabecera(const QHttpServerRequest& peticion, const QByteArray& nombre)
+{
+    for (const auto& [clave, valor] : peticion.headers())
+        if (clave.compare(nombre, Qt::CaseInsensitive) == 0) return valor;
+    return {};
+}
+
+QString cookieSesion(const QHttpServerRequest& peticion)
+{
+    for (const auto& [clave, valor] : peticion.headers()) {
+        if (clave.compare("cookie", Qt::CaseInsensitive) != 0) continue;
+        for (const QByteArray& par : valor.split(';')) {
+            const QByteArray p = par.trimmed();
+            if (p.startsWith("session_id=")) return QString::fromLatin1(p.mid(int(sizeof "session_id=") - 1));
+        }
+    }
+    return {};
+}
+
+QString textoDe(const QJsonObject& o, const QString& nombre)
+{
+    const QJsonValue v = o.value(nombre);
+    if (!v.isString() || v.toString().isEmpty())
+        throw ErrorOdoo::validacion(QStringLiteral("Falta «%1».").arg(nombre));
+    return v.toString();
+}
+
+} // namespace
+
+Servidor::Servidor(ConfiguracionServidor configuracion, QObject* parent)
+    : QAbstractHttpServer(parent), _configuracion(std::move(configuracion)),
+      _almacen(_configuracion.datos, registroTienda()), _sesiones(_configuracion.duracionSesion),
+      _servicio(_configuracion.datos, _configuracion.archivoVersion)
+{
+}
+
+Servidor::~Servidor() = default;
+
+QString Servidor::escuchar(const QHostAddress& direccion, quint16 puerto, QString* error)
+{
+    const bool tls = !_configuracion.certificado.isEmpty();
+    if (tls) {
+        QFile fc(_configuracion.certificado);
+        QFile fk(_configuracion.clavePrivada);
+        if (!fc.open(QIODevice::ReadOnly) || !fk.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("No se pudo leer el certificado o la clave.");
+            return {};
+        }
+        const QSslCertificate certificado(&fc, QSsl::Pem);
+        const QByteArray pem = fk.readAll();
+        QSslKey clave(pem, QSsl::Rsa, QSsl::Pem);
+        if (clave.isNull()) clave = QSslKey(pem, QSsl::Ec, QSsl::Pem);
+        if (certificado.isNull() || clave.isNull()) {
+            *error = QStringLiteral("El certificado o la clave no son PEM válidos.");
+            return {};
+        }
+        sslSetup(certificado, clave);
+    }
+    const quint16 real = listen(direccion, puerto);
+    if (real == 0) {
+        *error = QStringLiteral("No se pudo escuchar en %1:%2.").arg(direccion.toString()).arg(puerto);
+        return {};
+    }
+    const QString host = direccion.protocol() == QAbstractSocket::IPv6Protocol
+                             ? QStringLiteral("[%1]").arg(direccion.toString())
+                             : direccion.toString();
+    return QStringLiteral("%1://%2:%3")
+        .arg(tls ? QStringLiteral("https") : QStringLiteral("http"), host)
+        .arg(real);
+}
+
+bool Servidor::handleRequest(const QHttpServerRequest& peticion, QTcpSocket* socket)
+{
+    _responder(peticion).write(makeResponder(peticion, socket));
+    return true;
+}
+
+void Servidor::missingHandler(const QHttpServerRequest& peticion, QTcpSocket* socket)
+{
+    noEncontrado().write(makeResponder(peticion, socket));
+}
+
+QHttpServerResponse Servidor::_responder(const QHttpServerRequest& peticion)
+{
+    const QString ruta = peticion.url().path();
+    const bool post = peticion.method() == QHttpServerRequest::Method::Post;
+    const bool get = peticion.method() == QHttpServerRequest::Method::Get;
+
+    if (ruta == rutaAutenticar) return post ? _jsonRpc(peticion, true) : metodoNoPermitido("POST");
+    // Odoo acepta también /web/dataset/call_kw/<modelo>/<método>; manda lo que dice "params".
+    if (ruta == rutaLlamar || ruta.startsWith(rutaLlamar + QLatin1Char('/')))
+        return post ? _jsonRpc(peticion, false) : metodoNoPermitido("POST");
+    if (ruta == rutaSolicitud) return post ? _solicitudTienda(peticion) : metodoNoPermitido("POST");
+    if (ruta == rutaVersion) return get ? _version() : metodoNoPermitido("GET");
+    return noEncontrado();
+}
+
+QHttpServerResponse Servidor::_jsonRpc(const QHttpServerRequest& peticion, bool autenticar)
+{
+    QJsonObject sobre{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                      {QStringLiteral("id"), QJsonValue()}};
+    QString cookie;
+    try {
+        QJsonParseError e;
+        const QJsonDocument doc = QJsonDocument::fromJson(peticion.body(), &e);
+        if (e.error != QJsonParseError::NoError)
+            throw ErrorOdoo::peticion(QStringLiteral("JSON no válido: %1.").arg(e.errorString()));
+        if (!doc.isObject())
+            throw ErrorOdoo::peticion(QStringLiteral("La petición JSON-RPC debe ser un objeto."));
+        const QJsonObject o = doc.object();
+        if (o.contains(QStringLiteral("id")))
+            sobre.insert(QStringLiteral("id"), o.value(QStringLiteral("id")));
+        const QJsonValue params = o.value(QStringLiteral("params"));
+        if (!params.isObject())
+            throw ErrorOdoo::peticion(QStringLiteral("Faltan los parámetros («params») de la llamada."));
+        const QJsonValue resultado =
+            autenticar ? _autenticar(params.toObject(), &cookie) : _llamar(peticion, params.toObject());
+        sobre.insert(QStringLiteral("result"), resultado);
+    } catch (const ErrorOdoo& e) {
+        if (e.nombre() == QLatin1String("builtins.RuntimeError")) qWarning("tarin-tienda: %s", e.what());
+        sobre.insert(QStringLiteral("error"), e.aJson());
+    } catch (const std::exception& e) {
+        qWarning("tarin-tienda: %s", e.what());
+        sobre.insert(QStringLiteral("error"), ErrorOdoo::interno(QString::fromUtf8(e.what())).aJson());
+    }
+    QHttpServerResponse r = respuestaJson(sobre, QHttpServerResponse::StatusCode::Ok);
+    if (!cookie.isEmpty())
+        r.addHeader(QByteArrayLiteral("Set-Cookie"),
+                    QStringLiteral("session_id=%1; Path=/; HttpOnly").arg(cookie).toLatin1());
+    return r;
+}
+
+QJsonValue Servidor::_autenticar(const QJsonObject& params, QString* cookie)
+{
+    const QJsonValue db = params.value(QStringLiteral("db"));
+    if (!db.isString() || db.toString().isEmpty())
+        throw ErrorOdoo::usuario(QStringLiteral("Falta la base de datos («db»)."));
+    const QString login = params.value(QStringLiteral("login")).toString();
+    const QString clave = params.value(QStringLiteral("password")).toString();
+    BaseTienda& base = _almacen.abrir(db.toString());
+    Entorno env(base, registroTienda(), 0, true);
+    const auto usuario = autenticar(env, login, clave);
+    if (!usuario) throw ErrorOdoo::accesoDenegado();
+    *cookie = _sesiones.abrir(base.nombre(), usuario->uid);
+    return QJsonObject{
+        {QStringLiteral("uid"), usuario->uid},
+        {QStringLiteral("db"), base.nombre()},
+        {QStringLiteral("username"), usuario->login},
+        {QStringLiteral("name"), usuario->nombre},
+        {QStringLiteral("company_id"), usuario->empresa ? QJsonValue(usuario->empresa) : QJsonValue(false)},
+        {QStringLiteral("is_admin"), usuario->admin},
+        {QStringLiteral("is_system"), usuario->admin},
+        {QStringLiteral("server_version"), QStringLiteral("tarin-tienda " TARIN_VERSION)},
+        {QStringLiteral("user_context"),
+         QJsonObject{{QStringLiteral("lang"), QStringLiteral("es_DO")},
+                     {QStringLiteral("tz"), QStringLiteral("America/Santo_Domingo")},
+                     {QStringLiteral("uid"), usuario->uid}}},
+    };
+}
+
+QJsonValue Servidor::_llamar(const QHttpServerRequest& peticion, const QJsonObject& params)
+{
+    const QString id = cookieSesion(peticion);
+    const auto sesion = id.isEmpty() ? std::nullopt : _sesiones.usar(id);
+    if (!sesion) throw ErrorOdoo::sesionCaducada();
+    // La sesión vale sólo para su base: otra base nombrada en la petición la invalida, como en Odoo.
+    const QString porCabecera = QString::fromUtf8(cabecera(peticion, "X-Odoo-Database"));
+    const QString porConsulta = peticion.query().queryItemValue(QStringLiteral("db"), QUrl::FullyDecoded);
+    if ((!porCabecera.isEmpty() && porCabecera != sesion->base) ||
+        (!porConsulta.isEmpty() && porConsulta != sesion->base)) {
+        _sesiones.cerrar(id);
+        throw ErrorOdoo::sesionCaducada();
+    }
+    if (!_almacen.existe(sesion->base)) {
+        _sesiones.cerrar(id);
+        throw ErrorOdoo::sesionCaducada();
+    }
+    BaseTienda& base = _almacen.abrir(sesion->base);
+    // Los permisos se leen en cada llamada: un usuario desactivado pierde la sesión al instante.
+    QSqlQuery q = base.ejecutar(
+        QStringLiteral("SELECT tarin_admin FROM res_users WHERE id = ? AND active = 1"), {sesion->uid});
+    if (!q.next()) {
+        _sesiones.cerrar(id);
+        throw ErrorOdoo::sesionCaducada();
+    }
+    const bool admin = q.value(0).toInt() != 0;
+
+    const QString modelo = textoDe(params, QStringLiteral("model"));
+    const QString metodo = textoDe(params, QStringLiteral("method"));
+    const QJsonValue args = params.value(QStringLiteral("args"));
+    const QJsonValue kwargs = params.value(QStringLiteral("kwargs"));
+    if (!(args.isArray() || args.isUndefined() || args.isNull()) ||
+        !(kwargs.isObject() || kwargs.isUndefined() || kwargs.isNull()))
+        throw ErrorOdoo::peticion(QStringLiteral("«args» debe ser una lista y «kwargs» un objeto."));
+    Entorno env(base, registroTienda(), sesion->uid, admin);
+    return despachar(env, _sesiones, id, modelo, metodo, args.toArray(), kwargs.toObject());
+}
+
+QHttpServerResponse Servidor::_solicitudTienda(const QHttpServerRequest& peticion)
+{
+    try {
+        const Servicio::Respuesta r =
+            _servicio.solicitudTienda(peticion.body(), peticion.remoteAddress().toString());
+        return respuestaJson(r.cuerpo, static_cast<QHttpServerResponse::StatusCode>(r.estado));
+    } catch (const std::exception& e) {
+        qWarning("tarin-tienda: %s", e.what());
+        return respuestaJson(
+            QJsonObject{{QStringLiteral("ok"), false},
+                        {QStringLiteral("error"), QStringLiteral("Error interno del servicio.")}},
+            QHttpServerResponse::StatusCode::InternalServerError);
+    }
+}
+
+QHttpServerResponse Servidor::_version()
+{
+    try {
+        return QHttpServerResponse(tipoJson, _servicio.manifiesto(), QHttpServerResponse::StatusCode::Ok);
+    } catch (const std::exception& e) {
+        qWarning("tarin-tienda: %s", e.what());
+        return respuestaJson(QJsonObject{{QStringLiteral("error"), QString::fromUtf8(e.what())}},
+                             QHttpServerResponse::StatusCode::InternalServerError);
+    }
+}
+
+} // namespace TarinTienda

@@ -1,0 +1,1132 @@
+// Pruebas del servidor de tienda tarin-tienda: el binario real sobre HTTP en 127.0.0.1, y la capa de
+// modelos de la biblioteca sobre archivos SQLite reales.
+
+#include "servidor/base_tienda.h"
+#include "servidor/entorno.h"
+#include "servidor/modelo.h"
+#include "tests/support/servidor_tienda.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace TarinTienda;
+
+namespace {
+
+const QString accesoDenegado = QStringLiteral("odoo.exceptions.AccessDenied");
+const QString sesionCaducada = QStringLiteral("odoo.http.SessionExpiredException");
+
+struct Respuesta
+{
+    int estado = 0;
+    QByteArray cuerpo;
+    QHash<QByteArray, QByteArray> cabeceras; // nombres en minúsculas
+
+    QJsonObject json() const { return QJsonDocument::fromJson(cuerpo).object(); }
+    QJsonObject error() const { return json().value(QStringLiteral("error")).toObject(); }
+    QString nombreError() const
+    {
+        return error().value(QStringLiteral("data")).toObject().value(QStringLiteral("name")).toString();
+    }
+    QString mensajeError() const
+    {
+        return error().value(QStringLiteral("data")).toObject().value(QStringLiteral("message")).toString();
+    }
+    QJsonValue resultado() const { return json().value(QStringLiteral("result")); }
+};
+
+// Cliente HTTP mínimo y síncrono para las pruebas; sin almacén de cookies, la cookie va a mano.
+class Http
+{
+public:
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+
+    Respuesta enviar(const QByteArray& verbo, const QString& url, const QByteArray& cuerpo = {},
+                     const QList<QPair<QByteArray, QByteArray>>& cabeceras = {})
+    {
+        QNetworkRequest peticion{QUrl(url)};
+        peticion.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        peticion.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        peticion.setSslConfiguration(tls);
+        peticion.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        for (const auto& [nombre, valor] : cabeceras)
+            peticion.setRawHeader(nombre, valor);
+        QNetworkReply* r = _red.sendCustomRequest(peticion, verbo, cuerpo);
+        QEventLoop bucle;
+        QObject::connect(r, &QNetworkReply::finished, &bucle, &QEventLoop::quit);
+        QTimer::singleShot(20000, &bucle, &QEventLoop::quit);
+        bucle.exec();
+        Respuesta resp;
+        if (r->isFinished()) {
+            resp.estado = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            resp.cuerpo = r->readAll();
+            for (const auto& [nombre, valor] : r->rawHeaderPairs())
+                resp.cabeceras.insert(nombre.toLower(), valor);
+        } else {
+            r->abort();
+        }
+        r->deleteLater();
+        return resp;
+    }
+
+    Respuesta rpc(const QString& url, const QJsonObject& params, const QString& cookie = {},
+                  const QList<QPair<QByteArray, QByteArray>>& cabeceras = {})
+    {
+        // Como el cliente: sin "id".
+        const QJsonObject sobre{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                                {QStringLiteral("method"), QStringLiteral("call")},
+                                {QStringLiteral("params"), params}};
+        auto todas = cabeceras;
+        todas.append({QByteArrayLiteral("Cookie"), cookie.toUtf8()});
+        return enviar("POST", url, QJsonDocument(sobre).toJson(QJsonDocument::Compact), todas);
+    }
+
+    Respuesta autenticar(const QString& base, const QString& db, const QString& login, const QString& clave)
+    {
+        return rpc(base + QStringLiteral("/web/session/authenticate"), {{QStringLiteral("db"), db},
+                                                                        {QStringLiteral("login"), login},
+                                                                        {QStringLiteral("password"), clave}});
+    }
+
+    // La cookie "session_id=…" de un inicio de sesión correcto; vacía si no lo fue.
+    QString entrar(const QString& base, const QString& db, const QString& login, const QString& clave)
+    {
+        const QByteArray c = autenticar(base, db, login, clave).cabeceras.value("set-cookie");
+        return QString::fromLatin1(c.left(c.indexOf(';')));
+    }
+
+    Respuesta llamar(const QString& base, const QString& cookie, const QString& modelo, const QString& metodo,
+                     const QJsonArray& args = {}, const QJsonObject& kwargs = {},
+                     const QList<QPair<QByteArray, QByteArray>>& cabeceras = {},
+                     const QString& ruta = QStringLiteral("/web/dataset/call_kw"))
+    {
+        return rpc(base + ruta,
+                   {{QStringLiteral("model"), modelo},
+                    {QStringLiteral("method"), metodo},
+                    {QStringLiteral("args"), args},
+                    {QStringLiteral("kwargs"), kwargs}},
+                   cookie, cabeceras);
+    }
+
+private:
+    QNetworkAccessManager _red;
+};
+
+// Lista JSON de valores. QJsonArray{otraLista} copiaría la lista en vez de anidarla.
+template <typename... T> QJsonArray lista(const T&... valores)
+{
+    QJsonArray r;
+    (r.append(QJsonValue(valores)), ...);
+    return r;
+}
+
+QJsonArray dominio(const char* json)
+{
+    return QJsonDocument::fromJson(QByteArray(json)).array();
+}
+
+QStringList nombres(const QJsonValue& registros)
+{
+    QStringList r;
+    for (const QJsonValue& v : registros.toArray())
+        r << v.toObject().value(QStringLiteral("name")).toString();
+    r.sort();
+    return r;
+}
+
+QStringList ordenados(QStringList l)
+{
+    l.sort();
+    return l;
+}
+
+} // namespace
+
+class PruebaServidor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void entrarDaCookieYUsuario();
+    void entrarRechazado_data();
+    void entrarRechazado();
+    void sinSesionValida_data();
+    void sinSesionValida();
+    void sesionCaduca();
+    void sesionAtadaASuBase_data();
+    void sesionAtadaASuBase();
+    void rutaLargaDeCallKw();
+    void erroresSinCaida_data();
+    void erroresSinCaida();
+
+    void buscarConDominio_data();
+    void buscarConDominio();
+    void ordenLimiteYConteo();
+    void inyeccionNoHaceNada_data();
+    void inyeccionNoHaceNada();
+    void valoresConFormaDeOdoo();
+    void escrituraValidadaYSoloAdmin();
+
+    void cambiarClaveApp();
+    void parametrosDeConfiguracion();
+
+    void solicitudTiendaGuardada();
+    void solicitudTiendaInvalida_data();
+    void solicitudTiendaInvalida();
+    void manifiestoDeVersion();
+    void rutasDesconocidas();
+
+    void demoCreadaUnaVez();
+    void datosSobrevivenAlReinicio();
+    void https();
+
+    void migracionAgregaColumnas();
+
+private:
+    QJsonValue _resultado(const QString& modelo, const QString& metodo, const QJsonArray& args,
+                          const QJsonObject& kwargs = {});
+
+    ServidorTienda _s;
+    Http _http;
+    QString _admin; // cookie del administrador de tienda_prueba
+    QHash<QString, qint64> _ids;
+};
+
+void PruebaServidor::initTestCase()
+{
+    QVERIFY2(
+        _s.crearTienda(QStringLiteral("prueba"), QStringLiteral("admin"), QStringLiteral("clave-prueba")),
+        qPrintable(_s.ultimoError()));
+    QVERIFY2(_s.crearTienda(QStringLiteral("otra"), QStringLiteral("otro"), QStringLiteral("clave-otra")),
+             qPrintable(_s.ultimoError()));
+    QVERIFY2(_s.crearTienda(QStringLiteral("temporal"), QStringLiteral("dueno"), QStringLiteral("temporal1"),
+                            true),
+             qPrintable(_s.ultimoError()));
+    QVERIFY2(_s.iniciar(), qPrintable(_s.ultimoError()));
+    QVERIFY(_s.base().startsWith(QLatin1String("http://127.0.0.1:")));
+    _admin = _http.entrar(_s.base(), QStringLiteral("tienda_prueba"), QStringLiteral("admin"),
+                          QStringLiteral("clave-prueba"));
+    QVERIFY(!_admin.isEmpty());
+
+    struct Contacto
+    {
+        const char* nombre;
+        const char* vat;
+        const char* telefono;
+        int compras;
+        const char* padre;
+        bool activo;
+    };
+    const Contacto contactos[] = {
+        {"Ángela Núñez", "00112345678", "809-555-0101", 2, nullptr, true},
+        {"ANGEL PÉREZ", nullptr, "829-555-0102", 0, nullptr, true},
+        {"Ferretería Báez", "130456789", nullptr, 5, nullptr, true},
+        {"Luis Báez", nullptr, nullptr, 0, "Ferretería Báez", true},
+        {"Rosa Báez", nullptr, nullptr, 1, "Ferretería Báez", true},
+        {"Pedro Báez", nullptr, nullptr, 0, "Rosa Báez", true},
+        {"50% Descuento SRL", "131000001", nullptr, 0, nullptr, true},
+        {"Cliente Archivado", nullptr, nullptr, 3, nullptr, false},
+    };
+    for (const Contacto& c : contactos) {
+        QJsonObject v{{QStringLiteral("name"), QString::fromUtf8(c.nombre)},
+                      {QStringLiteral("customer_rank"), c.compras},
+                      {QStringLiteral("active"), c.activo}};
+        if (c.vat) v.insert(QStringLiteral("vat"), QString::fromLatin1(c.vat));
+        if (c.telefono) v.insert(QStringLiteral("phone"), QString::fromLatin1(c.telefono));
+        if (c.padre) v.insert(QStringLiteral("parent_id"), _ids.value(QString::fromUtf8(c.padre)));
+        const QJsonValue id = _resultado(QStringLiteral("res.partner"), QStringLiteral("create"), {v});
+        QVERIFY(id.isDouble());
+        _ids.insert(QString::fromUtf8(c.nombre), id.toInteger());
+    }
+}
+
+QJsonValue PruebaServidor::_resultado(const QString& modelo, const QString& metodo, const QJsonArray& args,
+                                      const QJsonObject& kwargs)
+{
+    const Respuesta r = _http.llamar(_s.base(), _admin, modelo, metodo, args, kwargs);
+    if (!r.error().isEmpty())
+        qWarning("%s.%s: %s", qPrintable(modelo), qPrintable(metodo), qPrintable(r.mensajeError()));
+    return r.resultado();
+}
+
+void PruebaServidor::entrarDaCookieYUsuario()
+{
+    const Respuesta r = _http.autenticar(_s.base(), QStringLiteral("tienda_prueba"), QStringLiteral("admin"),
+                                         QStringLiteral("clave-prueba"));
+    QCOMPARE(r.estado, 200);
+    QCOMPARE(r.cabeceras.value("content-type"), QByteArray("application/json; charset=utf-8"));
+    const QByteArray cookie = r.cabeceras.value("set-cookie");
+    QVERIFY2(cookie.startsWith("session_id="), cookie.constData());
+    QVERIFY(cookie.contains("; Path=/"));
+    QVERIFY(cookie.contains("HttpOnly"));
+    // Al menos 128 bits aleatorios en base64: 22 caracteres o más.
+    QVERIFY(cookie.indexOf(';') - int(sizeof "session_id=") + 1 >= 22);
+
+    const QJsonObject o = r.json();
+    QVERIFY(o.contains(QStringLiteral("id")) && o.value(QStringLiteral("id")).isNull());
+    QVERIFY(!o.contains(QStringLiteral("error")));
+    const QJsonObject res = r.resultado().toObject();
+    QVERIFY(res.value(QStringLiteral("uid")).isDouble());
+    QCOMPARE(res.value(QStringLiteral("db")).toString(), QStringLiteral("tienda_prueba"));
+    QCOMPARE(res.value(QStringLiteral("username")).toString(), QStringLiteral("admin"));
+    QVERIFY(res.value(QStringLiteral("company_id")).isDouble());
+
+    // Dos inicios de sesión no comparten identificador.
+    const QString otra = _http.entrar(_s.base(), QStringLiteral("tienda_prueba"), QStringLiteral("admin"),
+                                      QStringLiteral("clave-prueba"));
+    QVERIFY(!otra.isEmpty());
+    QVERIFY(QByteArray(otra.toLatin1()) != cookie.left(cookie.indexOf(';')));
+}
+
+void PruebaServidor::entrarRechazado_data()
+{
+    QTest::addColumn<QString>("db");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("clave");
+    QTest::addColumn<bool>("denegado"); // AccessDenied; si no, otro error con mensaje
+
+    QTest::newRow("clave equivocada") << "tienda_prueba"
+                                      << "admin"
+                                      << "clave-Prueba" << true;
+    QTest::newRow("clave vacía") << "tienda_prueba"
+                                 << "admin"
+                                 << "" << true;
+    QTest::newRow("usuario inexistente") << "tienda_prueba"
+                                         << "nadie"
+                                         << "clave-prueba" << true;
+    QTest::newRow("clave de otra tienda") << "tienda_prueba"
+                                          << "otro"
+                                          << "clave-otra" << true;
+    QTest::newRow("base inexistente") << "tienda_nada"
+                                      << "admin"
+                                      << "clave-prueba" << false;
+    QTest::newRow("base con ruta") << "../tiendas/tienda_prueba"
+                                   << "admin"
+                                   << "clave-prueba" << false;
+    QTest::newRow("base vacía") << ""
+                                << "admin"
+                                << "clave-prueba" << false;
+}
+
+void PruebaServidor::entrarRechazado()
+{
+    QFETCH(QString, db);
+    QFETCH(QString, login);
+    QFETCH(QString, clave);
+    QFETCH(bool, denegado);
+
+    const Respuesta r = _http.autenticar(_s.base(), db, login, clave);
+    QCOMPARE(r.estado, 200);
+    QVERIFY(!r.cabeceras.contains("set-cookie"));
+    QVERIFY(r.json().value(QStringLiteral("result")).isUndefined());
+    if (denegado) {
+        QCOMPARE(r.nombreError(), accesoDenegado);
+        QCOMPARE(r.mensajeError(), QStringLiteral("Access Denied"));
+    } else {
+        QVERIFY(!r.nombreError().contains(QLatin1String("AccessDenied")));
+        QVERIFY(!r.mensajeError().isEmpty());
+    }
+}
+
+void PruebaServidor::sinSesionValida_data()
+{
+    QTest::addColumn<QString>("cookie");
+    QTest::newRow("sin cookie") << QString();
+    QTest::newRow("cookie vacía") << QStringLiteral("session_id=");
+    QTest::newRow("sesión inventada")
+        << QStringLiteral("session_id=AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+    QTest::newRow("otra cookie") << QStringLiteral("tema=oscuro");
+}
+
+void PruebaServidor::sinSesionValida()
+{
+    QFETCH(QString, cookie);
+    const Respuesta r = _http.llamar(_s.base(), cookie, QStringLiteral("res.partner"),
+                                     QStringLiteral("search_count"), lista(QJsonArray{}));
+    QCOMPARE(r.estado, 200);
+    QCOMPARE(r.nombreError(), sesionCaducada);
+    QCOMPARE(r.mensajeError(), QStringLiteral("Session expired"));
+}
+
+void PruebaServidor::sesionCaduca()
+{
+    ServidorTienda s;
+    s.duracionSesion(1);
+    QVERIFY2(s.crearTienda(QStringLiteral("breve"), QStringLiteral("ana"), QStringLiteral("clave-ana")),
+             qPrintable(s.ultimoError()));
+    QVERIFY2(s.iniciar(), qPrintable(s.ultimoError()));
+    const QString db = QStringLiteral("tienda_breve");
+    const QString cookie = _http.entrar(s.base(), db, QStringLiteral("ana"), QStringLiteral("clave-ana"));
+    QVERIFY(!cookie.isEmpty());
+    QVERIFY(_http
+                .llamar(s.base(), cookie, QStringLiteral("res.users"), QStringLiteral("search_count"),
+                        lista(QJsonArray{}))
+                .error()
+                .isEmpty());
+
+    QTest::qWait(1500);
+    const Respuesta r = _http.llamar(s.base(), cookie, QStringLiteral("res.users"),
+                                     QStringLiteral("search_count"), lista(QJsonArray{}));
+    QCOMPARE(r.nombreError(), sesionCaducada);
+
+    // Volver a entrar, como hace el cliente, da una sesión nueva que sí sirve.
+    const QString nueva = _http.entrar(s.base(), db, QStringLiteral("ana"), QStringLiteral("clave-ana"));
+    QVERIFY(!nueva.isEmpty() && nueva != cookie);
+    QCOMPARE(_http
+                 .llamar(s.base(), nueva, QStringLiteral("res.users"), QStringLiteral("search_count"),
+                         lista(QJsonArray{}))
+                 .resultado()
+                 .toInt(),
+             1);
+}
+
+void PruebaServidor::sesionAtadaASuBase_data()
+{
+    QTest::addColumn<QString>("ruta");
+    QTest::addColumn<QByteArray>("cabecera");
+    QTest::newRow("cabecera X-Odoo-Database") << "/web/dataset/call_kw" << QByteArray("tienda_otra");
+    QTest::newRow("consulta db") << "/web/dataset/call_kw?db=tienda_otra" << QByteArray();
+}
+
+void PruebaServidor::sesionAtadaASuBase()
+{
+    QFETCH(QString, ruta);
+    QFETCH(QByteArray, cabecera);
+
+    const QString prueba = _http.entrar(_s.base(), QStringLiteral("tienda_prueba"), QStringLiteral("admin"),
+                                        QStringLiteral("clave-prueba"));
+    const QString otra = _http.entrar(_s.base(), QStringLiteral("tienda_otra"), QStringLiteral("otro"),
+                                      QStringLiteral("clave-otra"));
+    QVERIFY(!prueba.isEmpty() && !otra.isEmpty());
+
+    // Cada sesión lee los usuarios de su propia base.
+    const QJsonArray campos{QStringLiteral("login")};
+    const auto logins = [&](const QString& cookie) {
+        const QJsonArray l = _http
+                                 .llamar(_s.base(), cookie, QStringLiteral("res.users"),
+                                         QStringLiteral("search_read"), {QJsonArray{}, campos})
+                                 .resultado()
+                                 .toArray();
+        QStringList r;
+        for (const QJsonValue& u : l)
+            r << u.toObject().value(QStringLiteral("login")).toString();
+        return r;
+    };
+    QCOMPARE(logins(otra), QStringList{QStringLiteral("otro")});
+    QCOMPARE(logins(prueba), QStringList{QStringLiteral("admin")});
+
+    QList<QPair<QByteArray, QByteArray>> cabeceras;
+    if (!cabecera.isEmpty()) cabeceras.append({QByteArrayLiteral("X-Odoo-Database"), cabecera});
+    const Respuesta r =
+        _http.llamar(_s.base(), prueba, QStringLiteral("res.users"), QStringLiteral("search_read"),
+                     {QJsonArray{}, campos}, {}, cabeceras, ruta);
+    QCOMPARE(r.nombreError(), sesionCaducada);
+    QVERIFY(r.resultado().isUndefined());
+}
+
+void PruebaServidor::rutaLargaDeCallKw()
+{
+    const Respuesta r =
+        _http.llamar(_s.base(), _admin, QStringLiteral("res.partner"), QStringLiteral("search_count"),
+                     lista(dominio(R"([["customer_rank", ">", 0]])")), {}, {},
+                     QStringLiteral("/web/dataset/call_kw/res.partner/search_count"));
+    QVERIFY2(r.error().isEmpty(), qPrintable(r.mensajeError()));
+    QCOMPARE(r.resultado().toInt(), 3);
+}
+
+void PruebaServidor::erroresSinCaida_data()
+{
+    QTest::addColumn<QByteArray>("cuerpo");
+    const auto llamada = [](const char* modelo, const char* metodo, const char* args) {
+        return QByteArray(R"({"jsonrpc":"2.0","method":"call","params":{"model":")") + modelo +
+               R"(","method":")" + metodo + R"(","args":)" + args + R"(,"kwargs":{}}})";
+    };
+    QTest::newRow("modelo desconocido") << llamada("res.nada", "search_read", "[[]]");
+    QTest::newRow("método desconocido") << llamada("res.partner", "borrar_todo", "[]");
+    QTest::newRow("método privado de Python") << llamada("res.partner", "_read", "[[1]]");
+    QTest::newRow("genérico en modelo sin tabla") << llamada("pos.order", "search_read", "[[]]");
+    QTest::newRow("ids que no son números") << llamada("res.partner", "read", R"([["uno"]])");
+    QTest::newRow("registro inexistente") << llamada("res.partner", "read", "[[999999]]");
+    QTest::newRow("dominio que no es lista") << llamada("res.partner", "search", R"(["name"])");
+    QTest::newRow("operador sin operandos") << llamada("res.partner", "search", R"([["|"]])");
+    QTest::newRow("operador desconocido") << llamada("res.partner", "search", R"([[["name", "~", "x"]]])");
+    QTest::newRow("término corto") << llamada("res.partner", "search", R"([[["name", "="]]])");
+    QTest::newRow("límite negativo") << llamada("res.partner", "search_read", R"([[], ["name"], 0, -5])");
+    QTest::newRow("JSON cortado") << QByteArray(R"({"jsonrpc":"2.0","params":{"model":)");
+    QTest::newRow("JSON que no es objeto") << QByteArray("[1, 2, 3]");
+    QTest::newRow("sin params") << QByteArray(R"({"jsonrpc":"2.0","method":"call"})");
+    QTest::newRow("cuerpo vacío") << QByteArray();
+    QTest::newRow("args no es lista")
+        << QByteArray(R"({"params":{"model":"res.partner","method":"search","args":{"a":1},"kwargs":{}}})");
+}
+
+void PruebaServidor::erroresSinCaida()
+{
+    QFETCH(QByteArray, cuerpo);
+    const Respuesta r = _http.enviar("POST", _s.base() + QStringLiteral("/web/dataset/call_kw"), cuerpo,
+                                     {{QByteArrayLiteral("Cookie"), _admin.toLatin1()}});
+    QCOMPARE(r.estado, 200);
+    QCOMPARE(r.cabeceras.value("content-type"), QByteArray("application/json; charset=utf-8"));
+    const QJsonObject e = r.error();
+    QCOMPARE(e.value(QStringLiteral("message")).toString(), QStringLiteral("Odoo Server Error"));
+    QVERIFY(!r.nombreError().isEmpty());
+    QVERIFY(!r.mensajeError().isEmpty());
+    QVERIFY(r.json().value(QStringLiteral("id")).isNull());
+
+    // El servidor sigue en pie y la sesión sigue sirviendo.
+    QCOMPARE(_resultado(QStringLiteral("res.partner"), QStringLiteral("search_count"), lista(QJsonArray{}))
+                 .toInt(),
+             7);
+}
+
+void PruebaServidor::buscarConDominio_data()
+{
+    QTest::addColumn<QJsonArray>("dominio");
+    QTest::addColumn<QStringList>("esperados");
+
+    const QString angela = QStringLiteral("Ángela Núñez");
+    const QString angel = QStringLiteral("ANGEL PÉREZ");
+    const QString ferreteria = QStringLiteral("Ferretería Báez");
+    const QString luis = QStringLiteral("Luis Báez");
+    const QString rosa = QStringLiteral("Rosa Báez");
+    const QString pedro = QStringLiteral("Pedro Báez");
+    const QString descuento = QStringLiteral("50% Descuento SRL");
+    const auto id = [&](const QString& n) { return _ids.value(n); };
+
+    QTest::newRow("vacío: sólo activos")
+        << QJsonArray{} << QStringList{angela, angel, ferreteria, luis, rosa, pedro, descuento};
+    QTest::newRow("ilike pliega mayúsculas con tilde")
+        << dominio(R"([["name", "ilike", "ÁNGEL"]])") << QStringList{angela};
+    QTest::newRow("ilike sin tilde no es con tilde")
+        << dominio(R"([["name", "ilike", "angel"]])") << QStringList{angel};
+    QTest::newRow("like distingue mayúsculas")
+        << dominio(R"([["name", "like", "ANGEL"]])") << QStringList{angel};
+    QTest::newRow("like en minúsculas no halla")
+        << dominio(R"([["name", "like", "angel"]])") << QStringList{};
+    QTest::newRow("% es literal") << dominio(R"([["name", "ilike", "%"]])") << QStringList{descuento};
+    QTest::newRow("not ilike") << dominio(R"([["name", "not ilike", "báez"]])")
+                               << QStringList{angela, angel, descuento};
+    QTest::newRow("mayor que") << dominio(R"([["customer_rank", ">", 0]])")
+                               << QStringList{angela, ferreteria, rosa};
+    QTest::newRow("menor o igual y mayor o igual")
+        << dominio(R"([["customer_rank", "<=", 2], ["customer_rank", ">=", 1]])")
+        << QStringList{angela, rosa};
+    QTest::newRow("menor que") << dominio(R"([["customer_rank", "<", 1]])")
+                               << QStringList{angel, luis, pedro, descuento};
+    QTest::newRow("igual a false") << dominio(R"([["vat", "=", false]])")
+                                   << QStringList{angel, luis, rosa, pedro};
+    QTest::newRow("distinto de false")
+        << dominio(R"([["phone", "!=", false]])") << QStringList{angela, angel};
+    QTest::newRow("distinto incluye vacíos") << dominio(R"([["vat", "!=", "130456789"]])")
+                                             << QStringList{angela, angel, luis, rosa, pedro, descuento};
+    QTest::newRow("o en notación polaca")
+        << dominio(R"(["|", ["name", "ilike", "luis"], ["vat", "=", "130456789"]])")
+        << QStringList{ferreteria, luis};
+    QTest::newRow("no") << dominio(R"(["!", ["name", "ilike", "báez"]])")
+                        << QStringList{angela, angel, descuento};
+    QTest::newRow("y implícito") << dominio(R"([["name", "ilike", "báez"], ["customer_rank", "=", 0]])")
+                                 << QStringList{luis, pedro};
+    QTest::newRow("anidado") << dominio(R"(["&", "|", ["customer_rank", "=", 5], ["customer_rank", "=", 2],
+                                             ["vat", "ilike", "001"]])")
+                             << QStringList{angela};
+    QTest::newRow("o de tres como el catálogo")
+        << dominio(
+               R"(["|", "|", ["name", "ilike", "pérez"], ["vat", "ilike", "1310"], ["phone", "ilike", "0101"]])")
+        << QStringList{angela, angel, descuento};
+    QTest::newRow("in") << dominio(R"([["customer_rank", "in", [1, 5]]])") << QStringList{ferreteria, rosa};
+    QTest::newRow("in vacío") << dominio(R"([["customer_rank", "in", []]])") << QStringList{};
+    QTest::newRow("not in") << dominio(R"([["customer_rank", "not in", [0]]])")
+                            << QStringList{angela, ferreteria, rosa};
+    QTest::newRow("child_of por id") << lista(QJsonArray{QStringLiteral("id"), QStringLiteral("child_of"),
+                                                         id(ferreteria)})
+                                     << QStringList{ferreteria, luis, rosa, pedro};
+    QTest::newRow("child_of por la relación")
+        << lista(QJsonArray{QStringLiteral("parent_id"), QStringLiteral("child_of"), lista(id(rosa))})
+        << QStringList{pedro};
+    QTest::newRow("relación por nombre")
+        << dominio(R"([["parent_id", "ilike", "ferre"]])") << QStringList{luis, rosa};
+    QTest::newRow("relación por id") << lista(QJsonArray{QStringLiteral("parent_id"), QStringLiteral("="),
+                                                         id(rosa)})
+                                     << QStringList{pedro};
+    QTest::newRow("archivados al nombrarlos")
+        << dominio(R"([["active", "=", false]])") << QStringList{QStringLiteral("Cliente Archivado")};
+}
+
+void PruebaServidor::buscarConDominio()
+{
+    QFETCH(QJsonArray, dominio);
+    QFETCH(QStringList, esperados);
+
+    const Respuesta r =
+        _http.llamar(_s.base(), _admin, QStringLiteral("res.partner"), QStringLiteral("search_read"),
+                     lista(dominio), {{QStringLiteral("fields"), QJsonArray{QStringLiteral("name")}}});
+    QVERIFY2(r.error().isEmpty(), qPrintable(r.mensajeError()));
+    QCOMPARE(nombres(r.resultado()), ordenados(esperados));
+
+    // search y search_count dicen lo mismo que search_read.
+    QCOMPARE(
+        _resultado(QStringLiteral("res.partner"), QStringLiteral("search_count"), lista(dominio)).toInt(),
+        esperados.size());
+    QCOMPARE(
+        _resultado(QStringLiteral("res.partner"), QStringLiteral("search"), lista(dominio)).toArray().size(),
+        esperados.size());
+}
+
+void PruebaServidor::ordenLimiteYConteo()
+{
+    const auto leer = [&](const QJsonObject& kwargs) {
+        QStringList r;
+        for (const QJsonValue& v : _resultado(QStringLiteral("res.partner"), QStringLiteral("search_read"),
+                                              lista(QJsonArray{}), kwargs)
+                                       .toArray())
+            r << v.toObject().value(QStringLiteral("name")).toString();
+        return r;
+    };
+    const QJsonArray campos{QStringLiteral("name")};
+
+    // Los textos se ordenan sin mirar mayúsculas ni tildes: "Ángela" no se va al final.
+    QCOMPARE(
+        leer({{QStringLiteral("fields"), campos}, {QStringLiteral("order"), QStringLiteral("name asc")}}),
+        (QStringList{QStringLiteral("50% Descuento SRL"), QStringLiteral("ANGEL PÉREZ"),
+                     QStringLiteral("Ángela Núñez"), QStringLiteral("Ferretería Báez"),
+                     QStringLiteral("Luis Báez"), QStringLiteral("Pedro Báez"),
+                     QStringLiteral("Rosa Báez")}));
+    QCOMPARE(leer({{QStringLiteral("fields"), campos},
+                   {QStringLiteral("order"), QStringLiteral("customer_rank DESC, name")},
+                   {QStringLiteral("limit"), 3}}),
+             (QStringList{QStringLiteral("Ferretería Báez"), QStringLiteral("Ángela Núñez"),
+                          QStringLiteral("Rosa Báez")}));
+    QCOMPARE(leer({{QStringLiteral("fields"), campos},
+                   {QStringLiteral("order"), QStringLiteral("customer_rank desc, name asc")},
+                   {QStringLiteral("offset"), 2},
+                   {QStringLiteral("limit"), 2}}),
+             (QStringList{QStringLiteral("Rosa Báez"), QStringLiteral("50% Descuento SRL")}));
+    // Posicionales de search_read: dominio, campos, offset, límite, orden.
+    const QJsonArray pos = _resultado(QStringLiteral("res.partner"), QStringLiteral("search_read"),
+                                      {QJsonArray{}, campos, 6, 5, QStringLiteral("id")})
+                               .toArray();
+    QCOMPARE(pos.size(), 1);
+    QCOMPARE(pos.at(0).toObject().value(QStringLiteral("name")).toString(),
+             QStringLiteral("50% Descuento SRL"));
+
+    // context.active_test = false también cuenta los archivados.
+    QCOMPARE(_resultado(QStringLiteral("res.partner"), QStringLiteral("search_count"), lista(QJsonArray{}),
+                        {{QStringLiteral("context"), QJsonObject{{QStringLiteral("active_test"), false}}}})
+                 .toInt(),
+             8);
+}
+
+void PruebaServidor::inyeccionNoHaceNada_data()
+{
+    QTest::addColumn<QString>("modelo");
+    QTest::addColumn<QString>("metodo");
+    QTest::addColumn<QJsonArray>("args");
+    QTest::addColumn<QJsonObject>("kwargs");
+    QTest::addColumn<bool>("error"); // si no, la búsqueda corre y no halla nada
+
+    const QString sr = QStringLiteral("search_read");
+    const QString partner = QStringLiteral("res.partner");
+    QTest::newRow("comillas en el valor")
+        << partner << sr << lista(dominio(R"([["name", "=", "x' OR '1'='1"]])")) << QJsonObject{} << false;
+    QTest::newRow("sentencia en el valor ilike")
+        << partner << sr << lista(dominio(R"([["name", "ilike", "'); DROP TABLE res_partner; --"]])"))
+        << QJsonObject{} << false;
+    QTest::newRow("sentencia en el nombre del campo")
+        << partner << sr << lista(dominio(R"([["name\" = \"name\"; DROP TABLE res_partner; --", "=", "x"]])"))
+        << QJsonObject{} << true;
+    QTest::newRow("subconsulta como campo")
+        << partner << sr << lista(dominio(R"j([["(SELECT 1)", "=", 1]])j")) << QJsonObject{} << true;
+    QTest::newRow("sentencia en el operador")
+        << partner << sr << lista(dominio(R"([["name", "= 'x' OR 1=1 --", "y"]])")) << QJsonObject{} << true;
+    QTest::newRow("sentencia en el orden")
+        << partner << sr << lista(QJsonArray{})
+        << QJsonObject{{QStringLiteral("order"), QStringLiteral("name; DROP TABLE res_partner")}} << true;
+    QTest::newRow("subconsulta en el orden")
+        << partner << sr << lista(QJsonArray{})
+        << QJsonObject{{QStringLiteral("order"), QStringLiteral("(SELECT 1) asc")}} << true;
+    QTest::newRow("sentencia en los campos")
+        << partner << sr << QJsonArray{QJsonArray{}, QJsonArray{QStringLiteral("name FROM res_users --")}}
+        << QJsonObject{} << true;
+    QTest::newRow("modelo con comillas") << QStringLiteral("res_partner\"; DROP TABLE res_partner; --") << sr
+                                         << lista(QJsonArray{}) << QJsonObject{} << true;
+    QTest::newRow("huella de clave no se lee")
+        << QStringLiteral("res.users") << sr
+        << QJsonArray{QJsonArray{}, QJsonArray{QStringLiteral("clave_hash")}} << QJsonObject{} << true;
+    QTest::newRow("huella de clave no se filtra")
+        << QStringLiteral("res.users") << sr << lista(dominio(R"([["clave_hash", "ilike", "pbkdf2"]])"))
+        << QJsonObject{} << true;
+    QTest::newRow("huella de clave no se escribe")
+        << QStringLiteral("res.users") << QStringLiteral("write")
+        << QJsonArray{QJsonArray{1}, QJsonObject{{QStringLiteral("clave_hash"), QStringLiteral("x")}}}
+        << QJsonObject{} << true;
+    QTest::newRow("columna inventada al crear")
+        << partner << QStringLiteral("create")
+        << QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("x")},
+                                  {QStringLiteral("name\") VALUES ('y'); --"), QStringLiteral("z")}}}
+        << QJsonObject{} << true;
+}
+
+void PruebaServidor::inyeccionNoHaceNada()
+{
+    QFETCH(QString, modelo);
+    QFETCH(QString, metodo);
+    QFETCH(QJsonArray, args);
+    QFETCH(QJsonObject, kwargs);
+    QFETCH(bool, error);
+
+    const Respuesta r = _http.llamar(_s.base(), _admin, modelo, metodo, args, kwargs);
+    QCOMPARE(r.estado, 200);
+    if (error) {
+        QVERIFY(!r.mensajeError().isEmpty());
+    } else {
+        QVERIFY2(r.error().isEmpty(), qPrintable(r.mensajeError()));
+        QCOMPARE(r.resultado().toArray().size(), 0);
+    }
+    // Nada cambió: la tabla sigue con sus contactos y, si se apuntó a los usuarios, la clave sigue valiendo.
+    QCOMPARE(_resultado(QStringLiteral("res.partner"), QStringLiteral("search_count"), lista(QJsonArray{}))
+                 .toInt(),
+             7);
+    if (modelo == QLatin1String("res.users"))
+        QVERIFY(!_http
+                     .entrar(_s.base(), QStringLiteral("tienda_prueba"), QStringLiteral("admin"),
+                             QStringLiteral("clave-prueba"))
+                     .isEmpty());
+}
+
+void PruebaServidor::valoresConFormaDeOdoo()
+{
+    const qint64 luis = _ids.value(QStringLiteral("Luis Báez"));
+    const QJsonObject o =
+        _resultado(QStringLiteral("res.partner"), QStringLiteral("read"),
+                   {QJsonArray{luis}, QJsonArray{QStringLiteral("name"), QStringLiteral("phone"),
+                                                 QStringLiteral("customer_rank"), QStringLiteral("parent_id"),
+                                                 QStringLiteral("active"), QStringLiteral("display_name")}})
+            .toArray()
+            .at(0)
+            .toObject();
+    QCOMPARE(o.value(QStringLiteral("id")).toInteger(), luis);
+    QCOMPARE(o.value(QStringLiteral("phone")), QJsonValue(false));
+    QCOMPARE(o.value(QStringLiteral("customer_rank")), QJsonValue(0));
+    QCOMPARE(o.value(QStringLiteral("active")), QJsonValue(true));
+    QCOMPARE(o.value(QStringLiteral("display_name")).toString(), QStringLiteral("Luis Báez"));
+    QCOMPARE(o.value(QStringLiteral("parent_id")),
+             QJsonValue(QJsonArray{_ids.value(QStringLiteral("Ferretería Báez")),
+                                   QStringLiteral("Ferretería Báez")}));
+
+    // Un texto vacío se guarda como ausente y se lee como false.
+    QCOMPARE(_resultado(QStringLiteral("res.partner"), QStringLiteral("write"),
+                        {QJsonArray{luis}, QJsonObject{{QStringLiteral("email"), QString()}}}),
+             QJsonValue(true));
+    const QJsonObject u = _resultado(QStringLiteral("res.partner"), QStringLiteral("read"),
+                                     {QJsonArray{luis}, QJsonArray{QStringLiteral("email")}})
+                              .toArray()
+                              .at(0)
+                              .toObject();
+    QCOMPARE(u.value(QStringLiteral("email")), QJsonValue(false));
+
+    // Sin lista de campos: todos los legibles, nunca la huella de la clave; la empresa como [id, nombre].
+    const QJsonObject admin =
+        _resultado(QStringLiteral("res.users"), QStringLiteral("search_read"), lista(QJsonArray{}))
+            .toArray()
+            .at(0)
+            .toObject();
+    QVERIFY(admin.contains(QStringLiteral("login")));
+    QVERIFY(!admin.contains(QStringLiteral("clave_hash")));
+    QVERIFY(!admin.contains(QStringLiteral("password")));
+    QVERIFY(!QJsonDocument(admin).toJson().contains("pbkdf2"));
+    const QJsonArray empresa = admin.value(QStringLiteral("company_id")).toArray();
+    QCOMPARE(empresa.size(), 2);
+    QCOMPARE(empresa.at(1).toString(), QStringLiteral("prueba"));
+}
+
+void PruebaServidor::escrituraValidadaYSoloAdmin()
+{
+    const QString partner = QStringLiteral("res.partner");
+    // Tipos y obligatorios se validan antes de escribir.
+    for (const QJsonObject& malo :
+         {QJsonObject{{QStringLiteral("customer_rank"), 1}},
+          QJsonObject{{QStringLiteral("name"), QStringLiteral("X")},
+                      {QStringLiteral("customer_rank"), QStringLiteral("mucho")}},
+          QJsonObject{{QStringLiteral("name"), QStringLiteral("X")}, {QStringLiteral("parent_id"), 999999}},
+          QJsonObject{{QStringLiteral("name"), QStringLiteral("X")}, {QStringLiteral("id"), 5}}}) {
+        const Respuesta r = _http.llamar(_s.base(), _admin, partner, QStringLiteral("create"), {malo});
+        QVERIFY2(!r.mensajeError().isEmpty(), QJsonDocument(malo).toJson().constData());
+    }
+    QCOMPARE(_resultado(partner, QStringLiteral("search_count"), lista(QJsonArray{})).toInt(), 7);
+
+    // Una escritura que falla en un registro no deja cambios en los demás.
+    const qint64 luis = _ids.value(QStringLiteral("Luis Báez"));
+    const Respuesta r = _http.llamar(
+        _s.base(), _admin, partner, QStringLiteral("write"),
+        {QJsonArray{luis, 999999}, QJsonObject{{QStringLiteral("city"), QStringLiteral("Baní")}}});
+    QVERIFY(!r.mensajeError().isEmpty());
+    QCOMPARE(_resultado(partner, QStringLiteral("search_count"), lista(dominio(R"([["city", "=", "Baní"]])")))
+                 .toInt(),
+             0);
+
+    // Un usuario que no es administrador lee, pero no crea usuarios ni cambia la empresa.
+    const QJsonValue idUsuario =
+        _resultado(QStringLiteral("res.users"), QStringLiteral("create"),
+                   {QJsonObject{{QStringLiteral("login"), QStringLiteral("cajera")},
+                                {QStringLiteral("name"), QStringLiteral("Cajera")},
+                                {QStringLiteral("password"), QStringLiteral("cajera-123")}}});
+    QVERIFY(idUsuario.isDouble());
+    const QString cajera = _http.entrar(_s.base(), QStringLiteral("tienda_prueba"), QStringLiteral("cajera"),
+                                        QStringLiteral("cajera-123"));
+    QVERIFY(!cajera.isEmpty());
+    QVERIFY(_http.llamar(_s.base(), cajera, partner, QStringLiteral("search_count"), lista(QJsonArray{}))
+                .error()
+                .isEmpty());
+    const Respuesta crearUsuario =
+        _http.llamar(_s.base(), cajera, QStringLiteral("res.users"), QStringLiteral("create"),
+                     {QJsonObject{{QStringLiteral("login"), QStringLiteral("x")},
+                                  {QStringLiteral("name"), QStringLiteral("x")}}});
+    QCOMPARE(crearUsuario.nombreError(), QStringLiteral("odoo.exceptions.AccessError"));
+    const Respuesta empresa =
+        _http.llamar(_s.base(), cajera, QStringLiteral("res.company"), QStringLiteral("write"),
+                     {QJsonArray{1}, QJsonObject{{QStringLiteral("name"), QStringLiteral("Mía")}}});
+    QCOMPARE(empresa.nombreError(), QStringLiteral("odoo.exceptions.AccessError"));
+
+    // Un usuario desactivado pierde su sesión abierta.
+    QCOMPARE(_resultado(QStringLiteral("res.users"), QStringLiteral("write"),
+                        {QJsonArray{idUsuario}, QJsonObject{{QStringLiteral("active"), false}}}),
+             QJsonValue(true));
+    QCOMPARE(_http.llamar(_s.base(), cajera, partner, QStringLiteral("search_count"), lista(QJsonArray{}))
+                 .nombreError(),
+             sesionCaducada);
+}
+
+void PruebaServidor::cambiarClaveApp()
+{
+    const QString db = QStringLiteral("tienda_temporal");
+    const QString usuario = QStringLiteral("dueno");
+    const QString cookie = _http.entrar(_s.base(), db, usuario, QStringLiteral("temporal1"));
+    const QString otraSesion = _http.entrar(_s.base(), db, usuario, QStringLiteral("temporal1"));
+    QVERIFY(!cookie.isEmpty() && !otraSesion.isEmpty());
+    const auto pendiente = [&] {
+        return _http
+            .llamar(_s.base(), cookie, QStringLiteral("ir.config_parameter"), QStringLiteral("get_param"),
+                    {QStringLiteral("tarin.pw_pendiente"), false})
+            .resultado();
+    };
+    QCOMPARE(pendiente(), QJsonValue(QStringLiteral("1")));
+
+    // Cinco caracteres se rechazan con un texto para el usuario, sin cambiar nada.
+    const Respuesta corta = _http.llamar(_s.base(), cookie, QStringLiteral("pos.order"),
+                                         QStringLiteral("cambiar_clave_app"), {QStringLiteral("12345")});
+    QVERIFY(corta.error().isEmpty());
+    QVERIFY(!corta.resultado().toObject().value(QStringLiteral("error")).toString().isEmpty());
+    QCOMPARE(pendiente(), QJsonValue(QStringLiteral("1")));
+    QVERIFY(!_http.entrar(_s.base(), db, usuario, QStringLiteral("temporal1")).isEmpty());
+
+    const Respuesta bien = _http.llamar(_s.base(), cookie, QStringLiteral("pos.order"),
+                                        QStringLiteral("cambiar_clave_app"), {QStringLiteral("ñandú6")});
+    QVERIFY2(bien.error().isEmpty(), qPrintable(bien.mensajeError()));
+    QCOMPARE(bien.resultado().toObject().value(QStringLiteral("ok")), QJsonValue(true));
+    QVERIFY(bien.resultado().toObject().value(QStringLiteral("error")).isUndefined() ||
+            bien.resultado().toObject().value(QStringLiteral("error")).isNull());
+
+    // Ya no está pendiente; la sesión actual sigue, las demás de ese usuario se cierran.
+    QCOMPARE(pendiente(), QJsonValue(false));
+    QCOMPARE(_http
+                 .llamar(_s.base(), otraSesion, QStringLiteral("res.users"), QStringLiteral("search_count"),
+                         lista(QJsonArray{}))
+                 .nombreError(),
+             sesionCaducada);
+    QCOMPARE(_http.autenticar(_s.base(), db, usuario, QStringLiteral("temporal1")).nombreError(),
+             accesoDenegado);
+    QVERIFY(!_http.entrar(_s.base(), db, usuario, QStringLiteral("ñandú6")).isEmpty());
+}
+
+void PruebaServidor::parametrosDeConfiguracion()
+{
+    const QString icp = QStringLiteral("ir.config_parameter");
+    const QString clave = QStringLiteral("tarin.feature.comanda");
+    QCOMPARE(_resultado(icp, QStringLiteral("get_param"), {clave}), QJsonValue(false));
+    QCOMPARE(_resultado(icp, QStringLiteral("get_param"), {clave, QStringLiteral("no")}),
+             QJsonValue(QStringLiteral("no")));
+    // Como Odoo, se guarda el texto del valor y set_param da el anterior.
+    QCOMPARE(_resultado(icp, QStringLiteral("set_param"), {clave, true}), QJsonValue(false));
+    QCOMPARE(_resultado(icp, QStringLiteral("get_param"), {clave}), QJsonValue(QStringLiteral("True")));
+    QCOMPARE(_resultado(icp, QStringLiteral("set_param"), {clave, 1}), QJsonValue(QStringLiteral("True")));
+    QCOMPARE(_resultado(icp, QStringLiteral("get_param"), {clave, false}), QJsonValue(QStringLiteral("1")));
+    QCOMPARE(_resultado(
+                 icp, QStringLiteral("search_read"),
+                 {dominio(R"([["key", "=", "tarin.feature.comanda"]])"), QJsonArray{QStringLiteral("value")}})
+                 .toArray()
+                 .size(),
+             1);
+    // false borra el parámetro.
+    QCOMPARE(_resultado(icp, QStringLiteral("set_param"), {clave, false}), QJsonValue(QStringLiteral("1")));
+    QCOMPARE(_resultado(icp, QStringLiteral("get_param"), {clave, QStringLiteral("x")}),
+             QJsonValue(QStringLiteral("x")));
+}
+
+void PruebaServidor::solicitudTiendaGuardada()
+{
+    const QJsonObject solicitud{
+        {QStringLiteral("negocio"), QStringLiteral("Colmado Doña Chava")},
+        {QStringLiteral("dueno"), QStringLiteral("Salvadora Peña")},
+        {QStringLiteral("usuario"), QStringLiteral("chava")},
+        {QStringLiteral("whatsapp"), QStringLiteral("809 555 0123")},
+        {QStringLiteral("correo"), QStringLiteral("chava@example.com")},
+        {QStringLiteral("giro"), QStringLiteral("supermercado")},
+        {QStringLiteral("features"), QJsonArray{QStringLiteral("comanda"), QStringLiteral("credito")}},
+    };
+    const Respuesta r = _http.enviar("POST", _s.base() + QStringLiteral("/api/tarin/solicitud-tienda"),
+                                     QJsonDocument(solicitud).toJson());
+    QCOMPARE(r.estado, 200);
+    QCOMPARE(r.json().value(QStringLiteral("ok")), QJsonValue(true));
+
+    const QJsonArray guardadas = _s.solicitudes();
+    QCOMPARE(guardadas.size(), 1);
+    const QJsonObject g = guardadas.at(0).toObject();
+    for (const QString& k : {QStringLiteral("negocio"), QStringLiteral("dueno"), QStringLiteral("usuario"),
+                             QStringLiteral("whatsapp"), QStringLiteral("correo"), QStringLiteral("giro"),
+                             QStringLiteral("features")})
+        QCOMPARE(g.value(k), solicitud.value(k));
+    QVERIFY(QDateTime::fromString(g.value(QStringLiteral("create_date")).toString(),
+                                  QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                .isValid());
+}
+
+void PruebaServidor::solicitudTiendaInvalida_data()
+{
+    QTest::addColumn<QByteArray>("cuerpo");
+    const auto con = [](const char* cambio) {
+        QJsonObject o = QJsonDocument::fromJson(R"({"negocio":"N","dueno":"D","usuario":"u","whatsapp":"809",
+            "correo":"c@example.com","giro":"farmacia","features":[]})")
+                            .object();
+        const QJsonObject c = QJsonDocument::fromJson(QByteArray(cambio)).object();
+        for (auto it = c.begin(); it != c.end(); ++it) {
+            if (it.value().isNull())
+                o.remove(it.key());
+            else
+                o.insert(it.key(), it.value());
+        }
+        return QJsonDocument(o).toJson();
+    };
+    QTest::newRow("falta negocio") << con(R"({"negocio": null})");
+    QTest::newRow("dueño en blanco") << con(R"({"dueno": "   "})");
+    QTest::newRow("usuario no es texto") << con(R"({"usuario": 5})");
+    QTest::newRow("falta correo") << con(R"({"correo": null})");
+    QTest::newRow("giro desconocido") << con(R"({"giro": "panaderia"})");
+    QTest::newRow("features no es lista") << con(R"({"features": "comanda"})");
+    QTest::newRow("feature desconocida") << con(R"({"features": ["comanda", "delivery"]})");
+    QTest::newRow("no es JSON") << QByteArray("negocio=N&dueno=D");
+    QTest::newRow("lista en vez de objeto") << QByteArray("[]");
+}
+
+void PruebaServidor::solicitudTiendaInvalida()
+{
+    QFETCH(QByteArray, cuerpo);
+    const qsizetype antes = _s.solicitudes().size();
+    const Respuesta r =
+        _http.enviar("POST", _s.base() + QStringLiteral("/api/tarin/solicitud-tienda"), cuerpo);
+    QCOMPARE(r.estado, 400);
+    QCOMPARE(r.json().value(QStringLiteral("ok")), QJsonValue(false));
+    QVERIFY(!r.json().value(QStringLiteral("error")).toString().isEmpty());
+    QCOMPARE(_s.solicitudes().size(), antes);
+}
+
+void PruebaServidor::manifiestoDeVersion()
+{
+    const Respuesta incorporado = _http.enviar("GET", _s.base() + QStringLiteral("/app/version.json"));
+    QCOMPARE(incorporado.estado, 200);
+    QCOMPARE(incorporado.cabeceras.value("content-type"), QByteArray("application/json; charset=utf-8"));
+    QCOMPARE(incorporado.json().value(QStringLiteral("latest")).toString(), QStringLiteral(TARIN_VERSION));
+
+    ServidorTienda s;
+    const QJsonObject manifiesto{
+        {QStringLiteral("win_latest"), QStringLiteral("9.8.7")},
+        {QStringLiteral("win_url"), QStringLiteral("https://example.com/Tarin-9.8.7.exe")},
+        {QStringLiteral("min_required"), QStringLiteral("1.0.0")},
+        {QStringLiteral("notes"), QStringLiteral("Cobro más rápido")}};
+    s.versionApp(manifiesto);
+    QVERIFY2(s.iniciar(), qPrintable(s.ultimoError()));
+    const Respuesta r = _http.enviar("GET", s.base() + QStringLiteral("/app/version.json"));
+    QCOMPARE(r.estado, 200);
+    QCOMPARE(r.json(), manifiesto);
+}
+
+void PruebaServidor::rutasDesconocidas()
+{
+    QCOMPARE(_http.enviar("GET", _s.base() + QStringLiteral("/web/login")).estado, 404);
+    QCOMPARE(_http.enviar("POST", _s.base() + QStringLiteral("/web/dataset/call_kwx"), "{}").estado, 404);
+    QCOMPARE(_http.enviar("GET", _s.base() + QStringLiteral("/")).estado, 404);
+    QCOMPARE(_http.enviar("GET", _s.base() + QStringLiteral("/web/dataset/call_kw")).estado, 405);
+    QCOMPARE(_http.enviar("POST", _s.base() + QStringLiteral("/app/version.json"), "{}").estado, 405);
+}
+
+void PruebaServidor::demoCreadaUnaVez()
+{
+    const QString clave = _s.crearDemo();
+    QVERIFY2(clave.size() >= 12, qPrintable(_s.ultimoError()));
+    // La segunda vez no se toca ni se vuelve a mostrar la clave.
+    QVERIFY(_s.crearDemo().isEmpty());
+
+    const QString db = QStringLiteral("tienda_demo-tienda");
+    const QString cookie = _http.entrar(_s.base(), db, QStringLiteral("admin"), clave);
+    QVERIFY(!cookie.isEmpty());
+    const QJsonObject empresa =
+        _http
+            .llamar(_s.base(), cookie, QStringLiteral("res.company"), QStringLiteral("read"),
+                    {QJsonArray{1},
+                     QJsonArray{QStringLiteral("name"), QStringLiteral("vat"), QStringLiteral("phone"),
+                                QStringLiteral("street"), QStringLiteral("city"), QStringLiteral("logo")}})
+            .resultado()
+            .toArray()
+            .at(0)
+            .toObject();
+    QCOMPARE(empresa.value(QStringLiteral("name")).toString(), QStringLiteral("Colmado La Esquina"));
+    for (const QString& k :
+         {QStringLiteral("vat"), QStringLiteral("phone"), QStringLiteral("street"), QStringLiteral("city")})
+        QVERIFY2(!empresa.value(k).toString().isEmpty(), qPrintable(k));
+    QImage logo;
+    QVERIFY(logo.loadFromData(
+        QByteArray::fromBase64(empresa.value(QStringLiteral("logo")).toString().toLatin1()), "PNG"));
+    QVERIFY(logo.width() >= 64);
+    QCOMPARE(_http
+                 .llamar(_s.base(), cookie, QStringLiteral("ir.config_parameter"),
+                         QStringLiteral("get_param"), {QStringLiteral("tarin.pw_pendiente"), false})
+                 .resultado(),
+             QJsonValue(false));
+}
+
+void PruebaServidor::datosSobrevivenAlReinicio()
+{
+    ServidorTienda s;
+    QVERIFY(s.crearTienda(QStringLiteral("persistente"), QStringLiteral("ana"), QStringLiteral("clave-ana")));
+    QVERIFY2(s.iniciar(), qPrintable(s.ultimoError()));
+    const QString db = QStringLiteral("tienda_persistente");
+    QString cookie = _http.entrar(s.base(), db, QStringLiteral("ana"), QStringLiteral("clave-ana"));
+    const QJsonValue id =
+        _http
+            .llamar(s.base(), cookie, QStringLiteral("res.partner"), QStringLiteral("create"),
+                    {QJsonObject{{QStringLiteral("name"), QStringLiteral("Doña Chava")},
+                                 {QStringLiteral("vat"), QStringLiteral("00100000001")}}})
+            .resultado();
+    QVERIFY(id.isDouble());
+    QVERIFY(_http
+                .llamar(s.base(), cookie, QStringLiteral("ir.config_parameter"), QStringLiteral("set_param"),
+                        {QStringLiteral("tarin.feature.credito"), QStringLiteral("1")})
+                .error()
+                .isEmpty());
+
+    QVERIFY2(s.reiniciar(), qPrintable(s.ultimoError()));
+    // Las sesiones viven en memoria: la vieja caduca y se vuelve a entrar.
+    QCOMPARE(_http
+                 .llamar(s.base(), cookie, QStringLiteral("res.partner"), QStringLiteral("search_count"),
+                         lista(QJsonArray{}))
+                 .nombreError(),
+             sesionCaducada);
+    cookie = _http.entrar(s.base(), db, QStringLiteral("ana"), QStringLiteral("clave-ana"));
+    QVERIFY(!cookie.isEmpty());
+    const QJsonArray leidos =
+        _http
+            .llamar(s.base(), cookie, QStringLiteral("res.partner"), QStringLiteral("read"),
+                    {QJsonArray{id}, QJsonArray{QStringLiteral("name"), QStringLiteral("vat")}})
+            .resultado()
+            .toArray();
+    QCOMPARE(leidos.size(), 1);
+    QCOMPARE(leidos.at(0).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Doña Chava"));
+    QCOMPARE(_http
+                 .llamar(s.base(), cookie, QStringLiteral("ir.config_parameter"), QStringLiteral("get_param"),
+                         {QStringLiteral("tarin.feature.credito")})
+                 .resultado(),
+             QJsonValue(QStringLiteral("1")));
+}
+
+void PruebaServidor::https()
+{
+    if (!QSslSocket::supportsSsl()) QSKIP("Qt sin TLS en esta máquina");
+    const QString carpeta = QStringLiteral(CARPETA_TLS);
+    const QString certificado = carpeta + QStringLiteral("/certificado_prueba.pem");
+    ServidorTienda s;
+    s.tls(certificado, carpeta + QStringLiteral("/clave_prueba.pem"));
+    QVERIFY(s.crearTienda(QStringLiteral("segura"), QStringLiteral("ana"), QStringLiteral("clave-ana")));
+    QVERIFY2(s.iniciar(), qPrintable(s.ultimoError()));
+    QVERIFY(s.base().startsWith(QLatin1String("https://127.0.0.1:")));
+
+    // El cliente verifica el certificado: aquí se confía sólo en el autofirmado de la prueba.
+    QFile f(certificado);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    Http http;
+    http.tls.setCaCertificates(QSslCertificate::fromData(f.readAll(), QSsl::Pem));
+    const Respuesta r = http.autenticar(s.base(), QStringLiteral("tienda_segura"), QStringLiteral("ana"),
+                                        QStringLiteral("clave-ana"));
+    QCOMPARE(r.estado, 200);
+    QVERIFY(r.resultado().toObject().value(QStringLiteral("uid")).isDouble());
+
+    // Sin confiar en el certificado, la conexión no se completa.
+    Http desconfiado;
+    QCOMPARE(desconfiado
+                 .autenticar(s.base(), QStringLiteral("tienda_segura"), QStringLiteral("ana"),
+                             QStringLiteral("clave-ana"))
+                 .estado,
+             0);
+}
+
+void PruebaServidor::migracionAgregaColumnas()
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("migra.sqlite"));
+
+    Registro antes;
+    antes.modelo(QStringLiteral("tarin.prueba")).campo(QStringLiteral("name"), TipoCampo::Caracter);
+    antes.cerrar();
+    {
+        BaseTienda base(ruta, QStringLiteral("migra"));
+        base.migrar(antes);
+        Entorno env(base, antes, 0, true);
+        env.crear(QStringLiteral("tarin.prueba"), {{QStringLiteral("name"), QStringLiteral("viejo")}});
+    }
+
+    // Una versión posterior del servidor declara más campos en el mismo modelo y un modelo nuevo.
+    Registro despues;
+    Modelo& m = despues.modelo(QStringLiteral("tarin.prueba"));
+    m.campo(QStringLiteral("name"), TipoCampo::Caracter);
+    m.campo(QStringLiteral("activo"), TipoCampo::Logico).conDefecto(true);
+    m.campo(QStringLiteral("precio"), TipoCampo::Decimal);
+    despues.modelo(QStringLiteral("tarin.otra")).campo(QStringLiteral("name"), TipoCampo::Caracter);
+    despues.cerrar();
+
+    BaseTienda base(ruta, QStringLiteral("migra"));
+    base.migrar(despues);
+    const QStringList pasos = base.migraciones();
+    QVERIFY(pasos.contains(QStringLiteral("columna tarin_prueba.activo")));
+    QVERIFY(pasos.contains(QStringLiteral("columna tarin_prueba.precio")));
+    QVERIFY(pasos.contains(QStringLiteral("tabla tarin_otra")));
+    QCOMPARE(pasos.indexOf(QStringLiteral("tabla tarin_prueba")), 0);
+
+    Entorno env(base, despues, 0, true);
+    const QJsonObject viejo = env.leer(QStringLiteral("tarin.prueba"), {1}).at(0).toObject();
+    QCOMPARE(viejo.value(QStringLiteral("name")).toString(), QStringLiteral("viejo"));
+    // El registro anterior a la columna toma el valor por defecto del lógico.
+    QCOMPARE(viejo.value(QStringLiteral("activo")), QJsonValue(true));
+    QCOMPARE(viejo.value(QStringLiteral("precio")), QJsonValue(0.0));
+    env.escribir(QStringLiteral("tarin.prueba"), {1}, {{QStringLiteral("precio"), 12.5}});
+    QCOMPARE(env.leer(QStringLiteral("tarin.prueba"), {1}, {QStringLiteral("precio")})
+                 .at(0)
+                 .toObject()
+                 .value(QStringLiteral("precio")),
+             QJsonValue(12.5));
+
+    // Migrar otra vez no repite pasos.
+    base.migrar(despues);
+    QCOMPARE(base.migraciones(), pasos);
+}
+
+QTEST_GUILESS_MAIN(PruebaServidor)
+#include "prueba_servidor.moc"

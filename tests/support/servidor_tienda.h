@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+// Arranca el binario tarin-tienda (ruta en TARIN_TIENDA_BIN) en un puerto libre de 127.0.0.1 con una
+// carpeta de datos temporal, para las pruebas de punta a punta. Se detiene al destruirse.
+class ServidorTienda
+{
+public:
+    ServidorTienda();
+    ~ServidorTienda();
+    ServidorTienda(const ServidorTienda&) = delete;
+    ServidorTienda& operator=(const ServidorTienda&) = delete;
+
+    // Comandos de administración del binario; valen antes de iniciar y con el servidor en marcha.
+    bool crearTienda(const QString& slug, const QString& usuario, const QString& clave,
+                     bool temporal = false);
+    // Crea la tienda "demo" y da la clave de admin (la dada, o la que el servidor generó); vacía si falla.
+    QString crearDemo(const QString& claveAdmin = {}, bool temporal = false);
+    // Solicitudes de tienda recibidas por el servicio web.
+    QJsonArray solicitudes();
+
+    // Opciones del próximo arranque.
+    void duracionSesion(int segundos);
+    void versionApp(const QJsonObject& manifiesto);
+    void tls(const QString& certificadoPem, const QString& clavePem);
+
+    bool iniciar();
+    void detener();
+    bool reiniciar();
+    bool enMarcha() const;
+
+    // "http://127.0.0.1:PUERTO" (https con tls); vacía si no está en marcha.
+    QString base() const { return _base; }
+    QString carpetaDatos() const { return _datos.path(); }
+    // Errores del último comando de administración o arranque fallido.
+    const QString& ultimoError() const { return _error; }
+
+private:
+    bool _administrar(const QStringList& argumentos, QByteArray* salida = nullptr);
+    QString _binario() const;
+
+    QTemporaryDir _datos;
+    std::unique_ptr<QProcess> _proceso;
+    QStringList _opciones;
+    QString _base;
+    QString _error;
+};
