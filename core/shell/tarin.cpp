@@ -185,12 +185,45 @@ QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }
 QToolTip { background: {navy}; color: {blanco}; border: none; padding: 6px; }
 QProgressBar { background: {gris}; border: none; border-radius: 3px; max-height: 6px; }
 QProgressBar::chunk { background: {cyan}; border-radius: 3px; }
+
+/* Kit de interfaz: tarjetas, chips, teclado, barra de mes, insignias y hojas */
+QLabel[rol="tituloTarjeta"] { font-family: "{titulo}"; font-size: 16px; font-weight: 600; color: {navy}; }
+QPushButton[rol="chip"] { font-family: "{cuerpo}"; font-size: 14px; font-weight: 500; min-height: 38px; max-height: 38px;
+    padding: 0 16px; border-radius: 20px; background: {blanco}; color: {navy}; border: 1px solid {gris}; }
+QPushButton[rol="chip"]:hover { background: {fondo}; }
+QPushButton[rol="chip"]:checked { background: {navy}; color: {blanco}; border-color: {navy}; }
+QPushButton[rol="chip"]:focus { border: 2px solid {cyan}; }
+QPushButton[rol="chip"]:disabled { background: {fondo}; color: {pizarra}; }
+QPushButton[rol="tecla"] { font-family: "{titulo}"; font-size: 24px; font-weight: 500; min-height: 56px; padding: 0;
+    border-radius: 12px; background: {blanco}; color: {navy}; border: 1px solid {gris}; }
+QPushButton[rol="tecla"]:hover { background: {fondo}; }
+QPushButton[rol="tecla"]:pressed { background: {gris}; }
+QPushButton[rol="tecla"][tipo="accion"] { background: {fondo}; }
+QPushButton[rol="tecla"][tipo="aceptar"] { background: {verde}; border-color: {verde}; }
+QPushButton[rol="tecla"]:disabled { background: {fondo}; border-color: {gris}; }
+QPushButton[rol="flechaMes"] { background: transparent; border: none; border-radius: 22px; padding: 0;
+    min-height: 44px; max-height: 44px; min-width: 44px; max-width: 44px; }
+QPushButton[rol="flechaMes"]:hover { background: {fondo}; }
+QPushButton[rol="flechaMes"]:pressed { background: {gris}; }
+QPushButton[rol="flechaMes"]:disabled { background: transparent; }
+QLabel[rol="textoMes"] { font-family: "{titulo}"; font-size: 16px; font-weight: 600; color: {navy}; }
+QLabel[rol="insignia"] { background: {rojo}; color: {blanco}; border-radius: 10px; padding: 0 6px;
+    font-family: "{cuerpo}"; font-size: 11px; font-weight: 700; }
+QLabel[rol="insignia"][tipo="naranja"] { background: {naranja}; }
+QWidget[rol="asaHoja"] { background: {gris}; border-radius: 2px; }
+QPushButton[rol="opcionHoja"], QPushButton[rol="opcionHojaPeligro"] { background: transparent; color: {navy}; border: none;
+    text-align: left; font-family: "{cuerpo}"; font-size: 15px; font-weight: 400; min-height: 52px; padding: 0 12px;
+    border-radius: 10px; }
+QPushButton[rol="opcionHojaPeligro"] { color: {rojo}; }
+QPushButton[rol="opcionHoja"]:hover, QPushButton[rol="opcionHojaPeligro"]:hover { background: {fondo}; }
+QPushButton[rol="opcionHoja"]:focus, QPushButton[rol="opcionHojaPeligro"]:focus { background: {fondo}; }
 )CSS");
     const std::pair<const char*, QString> valores[] = {
         {"{navy}", hex(navy)},       {"{cyan}", hex(cyan)},          {"{rojo}", hex(rojo)},
         {"{verde}", hex(verde)},     {"{pizarra}", hex(pizarra)},    {"{gris}", hex(grisClaro)},
         {"{ambar}", hex(ambar)},     {"{fondo}", hex(fondo)},        {"{blanco}", hex(blanco)},
         {"{whatsapp}", hex(whatsapp)}, {"{titulo}", familiaTitulo}, {"{cuerpo}", familiaCuerpo},
+        {"{naranja}", hex(naranja)},
     };
     for (const auto& [clave, valor] : valores) t.hojaEstilo.replace(QLatin1String(clave), valor);
     return t;
