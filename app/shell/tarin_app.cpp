@@ -3,7 +3,7 @@
 #include "app/platform/gestor_ventana.h"
 #include "app/platform/notificaciones.h"
 #include "app/shell/navegador.h"
-#include "app/shell/pantalla_bienvenida.h"
+#include "app/server/pantalla_entrar.h"
 #include "app/ui/dialogo.h"
 #include "core/shell/kiosco.h"
 #include "core/shell/tarin.h"
@@ -27,7 +27,7 @@ TarinApp::TarinApp(QWidget* parent) : QWidget(parent), _nav(new Navegador(this))
     _nav->mostrar(primeraPantalla());
 }
 
-Pantalla* TarinApp::primeraPantalla() { return new PantallaBienvenida; }
+Pantalla* TarinApp::primeraPantalla() { return new PantallaEntrar; }
 
 QCoro::Task<> TarinApp::_guardaCierre()
 {

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Instala los paquetes de Debian 12 que Tarín necesita para compilar, probar y correr la demo.
+# Se puede correr las veces que haga falta: solo instala lo que falta.
+set -euo pipefail
+
+PAQUETES=(
+    # compilación
+    g++ cmake ninja-build ccache pkg-config make
+    # Qt 6 y bibliotecas
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-httpserver-dev qt6-websockets-dev libqt6sql6-sqlite libgl-dev
+    qcoro-qt6-dev qtkeychain-qt6-dev libqrcodegencpp-dev libcups2-dev libsqlite3-dev
+    # pruebas sin escritorio: bus de sesión y llavero para las credenciales, X virtual para la demo
+    dbus-daemon gnome-keyring xvfb xauth
+)
+
+faltan=()
+for p in "${PAQUETES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        faltan+=("$p")
+    fi
+done
+
+if [ ${#faltan[@]} -eq 0 ]; then
+    echo "instalar-dependencias: todo lo necesario ya está instalado."
+    exit 0
+fi
+
+echo "instalar-dependencias: faltan ${#faltan[@]} paquetes: ${faltan[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+    SUDO=()
+elif command -v sudo >/dev/null 2>&1; then
+    SUDO=(sudo)
+    echo "instalar-dependencias: se usará sudo."
+else
+    echo "instalar-dependencias: hace falta ser root o tener sudo para instalar paquetes." >&2
+    exit 1
+fi
+
+echo "instalar-dependencias: actualizando la lista de paquetes (apt-get update)…"
+"${SUDO[@]}" apt-get update -q
+echo "instalar-dependencias: instalando…"
+DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y -q --no-install-recommends "${faltan[@]}"
+echo "instalar-dependencias: listo."

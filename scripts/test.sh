@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Instala lo que falte, compila y corre todas las pruebas dos veces:
+# una compilación normal (advertencias como errores) y otra con AddressSanitizer + UBSan.
+set -euo pipefail
+raiz="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$raiz"
+
+"$raiz/scripts/instalar-dependencias.sh"
+
+JOBS="${JOBS:-$(nproc)}"
+NORMAL="${TARIN_BUILD:-$raiz/build}"
+ASAN="${TARIN_BUILD_ASAN:-$raiz/build-asan}"
+
+compilar() { # dir, opciones…
+    local dir="$1"; shift
+    echo "== Configurando $dir"
+    cmake -S "$raiz" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARIN_WERROR=ON "$@" >/dev/null
+    echo "== Compilando $dir"
+    cmake --build "$dir" -j "$JOBS"
+}
+
+# Las pruebas corren sin pantalla, con su propio bus de sesión y un llavero desbloqueado.
+probar() { # dir
+    local dir="$1"
+    echo "== Pruebas en $dir"
+    dbus-run-session -- bash -c '
+        eval "$(printf tarin | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
+        export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK
+        ctest --test-dir "$1" --output-on-failure -j "$2"
+    ' _ "$dir" "$JOBS"
+}
+
+compilar "$NORMAL"
+probar "$NORMAL"
+
+compilar "$ASAN" -DTARIN_SANITIZERS=ON
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:exitcode=23:detect_stack_use_after_return=0"
+export LSAN_OPTIONS="suppressions=$raiz/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$raiz/scripts/ubsan.supp"
+probar "$ASAN"
+
+echo "== Todas las pruebas pasaron (normal y con sanitizadores)."
