@@ -62,6 +62,12 @@ public:
     QCoro::Task<bool> requiereCambioClave();
     QCoro::Task<> fijarClave(QString nueva);
 
+    // --- Tienda: pantalla principal, funciones y modo caja (odoo_tienda.cpp) ---
+
+    // --- Cajeros y cajas (odoo_cajas.cpp) ---
+
+    // --- Catálogo y clientes (odoo_catalogo.cpp) ---
+
     // Cambia la clave guardada en memoria (solo para volver a entrar).
     void _fijarClaveEnMemoria(const QString& clave) { _clave = clave; }
 
