@@ -5,6 +5,8 @@
 #include "servidor/error_odoo.h"
 #include "servidor/metodos/metodos.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace TarinTienda {
@@ -50,6 +52,34 @@ void crearTienda(Almacen& almacen, const NuevaTienda& tienda,
             fijarParametro(env, QStringLiteral("tarin.pw_pendiente"), QStringLiteral("1"));
         if (sembrar) sembrar(env, idEmpresa, idAdmin);
     });
+}
+
+QString abrirCajaVieja(Almacen& almacen, const CajaVieja& caja)
+{
+    if (!slugValido(caja.slug))
+        throw ErrorOdoo::validacion(QStringLiteral("Nombre corto no válido «%1».").arg(caja.slug));
+    if (caja.dias < 0) throw ErrorOdoo::validacion(QStringLiteral("--dias no puede ser negativo."));
+    if (caja.fondo < 0) throw ErrorOdoo::validacion(QStringLiteral("El fondo no puede ser negativo."));
+    BaseTienda& base = almacen.abrir(baseDeSlug(caja.slug));
+    Entorno env(base, almacen.registro(), 0, true);
+    return base.enTransaccion([&] {
+        const AperturaCaja a = abrirSesionCaja(env, caja.cajero, caja.fondo,
+                                               QDateTime::currentDateTimeUtc().addDays(-caja.dias));
+        if (!a.error.isEmpty()) throw ErrorOdoo::usuario(a.error);
+        return a.nombre;
+    });
+}
+
+ResultadoImportacionRnc importarRnc(Almacen& almacen, const QString& slug, const QString& archivo)
+{
+    if (!slugValido(slug))
+        throw ErrorOdoo::validacion(QStringLiteral("Nombre corto no válido «%1».").arg(slug));
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ErrorOdoo::usuario(QStringLiteral("No se pudo leer %1: %2").arg(archivo, f.errorString()));
+    BaseTienda& base = almacen.abrir(baseDeSlug(slug));
+    Entorno env(base, almacen.registro(), 0, true);
+    return importarRegistroRnc(env, f);
 }
 
 } // namespace TarinTienda

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "servidor/metodos/clientes.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace TarinTienda {
 
@@ -28,5 +31,20 @@ QString baseDeSlug(const QString& slug);
 // para sembrar más datos (la demostración).
 void crearTienda(Almacen& almacen, const NuevaTienda& tienda,
                  const std::function<void(Entorno&, qint64 empresa, qint64 admin)>& sembrar = {});
+
+// Caja abierta hace unos días (sin cajero: la de la tienda), para ver y probar la caja vencida.
+struct CajaVieja
+{
+    QString slug;
+    int dias = 1;
+    std::optional<qint64> cajero;
+    double fondo = 0;
+};
+// Da el nombre de la sesión abierta; lanza ErrorOdoo si la tienda no existe o la caja no se puede abrir.
+QString abrirCajaVieja(Almacen& almacen, const CajaVieja& caja);
+
+// Importa en tienda_SLUG la lista de contribuyentes que publica la DGII. Lanza ErrorOdoo si la tienda no
+// existe o el archivo no se puede leer.
+ResultadoImportacionRnc importarRnc(Almacen& almacen, const QString& slug, const QString& archivo);
 
 } // namespace TarinTienda

@@ -148,6 +148,21 @@ void BaseTienda::migrar(const Registro& registro)
                 columnas.insert(info.value(1).toString());
             for (const Campo& c : m->campos()) {
                 if (c.nombre == QLatin1String("id")) continue;
+                if (c.tipo == TipoCampo::Muchos && c.relacionado.isEmpty()) {
+                    // Los pares de un many2many van en su propia tabla.
+                    const QString rel = c.tablaRelacion(t);
+                    aplicar(
+                        QStringLiteral("tabla %1").arg(rel),
+                        QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (registro_id INTEGER NOT NULL, "
+                                       "destino_id INTEGER NOT NULL, PRIMARY KEY (registro_id, destino_id))")
+                            .arg(rel));
+                    aplicar(
+                        QStringLiteral("indice %1.destino_id").arg(rel),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS \"i_%1_destino\" ON \"%1\" (destino_id)")
+                            .arg(rel));
+                    continue;
+                }
+                if (!c.almacenado()) continue;
                 const QString paso = QStringLiteral("columna %1.%2").arg(t, c.nombre);
                 if (columnas.contains(c.nombre)) {
                     if (!hechos.contains(paso)) {
@@ -166,6 +181,7 @@ void BaseTienda::migrar(const Registro& registro)
                         {c.porDefecto.toBool() ? 1 : 0});
             }
             for (const Campo& c : m->campos()) {
+                if (!c.almacenado()) continue;
                 if (c.unico)
                     aplicar(QStringLiteral("indice unico %1.%2").arg(t, c.nombre),
                             QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"u_%1_%2\" ON \"%1\" (\"%2\")")

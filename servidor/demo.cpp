@@ -3,7 +3,10 @@
 #include "servidor/administracion.h"
 #include "servidor/almacen.h"
 #include "servidor/contrasenas.h"
+#include "servidor/demo_catalogo.h"
 #include "servidor/entorno.h"
+#include "servidor/error_odoo.h"
+#include "servidor/metodos/metodos.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -35,6 +38,16 @@ void sembrarClientes(Entorno& env)
                               {QStringLiteral("vat"), QString::fromLatin1(c.cedula)},
                               {QStringLiteral("phone"), QString::fromLatin1(c.telefono)},
                               {QStringLiteral("customer_rank"), c.compras}});
+}
+
+// PINs conocidos para probar la caja (están en el README); Rosa entra sin PIN.
+void sembrarCajeros(Entorno& env)
+{
+    crearCajero(env, QStringLiteral("Carmen Rosario"), QStringLiteral("1111"), true);
+    crearCajero(env, QStringLiteral("Julio Contreras"), QStringLiteral("2222"), false, true);
+    crearCajero(env, QStringLiteral("Yahaira Méndez"), QStringLiteral("3333"));
+    crearCajero(env, QStringLiteral("Pedro Almonte"), QStringLiteral("4444"));
+    crearCajero(env, QStringLiteral("Rosa Batista"), QString());
 }
 
 } // namespace
@@ -79,8 +92,11 @@ QByteArray logoDemo()
     return png;
 }
 
-ResultadoDemo crearDemo(Almacen& almacen, const QString& claveAdmin, bool claveTemporal)
+ResultadoDemo crearDemo(Almacen& almacen, const QString& claveAdmin, bool claveTemporal, const QString& giro)
 {
+    if (!girosDemo().contains(giro))
+        throw ErrorOdoo::validacion(
+            QStringLiteral("Giro desconocido «%1»: %2.").arg(giro, girosDemo().join(QStringLiteral(", "))));
     if (almacen.existe(baseDeSlug(slugDemo))) return {};
     NuevaTienda t;
     t.slug = slugDemo;
@@ -97,7 +113,11 @@ ResultadoDemo crearDemo(Almacen& almacen, const QString& claveAdmin, bool claveT
         {QStringLiteral("city"), QStringLiteral("Santo Domingo")},
         {QStringLiteral("logo"), QString::fromLatin1(logoDemo().toBase64())},
     };
-    crearTienda(almacen, t, [](Entorno& env, qint64, qint64) { sembrarClientes(env); });
+    crearTienda(almacen, t, [&giro](Entorno& env, qint64 empresa, qint64) {
+        sembrarClientes(env);
+        sembrarCajeros(env);
+        sembrarCatalogoDemo(env, empresa, giro);
+    });
     return {true, t.clave};
 }
 

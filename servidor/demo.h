@@ -16,8 +16,9 @@ struct ResultadoDemo
     QString clave;       // la del administrador "admin", sólo al crearla
 };
 
-// claveAdmin vacía: se genera una clave fuerte.
-ResultadoDemo crearDemo(Almacen& almacen, const QString& claveAdmin, bool claveTemporal);
+// claveAdmin vacía: se genera una clave fuerte. giro: el del catálogo de demostración (girosDemo()).
+ResultadoDemo crearDemo(Almacen& almacen, const QString& claveAdmin, bool claveTemporal,
+                        const QString& giro = QStringLiteral("minimarket"));
 
 // Logo PNG dibujado (un toldo y una fachada de colmado), sin texto.
 QByteArray logoDemo();

@@ -43,6 +43,8 @@ public:
                 QStringLiteral("Campo desconocido «%1» en «%2».").arg(nombre, _modelo.nombre()));
         if (c->tipo == TipoCampo::Binario)
             throw dominioInvalido(QStringLiteral("no se filtra por el campo binario «%1»").arg(nombre));
+        if (!c->relacionado.isEmpty()) return aTraves(*c, t.at(1).toString(), valor);
+        if (c->tipo == TipoCampo::Muchos) return muchos(*c, op, valor);
 
         const QString col = columna(_modelo, *c);
         if (op == QLatin1String("=") || op == QLatin1String("!=")) {
@@ -63,11 +65,84 @@ public:
             if (op == QLatin1String("not in")) f.sql = QStringLiteral("NOT (%1)").arg(f.sql);
             return f;
         }
-        if (op == QLatin1String("child_of")) return descendientes(*c, col, valor);
+        if (op == QLatin1String("child_of")) {
+            const FiltroSql rama = descendientes(*c, valor);
+            return {QStringLiteral("%1 IN (%2)").arg(col, rama.sql), rama.parametros};
+        }
         throw dominioInvalido(QStringLiteral("operador «%1» desconocido").arg(t.at(1).toString()));
     }
 
 private:
+    // Un campo relacionado se filtra en el modelo de su relación: "rel IN (SELECT id … WHERE término)".
+    FiltroSql aTraves(const Campo& c, const QString& op, const QJsonValue& valor)
+    {
+        const Campo* rel = _modelo.buscar(c.relacionDelRelacionado());
+        const Modelo* destino = _registro.buscar(rel->comodelo);
+        Compilador dentro(_registro, *destino);
+        const FiltroSql f = dentro.termino(QJsonArray{c.destinoDelRelacionado(), op, valor});
+        return {QStringLiteral("%1 IN (SELECT id FROM \"%2\" WHERE %3)")
+                    .arg(columna(_modelo, *rel), destino->tabla(), f.sql),
+                f.parametros};
+    }
+
+    // many2many: el registro cumple si alguno de sus destinos cumple; "= false", si no tiene ninguno.
+    FiltroSql muchos(const Campo& c, const QString& op, const QJsonValue& valor)
+    {
+        const Modelo* destino = _registro.buscar(c.comodelo);
+        const QString rel = c.tablaRelacion(_modelo.tabla());
+        const QString id = QStringLiteral("\"%1\".\"id\"").arg(_modelo.tabla());
+        const auto conDestinos = [&](const FiltroSql& destinos) -> FiltroSql {
+            return {QStringLiteral("%1 IN (SELECT registro_id FROM \"%2\" WHERE destino_id IN (%3))")
+                        .arg(id, rel, destinos.sql),
+                    destinos.parametros};
+        };
+        const auto negar = [](FiltroSql f) {
+            f.sql = QStringLiteral("NOT (%1)").arg(f.sql);
+            return f;
+        };
+        if (op == QLatin1String("=") || op == QLatin1String("in") || op == QLatin1String("!=") ||
+            op == QLatin1String("not in")) {
+            const QJsonArray lista = valor.isArray() ? valor.toArray() : QJsonArray{valor};
+            const Campo* idDestino = destino->buscar(QStringLiteral("id"));
+            QStringList marcas;
+            QVariantList params;
+            bool ninguno = false;
+            for (const QJsonValue& v : lista) {
+                if (esFalso(v)) {
+                    ninguno = true;
+                    continue;
+                }
+                params << convertir(*idDestino, v);
+                marcas << QStringLiteral("?");
+            }
+            QStringList partes;
+            QVariantList todos;
+            if (!marcas.isEmpty()) {
+                const FiltroSql f = conDestinos({marcas.join(QLatin1Char(',')), params});
+                partes << f.sql;
+                todos += f.parametros;
+            }
+            if (ninguno) partes << QStringLiteral("%1 NOT IN (SELECT registro_id FROM \"%2\")").arg(id, rel);
+            FiltroSql f{partes.isEmpty() ? QStringLiteral("0")
+                                         : QStringLiteral("(%1)").arg(partes.join(QStringLiteral(" OR "))),
+                        todos};
+            return op.startsWith(QLatin1Char('=')) || op == QLatin1String("in") ? f : negar(f);
+        }
+        if (op == QLatin1String("like") || op == QLatin1String("ilike") || op == QLatin1String("not like") ||
+            op == QLatin1String("not ilike")) {
+            const bool negado = op.startsWith(QLatin1String("not"));
+            Compilador dentro(_registro, *destino);
+            const FiltroSql porNombre =
+                dentro.termino(QJsonArray{destino->campoNombre(), negado ? op.mid(4) : op, valor});
+            const FiltroSql f = conDestinos(
+                {QStringLiteral("SELECT id FROM \"%1\" WHERE %2").arg(destino->tabla(), porNombre.sql),
+                 porNombre.parametros});
+            return negado ? negar(f) : f;
+        }
+        if (op == QLatin1String("child_of")) return conDestinos(descendientes(c, valor));
+        throw dominioInvalido(QStringLiteral("«%1» no aplica al campo many2many «%2»").arg(op, c.nombre));
+    }
+
     QVariant convertir(const Campo& c, const QJsonValue& v)
     {
         const QVariant r = c.aColumna(v, _modelo.nombre());
@@ -101,16 +176,15 @@ private:
         if (c.tipo == TipoCampo::Relacion) {
             // Como Odoo: en una relación se busca por el nombre visible del registro destino.
             const Modelo* destino = _registro.buscar(c.comodelo);
-            const Campo* nombre = destino ? destino->buscar(destino->campoNombre()) : nullptr;
-            if (!nombre)
+            if (!destino || !destino->buscar(destino->campoNombre()))
                 throw dominioInvalido(QStringLiteral("«%1» no tiene nombre por el que buscar").arg(c.nombre));
-            const QString dentro = sinMayusculas ? QStringLiteral("tarin_plegar(\"%1\")").arg(nombre->nombre)
-                                                 : QStringLiteral("\"%1\"").arg(nombre->nombre);
-            const QString sub = QStringLiteral("%1 IN (SELECT id FROM \"%2\" WHERE instr(%3, ?) > 0)")
-                                    .arg(col, destino->tabla(), dentro);
-            if (sinMayusculas) texto = plegar(texto);
-            if (negado) return {QStringLiteral("(%1 IS NULL OR NOT %2)").arg(col, sub), {texto}};
-            return {sub, {texto}};
+            Compilador dentro(_registro, *destino);
+            const FiltroSql f =
+                dentro.termino(QJsonArray{destino->campoNombre(), negado ? op.mid(4) : op, texto});
+            const QString sub =
+                QStringLiteral("%1 IN (SELECT id FROM \"%2\" WHERE %3)").arg(col, destino->tabla(), f.sql);
+            if (negado) return {QStringLiteral("(%1 IS NULL OR NOT %2)").arg(col, sub), f.parametros};
+            return {sub, f.parametros};
         }
         if (!c.esTextual() && c.tipo != TipoCampo::Fecha && c.tipo != TipoCampo::FechaHora)
             throw dominioInvalido(QStringLiteral("«%1» no aplica al campo «%2»").arg(op, c.nombre));
@@ -150,12 +224,13 @@ private:
         return {QStringLiteral("(%1)").arg(partes.join(QStringLiteral(" OR "))), params};
     }
 
-    FiltroSql descendientes(const Campo& c, const QString& col, const QJsonValue& valor)
+    // Subconsulta con los ids de los registros dados y de todos sus descendientes.
+    FiltroSql descendientes(const Campo& c, const QJsonValue& valor)
     {
         const Modelo* arbol = nullptr;
         if (c.nombre == QLatin1String("id"))
             arbol = &_modelo;
-        else if (c.tipo == TipoCampo::Relacion)
+        else if (c.tipo == TipoCampo::Relacion || c.tipo == TipoCampo::Muchos)
             arbol = _registro.buscar(c.comodelo);
         if (!arbol || !arbol->esArbol())
             throw dominioInvalido(
@@ -168,12 +243,11 @@ private:
             params << convertir(*id, v);
             marcas << QStringLiteral("?");
         }
-        if (marcas.isEmpty()) return {QStringLiteral("0"), {}};
-        const QString t = arbol->tabla();
-        return {QStringLiteral("%1 IN (WITH RECURSIVE rama(id) AS (SELECT id FROM \"%2\" WHERE id IN (%3) "
-                               "UNION SELECT h.id FROM \"%2\" h JOIN rama ON h.parent_id = rama.id) "
-                               "SELECT id FROM rama)")
-                    .arg(col, t, marcas.join(QLatin1Char(','))),
+        if (marcas.isEmpty()) return {QStringLiteral("SELECT NULL WHERE 0"), {}};
+        return {QStringLiteral("WITH RECURSIVE rama(id) AS (SELECT id FROM \"%1\" WHERE id IN (%2) "
+                               "UNION SELECT h.id FROM \"%1\" h JOIN rama ON h.parent_id = rama.id) "
+                               "SELECT id FROM rama")
+                    .arg(arbol->tabla(), marcas.join(QLatin1Char(','))),
                 params};
     }
 
@@ -228,12 +302,38 @@ FiltroSql compilarDominio(const Registro& registro, const Modelo& modelo, const 
         r.parametros += pila.at(i).parametros;
     }
     if (soloActivos && modelo.buscar(QStringLiteral("active")) &&
-        !nombraCampo(dominio, QStringLiteral("active")))
-        r.sql += QStringLiteral(" AND \"%1\".\"active\" = 1").arg(modelo.tabla());
+        !nombraCampo(dominio, QStringLiteral("active"))) {
+        // Por el compilador: "active" puede ser un campo delegado.
+        const FiltroSql activos =
+            compilador.termino(QJsonArray{QStringLiteral("active"), QStringLiteral("="), true});
+        r.sql += QStringLiteral(" AND ") + activos.sql;
+        r.parametros += activos.parametros;
+    }
     return r;
 }
 
-QString compilarOrden(const Modelo& modelo, const QString& orden)
+namespace {
+
+// Expresión de orden de un campo; uno relacionado se lee con una subconsulta sobre su relación.
+QString expresionOrden(const Registro& registro, const Modelo& modelo, const Campo& c, const QString& alias,
+                       int profundidad)
+{
+    if (!c.relacionado.isEmpty()) {
+        const Campo* rel = modelo.buscar(c.relacionDelRelacionado());
+        const Modelo* destino = registro.buscar(rel->comodelo);
+        const Campo* t = destino->buscar(c.destinoDelRelacionado());
+        const QString interno = QStringLiteral("o%1").arg(profundidad);
+        return QStringLiteral("(SELECT %1 FROM \"%2\" AS \"%3\" WHERE \"%3\".id = \"%4\".\"%5\")")
+            .arg(expresionOrden(registro, *destino, *t, interno, profundidad + 1), destino->tabla(), interno,
+                 alias, rel->nombre);
+    }
+    const QString col = QStringLiteral("\"%1\".\"%2\"").arg(alias, c.nombre);
+    return c.esTextual() ? QStringLiteral("tarin_orden(%1)").arg(col) : col;
+}
+
+} // namespace
+
+QString compilarOrden(const Registro& registro, const Modelo& modelo, const QString& orden)
 {
     const QString texto = orden.trimmed().isEmpty() ? modelo.ordenDefecto() : orden;
     static const QRegularExpression espacios(QStringLiteral("\\s+"));
@@ -244,7 +344,7 @@ QString compilarOrden(const Modelo& modelo, const QString& orden)
         if (p.isEmpty() || p.size() > 2)
             throw ErrorOdoo::validacion(QStringLiteral("Orden no válido: «%1».").arg(orden));
         const Campo* c = modelo.buscar(p.at(0));
-        if (!c || c->privado || c->tipo == TipoCampo::Binario)
+        if (!c || c->privado || c->tipo == TipoCampo::Binario || c->tipo == TipoCampo::Muchos)
             throw ErrorOdoo::validacion(
                 QStringLiteral("Campo desconocido «%1» en «%2».").arg(p.at(0), modelo.nombre()));
         bool desc = false;
@@ -254,8 +354,7 @@ QString compilarOrden(const Modelo& modelo, const QString& orden)
                 throw ErrorOdoo::validacion(QStringLiteral("Orden no válido: «%1».").arg(orden));
             desc = dir == QLatin1String("desc");
         }
-        QString col = columna(modelo, *c);
-        if (c->esTextual()) col = QStringLiteral("tarin_orden(%1)").arg(col);
+        const QString col = expresionOrden(registro, modelo, *c, modelo.tabla(), 1);
         // Los nulos van como en PostgreSQL: al final subiendo, al principio bajando.
         partes << col + (desc ? QStringLiteral(" DESC NULLS FIRST") : QStringLiteral(" ASC NULLS LAST"));
         conId = conId || c->nombre == QLatin1String("id");

@@ -22,6 +22,7 @@ FiltroSql compilarDominio(const Registro& registro, const Modelo& modelo, const 
                           bool soloActivos = true);
 
 // Valida un orden como "name asc, id desc" contra el registro y da la cláusula ORDER BY sin la palabra.
-QString compilarOrden(const Modelo& modelo, const QString& orden);
+// Un campo relacionado ordena por el valor en el registro de su relación.
+QString compilarOrden(const Registro& registro, const Modelo& modelo, const QString& orden);
 
 } // namespace TarinTienda

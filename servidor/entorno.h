@@ -4,12 +4,16 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 namespace TarinTienda {
 
 class BaseTienda;
+struct Campo;
 class Modelo;
 class Registro;
 
@@ -34,13 +38,31 @@ public:
     qint64 contar(const QString& modelo, const QJsonArray& dominio, bool soloActivos = true);
     qint64 crear(const QString& modelo, QJsonObject valores);
     void escribir(const QString& modelo, const QList<qint64>& ids, QJsonObject valores);
+    // Borra los registros y sus pares many2many. Quien apunta a ellos con un many2one obligatorio se borra
+    // también; con uno opcional queda vacío (ondelete "cascade" y "set null" de Odoo).
+    void borrar(const QString& modelo, const QList<qint64>& ids);
 
     // Nombre visible de cada id (many2one y display_name).
     QHash<qint64, QString> nombres(const Modelo& modelo, const QList<qint64>& ids);
 
 private:
-    QVariantMap _columnas(const Modelo& m, QJsonObject& valores, const QList<qint64>& ids);
+    // Lo que una escritura pide, repartido: columnas propias, many2many y valores para cada relación
+    // de los campos relacionados.
+    struct Escritura
+    {
+        QVariantMap columnas;
+        QList<QPair<const Campo*, QJsonValue>> muchos;
+        QMap<QString, QJsonObject> relacionados;
+    };
+    Escritura _separar(const Modelo& m, QJsonObject& valores, const QList<qint64>& ids);
     void _comprobarEscritura(const Modelo& m) const;
+    // Valores en forma Odoo de los ids que existen (los que no, faltan en el resultado).
+    QHash<qint64, QJsonObject> _valores(const Modelo& m, const QList<qint64>& ids,
+                                        const QList<const Campo*>& campos, bool conNombre);
+    QHash<qint64, QJsonArray> _pares(const Modelo& m, const Campo& c, const QList<qint64>& ids);
+    void _escribirMuchos(const Modelo& m, const Campo& c, const QList<qint64>& ids, const QJsonValue& valor);
+    void _escribirRelacionados(const Modelo& m, const QString& relacion, const QList<qint64>& ids,
+                               const QJsonObject& valores);
 
     BaseTienda& _base;
     const Registro& _registro;

@@ -101,8 +101,30 @@ int main(int argc, char** argv)
         QStringLiteral("listar-solicitudes"),
         QStringLiteral("Escribe las solicitudes de tienda recibidas (JSON por línea) "
                        "y termina."));
+    const QCommandLineOption cajaVieja(
+        QStringLiteral("abrir-caja-vieja"),
+        QStringLiteral("Abre en tienda_SLUG una caja con fecha de hace --dias días y termina "
+                       "(--cajero ID, o la de la tienda; --fondo MONTO)."),
+        QStringLiteral("SLUG"));
+    const QCommandLineOption dias(QStringLiteral("dias"), QStringLiteral("Días atrás de la apertura (1)."),
+                                  QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption cajero(QStringLiteral("cajero"), QStringLiteral("Id del cajero de la caja."),
+                                    QStringLiteral("ID"));
+    const QCommandLineOption fondo(QStringLiteral("fondo"), QStringLiteral("Fondo de la caja (0)."),
+                                   QStringLiteral("MONTO"), QStringLiteral("0"));
     p.addOptions({escuchar, datos, certificado, clave, duracion, version, demo, claveAdmin, tienda, usuario,
-                  empresa, temporal, solicitudes});
+                  empresa, temporal, solicitudes, cajaVieja, dias, cajero, fondo});
+    const QCommandLineOption listaRnc(
+        QStringLiteral("importar-rnc"),
+        QStringLiteral(
+            "Importa en tienda_SLUG la lista de contribuyentes de la DGII (RNC|nombre|…) y termina: "
+            "--importar-rnc ARCHIVO SLUG."),
+        QStringLiteral("ARCHIVO"));
+    const QCommandLineOption giro(
+        QStringLiteral("giro"),
+        QStringLiteral("Con --crear-demo: giro del catálogo (minimarket, farmacia o ferreteria)."),
+        QStringLiteral("GIRO"), QStringLiteral("minimarket"));
+    p.addOptions({listaRnc, giro});
     p.process(app);
 
     const QString carpeta = p.isSet(datos)
@@ -131,9 +153,40 @@ int main(int argc, char** argv)
                       .arg(t.slug, baseDeSlug(t.slug), t.usuario));
             return 0;
         }
+        if (p.isSet(cajaVieja)) {
+            CajaVieja c;
+            c.slug = p.value(cajaVieja);
+            bool ok = false;
+            c.dias = p.value(dias).toInt(&ok);
+            if (!ok) return fallar(QStringLiteral("--dias espera un número de días."));
+            if (p.isSet(cajero)) {
+                c.cajero = p.value(cajero).toLongLong(&ok);
+                if (!ok) return fallar(QStringLiteral("--cajero espera el id del cajero."));
+            }
+            c.fondo = p.value(fondo).toDouble(&ok);
+            if (!ok) return fallar(QStringLiteral("--fondo espera un monto."));
+            Almacen almacen(carpeta, registroTienda());
+            decir(QStringLiteral("Caja %1 abierta.").arg(abrirCajaVieja(almacen, c)));
+            return 0;
+        }
+        if (p.isSet(listaRnc)) {
+            const QStringList resto = p.positionalArguments();
+            if (resto.size() != 1)
+                return fallar(
+                    QStringLiteral("--importar-rnc espera el archivo y el nombre corto de la tienda: "
+                                   "--importar-rnc DGII_RNC.TXT SLUG."));
+            Almacen almacen(carpeta, registroTienda());
+            const ResultadoImportacionRnc r = importarRnc(almacen, resto.first(), p.value(listaRnc));
+            decir(QStringLiteral("Registro DGII de %1: %2 nuevos, %3 actualizados, %4 líneas omitidas.")
+                      .arg(baseDeSlug(resto.first()))
+                      .arg(r.nuevas)
+                      .arg(r.actualizadas)
+                      .arg(r.omitidas));
+            return 0;
+        }
         if (p.isSet(demo)) {
             Almacen almacen(carpeta, registroTienda());
-            const ResultadoDemo r = crearDemo(almacen, p.value(claveAdmin), p.isSet(temporal));
+            const ResultadoDemo r = crearDemo(almacen, p.value(claveAdmin), p.isSet(temporal), p.value(giro));
             if (!r.creada) {
                 decir(QStringLiteral("La tienda demo ya existe (base %1); su clave no se vuelve a mostrar.")
                           .arg(baseDeSlug(slugDemo)));

@@ -106,6 +106,7 @@ QVariant Campo::aColumna(const QJsonValue& valor, const QString& modelo) const
         return r.decoded.isEmpty() ? QVariant() : QVariant(r.decoded);
     }
     case TipoCampo::Logico:
+    case TipoCampo::Muchos: // sus comandos los aplica Entorno
         break;
     }
     throw valorInvalido(modelo, nombre);
@@ -131,6 +132,11 @@ QJsonValue Campo::aOdoo(const QVariant& valor) const
         return valor.isNull() || t.isEmpty() ? QJsonValue(false) : QJsonValue(t);
     }
     }
+}
+
+QString Campo::tablaRelacion(const QString& tablaModelo) const
+{
+    return QStringLiteral("%1_%2_rel").arg(tablaModelo, nombre);
 }
 
 QJsonValue Llamada::argumento(int i, const QString& nombre) const
@@ -172,6 +178,48 @@ Campo& Modelo::seleccion(const QString& nombre, QStringList opciones)
     Campo& c = campo(nombre, TipoCampo::Seleccion);
     c.opciones = std::move(opciones);
     return c;
+}
+
+Campo& Modelo::muchos(const QString& nombre, const QString& comodelo)
+{
+    Campo& c = campo(nombre, TipoCampo::Muchos);
+    c.comodelo = comodelo;
+    return c;
+}
+
+Campo& Modelo::relacionado(const QString& nombre, const QString& ruta)
+{
+    // El tipo sale del campo destino al cerrar el registro.
+    Campo& c = campo(nombre, TipoCampo::Caracter);
+    c.relacionado = ruta;
+    return c;
+}
+
+Campo& Modelo::imagenReducida(const QString& nombre, const QString& origen, int lado)
+{
+    Campo& c = campo(nombre, TipoCampo::Binario);
+    c.imagenDe = origen;
+    c.ladoImagen = lado;
+    c.soloLectura = true;
+    return c;
+}
+
+Modelo& Modelo::delegaEn(const QString& relacion)
+{
+    _delegacion = relacion;
+    return *this;
+}
+
+Modelo& Modelo::prefijoNombre(QString campo)
+{
+    _campoPrefijo = std::move(campo);
+    return *this;
+}
+
+Modelo& Modelo::trasCrear(TrasCrear gancho)
+{
+    _trasCrear = std::move(gancho);
+    return *this;
 }
 
 Modelo& Modelo::ordenPorDefecto(QString orden)
@@ -249,6 +297,16 @@ void Registro::cerrar()
             m.relacion(QStringLiteral("write_uid"), QStringLiteral("res.users")).deSoloLectura();
         }
     }
+    for (Modelo& m : _modelos) {
+        QStringList enCurso;
+        _delegar(m, enCurso);
+    }
+    for (Modelo& m : _modelos)
+        for (Campo& c : m._campos)
+            if (!c.relacionado.isEmpty()) {
+                QStringList enCurso;
+                _resolverRelacionado(m, c, enCurso);
+            }
     static const QRegularExpression patronModelo(QStringLiteral("^[a-z_][a-z0-9_]*(\\.[a-z0-9_]+)*$"));
     for (const Modelo& m : _modelos) {
         if (!patronModelo.match(m.nombre()).hasMatch() || !nombreSeguro(m.tabla()))
@@ -256,10 +314,73 @@ void Registro::cerrar()
         for (const Campo& c : m.campos()) {
             if (!nombreSeguro(c.nombre))
                 throw std::logic_error(("nombre de campo no válido: " + c.nombre).toStdString());
-            if (c.tipo == TipoCampo::Relacion && !_porNombre.count(c.comodelo))
+            if ((c.tipo == TipoCampo::Relacion || c.tipo == TipoCampo::Muchos) &&
+                !_porNombre.count(c.comodelo))
                 throw std::logic_error(("relación a un modelo desconocido: " + c.comodelo).toStdString());
+            if (c.tipo == TipoCampo::Muchos && c.relacionado.isEmpty() &&
+                !nombreSeguro(c.tablaRelacion(m.tabla())))
+                throw std::logic_error(("tabla de relación no válida: " + c.nombre).toStdString());
+            if (!c.imagenDe.isEmpty()) {
+                const Campo* origen = m.buscar(c.imagenDe);
+                if (!origen || origen->tipo != TipoCampo::Binario || !origen->almacenado())
+                    throw std::logic_error(("imagen reducida sin origen: " + c.nombre).toStdString());
+            }
         }
     }
+}
+
+void Registro::_delegar(Modelo& m, QStringList& enCurso)
+{
+    if (m._delegacion.isEmpty() || m._delegacionHecha) return;
+    if (enCurso.contains(m.nombre()))
+        throw std::logic_error(("delegación circular en " + m.nombre()).toStdString());
+    enCurso << m.nombre();
+    const QString relacion = m._delegacion;
+    Campo* rel = nullptr;
+    for (Campo& c : m._campos)
+        if (c.nombre == relacion) rel = &c;
+    if (!rel || rel->tipo != TipoCampo::Relacion || !_porNombre.count(rel->comodelo))
+        throw std::logic_error(("delegación sin relación many2one: " + relacion).toStdString());
+    rel->requerido = true;
+    Modelo& padre = *_porNombre.at(rel->comodelo);
+    _delegar(padre, enCurso);
+    static const QStringList propios{QStringLiteral("id"), QStringLiteral("create_date"),
+                                     QStringLiteral("write_date"), QStringLiteral("create_uid"),
+                                     QStringLiteral("write_uid")};
+    for (const Campo& p : padre.campos()) {
+        if (p.privado || propios.contains(p.nombre) || m.buscar(p.nombre)) continue;
+        Campo c;
+        c.nombre = p.nombre;
+        c.relacionado = relacion + QLatin1Char('.') + p.nombre;
+        m._campos.append(c);
+    }
+    m._delegacionHecha = true;
+}
+
+void Registro::_resolverRelacionado(Modelo& m, Campo& c, QStringList& enCurso)
+{
+    const QString clave = m.nombre() + QLatin1Char('.') + c.nombre;
+    if (enCurso.contains(clave))
+        throw std::logic_error(("campo relacionado circular: " + clave).toStdString());
+    enCurso << clave;
+    const Campo* rel = m.buscar(c.relacionDelRelacionado());
+    if (!rel || rel->tipo != TipoCampo::Relacion || !rel->almacenado() || !_porNombre.count(rel->comodelo))
+        throw std::logic_error(("campo relacionado sin relación many2one: " + clave).toStdString());
+    Modelo& destino = *_porNombre.at(rel->comodelo);
+    Campo* t = nullptr;
+    for (Campo& x : destino._campos)
+        if (x.nombre == c.destinoDelRelacionado()) t = &x;
+    if (!t || t->privado) throw std::logic_error(("campo relacionado sin destino: " + clave).toStdString());
+    if (!t->relacionado.isEmpty()) _resolverRelacionado(destino, *t, enCurso);
+    c.tipo = t->tipo;
+    c.comodelo = t->comodelo;
+    c.opciones = t->opciones;
+    c.soloLectura = t->soloLectura;
+    c.requerido = false;
+    c.unico = false;
+    c.porDefecto = QJsonValue();
+    c.imagenDe.clear();
+    c.ladoImagen = 0;
 }
 
 const Modelo* Registro::buscar(const QString& nombre) const

@@ -17,7 +17,7 @@ class Entorno;
 class Sesiones;
 
 // Tipos de campo de Odoo que el servidor sabe guardar (char, text, integer, float, boolean, date,
-// datetime, many2one, binary, selection).
+// datetime, many2one, binary, selection, many2many).
 enum class TipoCampo
 {
     Caracter,
@@ -30,6 +30,7 @@ enum class TipoCampo
     Relacion,
     Binario,
     Seleccion,
+    Muchos, // many2many: sus pares viven en una tabla aparte, no en una columna
 };
 
 struct Campo
@@ -43,6 +44,12 @@ struct Campo
     bool privado = false;     // nunca sale del servidor ni entra en un dominio
     bool soloLectura = false; // sólo lo escribe el propio servidor
     bool unico = false;
+    // Campo relacionado "relacion.campo": no es columna; se lee, filtra, ordena y escribe a través de la
+    // relación (many2one de este modelo). Su tipo es el del campo destino.
+    QString relacionado;
+    // Imagen reducida que el servidor calcula al guardar la imagen origen (lado mayor hasta ladoImagen).
+    QString imagenDe;
+    int ladoImagen = 0;
 
     Campo& obligatorio()
     {
@@ -71,6 +78,13 @@ struct Campo
     }
 
     QString tipoSql() const;
+    // Tiene columna propia en la tabla del modelo.
+    bool almacenado() const { return relacionado.isEmpty() && tipo != TipoCampo::Muchos; }
+    // Tabla de pares de un many2many propio (columnas registro_id, destino_id).
+    QString tablaRelacion(const QString& tablaModelo) const;
+    // "relacion" y "campo" de un campo relacionado.
+    QString relacionDelRelacionado() const { return relacionado.section(QLatin1Char('.'), 0, 0); }
+    QString destinoDelRelacionado() const { return relacionado.section(QLatin1Char('.'), 1); }
     bool esTextual() const
     {
         return tipo == TipoCampo::Caracter || tipo == TipoCampo::Texto || tipo == TipoCampo::Seleccion;
@@ -102,6 +116,8 @@ using ColumnasInternas = QVariantMap;
 // Gancho antes de crear (ids vacío) o escribir: puede transformar o rechazar valores.
 using Preparador = std::function<void(Entorno& env, QJsonObject& valores, ColumnasInternas& internas,
                                       const QList<qint64>& ids)>;
+// Gancho tras crear un registro (por ejemplo, la variante de un producto nuevo).
+using TrasCrear = std::function<void(Entorno& env, qint64 id)>;
 
 class Modelo
 {
@@ -115,15 +131,30 @@ public:
     Campo& campo(const QString& nombre, TipoCampo tipo);
     Campo& relacion(const QString& nombre, const QString& comodelo);
     Campo& seleccion(const QString& nombre, QStringList opciones);
+    Campo& muchos(const QString& nombre, const QString& comodelo);
+    // Campo relacionado: ruta "relacion.campo" con una relación many2one de este modelo.
+    Campo& relacionado(const QString& nombre, const QString& ruta);
+    // Imagen reducida de otra del mismo modelo: el servidor la calcula al guardar la de origen.
+    Campo& imagenReducida(const QString& nombre, const QString& origen, int lado);
+
+    // Delegación de Odoo (_inherits): cada campo del modelo de la relación que este modelo no declare se
+    // vuelve un campo relacionado por ella. La relación queda obligatoria.
+    Modelo& delegaEn(const QString& relacion);
+    const QString& delegacion() const { return _delegacion; }
 
     Modelo& ordenPorDefecto(QString orden);
     const QString& ordenDefecto() const { return _orden; }
     Modelo& nombreVisible(QString campo);
     const QString& campoNombre() const { return _campoNombre; }
+    // display_name = "[valor] nombre" cuando el campo tiene valor (la referencia interna de un producto).
+    Modelo& prefijoNombre(QString campo);
+    const QString& campoPrefijo() const { return _campoPrefijo; }
     Modelo& escrituraSoloAdmin();
     bool soloAdminEscribe() const { return _soloAdmin; }
     Modelo& alGuardar(Preparador preparador);
     const Preparador& preparador() const { return _preparador; }
+    Modelo& trasCrear(TrasCrear gancho);
+    const TrasCrear& ganchoTrasCrear() const { return _trasCrear; }
 
     const Campo* buscar(const QString& nombre) const;
     const QList<Campo>& campos() const { return _campos; }
@@ -138,8 +169,12 @@ private:
     QList<Campo> _campos;
     QString _orden = QStringLiteral("id");
     QString _campoNombre = QStringLiteral("name");
+    QString _campoPrefijo;
+    QString _delegacion;
+    bool _delegacionHecha = false;
     bool _soloAdmin = false;
     Preparador _preparador;
+    TrasCrear _trasCrear;
 };
 
 // Registro de modelos y métodos propios: de él salen las tablas, las columnas y la lista blanca de
@@ -150,7 +185,8 @@ public:
     // Agrega un modelo, o devuelve el ya declarado para sumarle campos desde otro grupo.
     Modelo& modelo(const QString& nombre);
     void metodo(const QString& modelo, const QString& nombre, Metodo metodo);
-    // Agrega id y los campos de auditoría, y comprueba nombres y relaciones. Lanza std::logic_error.
+    // Agrega id y los campos de auditoría, los campos delegados, resuelve los relacionados y comprueba
+    // nombres y relaciones. Lanza std::logic_error.
     void cerrar();
 
     const Modelo* buscar(const QString& nombre) const;
@@ -159,6 +195,9 @@ public:
     QList<const Modelo*> modelos() const;
 
 private:
+    void _delegar(Modelo& m, QStringList& enCurso);
+    void _resolverRelacionado(Modelo& m, Campo& c, QStringList& enCurso);
+
     std::deque<Modelo> _modelos;
     std::map<QString, Modelo*> _porNombre;
     std::map<std::pair<QString, QString>, Metodo> _metodos;

@@ -14,8 +14,9 @@ Navegador::Navegador(QWidget* parent) : QWidget(parent), _capas(new QStackedLayo
 Navegador::~Navegador()
 {
     // Las pantallas mueren después, con los hijos; que no avisen a un navegador a medio destruir.
-    for (const auto& p : std::as_const(_pila))
-        if (p) disconnect(p, nullptr, this, nullptr);
+    // También las ya sacadas de la pila que aún esperan su deleteLater.
+    for (Pantalla* p : findChildren<Pantalla*>(Qt::FindDirectChildrenOnly))
+        disconnect(p, nullptr, this, nullptr);
 }
 
 Navegador* Navegador::kNav() { return gNav; }
@@ -40,8 +41,10 @@ void Navegador::mostrar(Pantalla* p)
 {
     _pila.append(p);
     _capas->addWidget(p);
-    connect(p, &QObject::destroyed, this, [this] {
-        _pila.removeAll(nullptr);
+    // Un widget avisa destroyed antes de que sus QPointer queden nulos: se quita por su dirección,
+    // si no _activar le devolvería el foco a una pantalla a medio destruir.
+    connect(p, &QObject::destroyed, this, [this](QObject* o) {
+        _pila.removeIf([o](const QPointer<Pantalla>& x) { return x.isNull() || x.data() == o; });
         _activar();
     });
     _activar();

@@ -1,15 +1,53 @@
 #include "app/shell/pantalla_principal.h"
 
-#include "app/server/pantalla_entrar.h"
-#include "app/server/sesion.h"
+#include "app/platform/notificaciones.h"
+#include "app/selling/pantalla_vender.h"
+#include "app/shell/barra_inferior.h"
+#include "app/shell/cara_caja_vencida.h"
+#include "app/shell/dialogos_turno.h"
 #include "app/shell/navegador.h"
+#include "app/shell/pantalla_proximamente.h"
 #include "app/shell/recorrido.h"
-#include "app/ui/barra_app.h"
+#include "app/shell/tab_mas.h"
+#include "core/inventory/alerta.h"
+#include "core/shell/modo_caja.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QToolButton>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+QWidget* franja(QWidget* padre, const QString& nombre, QLabel** texto, QVBoxLayout* caja)
+{
+    auto* f = new QWidget(padre);
+    f->setObjectName(nombre);
+    f->setProperty("rol", QStringLiteral("franja"));
+    f->setAttribute(Qt::WA_StyledBackground, true);
+    auto* fila = new QHBoxLayout(f);
+    fila->setContentsMargins(14, 4, 8, 4);
+    *texto = new QLabel(f);
+    (*texto)->setObjectName(nombre + QStringLiteral("Texto"));
+    fila->addWidget(*texto, 1);
+    caja->addWidget(f);
+    f->hide();
+    return f;
+}
+
+QPushButton* botonFranja(QWidget* f, const QString& texto, const QString& nombre)
+{
+    auto* b = new QPushButton(texto, f);
+    b->setObjectName(nombre);
+    b->setProperty("rol", QStringLiteral("franja"));
+    b->setCursor(Qt::PointingHandCursor);
+    f->layout()->addWidget(b);
+    return b;
+}
+
+} // namespace
 
 PantallaPrincipal::PantallaPrincipal(OdooPtr odoo, QString empresa, QWidget* parent)
     : Pantalla(parent), _odoo(std::move(odoo)), _empresa(std::move(empresa))
@@ -17,29 +55,237 @@ PantallaPrincipal::PantallaPrincipal(OdooPtr odoo, QString empresa, QWidget* par
     setObjectName(QStringLiteral("pantallaPrincipal"));
     auto* caja = new QVBoxLayout(this);
     caja->setContentsMargins(0, 0, 0, 0);
-    auto* barra = new BarraApp(_empresa.isEmpty() ? QStringLiteral("Tarín") : _empresa, this, false);
-    auto* salir = barra->agregarAccion(QStringLiteral("Cerrar sesión"), QStringLiteral("Cerrar sesión"),
-                                       QStringLiteral("botonCerrarSesion"));
-    connect(salir, &QToolButton::clicked, this, [this] { tarin::lanzar(_salir()); });
-    caja->addWidget(barra);
-    auto* nombre = new QLabel(_empresa, this);
-    nombre->setObjectName(QStringLiteral("nombreEmpresa"));
-    nombre->setProperty("rol", QStringLiteral("titulo"));
-    nombre->setStyleSheet(QStringLiteral("font-size: 26px;"));
-    nombre->setAlignment(Qt::AlignCenter);
-    caja->addStretch();
-    caja->addWidget(nombre);
-    caja->addStretch();
+    caja->setSpacing(0);
+
+    // Franjas, en este orden: sin conexión (cola), cajero, modo caja.
+    _franjaCajero = franja(this, QStringLiteral("franjaCajero"), &_textoCajero, caja);
+    botonFranja(_franjaCajero, QStringLiteral("Cambiar cajero"), QStringLiteral("botonCambiarCajero"));
+    connect(_franjaCajero->findChild<QPushButton*>(QStringLiteral("botonCambiarCajero")), &QPushButton::clicked, this,
+            [this] { tarin::lanzar(_quizasCajero()); });
+    botonFranja(_franjaCajero, QStringLiteral("Administración"), QStringLiteral("botonAdministracion"));
+    connect(_franjaCajero->findChild<QPushButton*>(QStringLiteral("botonAdministracion")), &QPushButton::clicked,
+            this, [this] { tarin::lanzar(_administracion(true)); });
+
+    _franjaCaja = franja(this, QStringLiteral("franjaCaja"), &_textoCaja, caja);
+    _botonCaja = botonFranja(_franjaCaja, QString(), QStringLiteral("botonFranjaCaja"));
+    connect(_botonCaja, &QPushButton::clicked, this, [this] {
+        if (_modoAdmin) {
+            // "Bloquear caja"
+            AdminDesbloqueado::fijar(false);
+            _modoAdmin = false;
+            _pestana = 1;
+            _actualizarCara();
+        } else {
+            tarin::lanzar(_administracion(false));
+        }
+    });
+
+    _marco = new QWidget(this);
+    auto* cajaMarco = new QVBoxLayout(_marco);
+    cajaMarco->setContentsMargins(0, 0, 0, 0);
+    caja->addWidget(_marco, 1);
+
+    _reloj60 = new QTimer(this);
+    _reloj60->setInterval(60 * 1000);
+    _reloj300 = new QTimer(this);
+    _reloj300->setInterval(300 * 1000);
+    connect(_reloj300, &QTimer::timeout, this, [this] {
+        tarin::lanzar(_cargarAlertas());
+        tarin::lanzar(_revisarCambioDeDia());
+    });
+
+    // Al abrir, sin esperarse entre sí.
+    tarin::lanzar(_cargarModoCaja());
+    tarin::lanzar(_cargarAlertas());
+    _reloj60->start();
+    _reloj300->start();
+    _actualizarCara();
 }
 
-QCoro::Task<> PantallaPrincipal::_salir()
+PantallaPrincipal::~PantallaPrincipal() = default;
+
+void PantallaPrincipal::showEvent(QShowEvent* e)
+{
+    Pantalla::showEvent(e);
+    if (_arranqueLanzado) return;
+    _arranqueLanzado = true;
+    // La cadena corre justo después de mostrarse por primera vez.
+    QTimer::singleShot(0, this, [this] { tarin::lanzar(_arranque()); });
+}
+
+void PantallaPrincipal::seleccionarPestana(int i)
+{
+    _pestana = i;
+    if (_pestanas) _pestanas->setCurrentIndex(i);
+    if (_barra) _barra->fijarPestana(i);
+}
+
+QCoro::Task<> PantallaPrincipal::_cargarModoCaja()
 {
     QPointer vivo(this);
-    co_await cerrarSesionTarin();
+    OdooPtr odoo = _odoo;
+    co_await ModoCaja::sincronizar(odoo);
     if (!vivo) co_return;
-    if (auto* nav = navegador()) nav->reemplazarTodo(new PantallaEntrar);
+    _modoCaja = ModoCaja::activo();
+    _modoAdmin = !_modoCaja;
+    AdminDesbloqueado::fijar(!_modoCaja);
+    _actualizarCara();
+}
+
+QCoro::Task<> PantallaPrincipal::_cargarAlertas()
+{
+    QPointer vivo(this);
+    OdooPtr odoo = _odoo;
+    int n = 0;
+    try {
+        n = int((co_await odoo->alertas()).size());
+    } catch (...) {
+        n = 0;
+    }
+    if (!vivo) co_return;
+    if (n > _conteoAlertas) {
+        const QString texto = n == 1 ? QStringLiteral("Tienes 1 aviso pendiente. Toca la campana.")
+                                     : QStringLiteral("Tienes %1 avisos pendientes. Toca la campana.").arg(n);
+        try {
+            Notificaciones::de().mostrar(QStringLiteral("Tarin · alertas"), texto);
+        } catch (...) {
+        }
+    }
+    _conteoAlertas = n;
+    if (_barra) _barra->fijarAlertas(n);
+}
+
+QCoro::Task<> PantallaPrincipal::_cargarLogo()
+{
+    QPointer vivo(this);
+    OdooPtr odoo = _odoo;
+    const auto logo = co_await odoo->logoEmpresa();
+    if (vivo && logo && _barra) _barra->fijarLogo(*logo);
+}
+
+QCoro::Task<> PantallaPrincipal::_administracion(bool desdeCajero)
+{
+    QPointer vivo(this);
+    const bool ok = co_await verificarAdminPin(this, _odoo);
+    if (!vivo || !ok) co_return;
+    AdminDesbloqueado::fijar(true);
+    _modoAdmin = true;
+    if (desdeCajero) {
+        _cajero.reset();
+        _pestana = 0;
+    }
+    _actualizarCara();
+}
+
+QCoro::Task<> PantallaPrincipal::_abrirAlertas()
+{
+    QPointer vivo(this);
+    Navegador* nav = navegador();
+    if (!nav) co_return;
+    co_await nav->empujar(new PantallaProximamente(QStringLiteral("Alertas")));
+    if (vivo) co_await _cargarAlertas();
+}
+
+void PantallaPrincipal::_actualizarFranjas()
+{
+    _franjaCajero->setVisible(_cajero.has_value());
+    if (_cajero) _textoCajero->setText(QStringLiteral("Cajero: ") + _cajero->nombre);
+    const bool caja = _modoCaja && !_cajero;
+    _franjaCaja->setVisible(caja);
+    if (caja) {
+        _textoCaja->setText(_modoAdmin ? QStringLiteral("Administrador") : QStringLiteral("Modo caja · Ventas"));
+        _botonCaja->setText(_modoAdmin ? QStringLiteral("Bloquear caja") : QStringLiteral("Admin"));
+    }
+}
+
+void PantallaPrincipal::_actualizarCara()
+{
+    Cara nueva = Cara::Pestanas;
+    if (_cajaVencida)
+        nueva = Cara::CajaVencida;
+    else if (_cajero && _cajero->esContable)
+        nueva = Cara::Contabilidad;
+    else if (_cajero || (_modoCaja && !_modoAdmin))
+        nueva = Cara::SoloVender;
+    _actualizarFranjas();
+    if (_contenido && nueva == _cara && nueva != Cara::CajaVencida && nueva != Cara::SoloVender) {
+        seleccionarPestana(_pestana);
+        return;
+    }
+    const std::optional<int> cajeroId = _cajero ? std::optional<int>(_cajero->id) : std::nullopt;
+    if (_contenido && nueva == _cara && nueva == Cara::SoloVender && cajeroId == _cajeroEnCara) return;
+    _cara = nueva;
+    _cajeroEnCara = cajeroId;
+    if (_contenido) {
+        _contenido->hide();
+        _contenido->deleteLater();
+    }
+    _pestanas = nullptr;
+    _barra = nullptr;
+    _contenido = _crearCara(nueva);
+    _marco->layout()->addWidget(_contenido);
+    _contenido->show();
+}
+
+QWidget* PantallaPrincipal::_crearCara(Cara c)
+{
+    switch (c) {
+    case Cara::CajaVencida: {
+        auto* v = new CaraCajaVencida(*_cajaVencida, _marco);
+        connect(v, &CaraCajaVencida::cerrarPedido, this, [this] { tarin::lanzar(_resolverCajaVencida()); });
+        connect(v, &CaraCajaVencida::actualizarPedido, this, [this] { tarin::lanzar(_quizasAbrirCaja()); });
+        return v;
+    }
+    case Cara::Contabilidad: {
+        // El centro de contabilidad llega después; su salida vuelve a elegir cajero.
+        auto* hub = new QWidget(_marco);
+        hub->setObjectName(QStringLiteral("caraContabilidad"));
+        auto* caja = new QVBoxLayout(hub);
+        caja->setContentsMargins(0, 0, 0, 0);
+        caja->addWidget(new PantallaProximamente(QStringLiteral("Contabilidad"), false, hub), 1);
+        auto* salir = new QPushButton(QStringLiteral("Salir"), hub);
+        salir->setObjectName(QStringLiteral("botonSalirContabilidad"));
+        connect(salir, &QPushButton::clicked, this, [this] { tarin::lanzar(_quizasCajero()); });
+        caja->addWidget(salir);
+        return hub;
+    }
+    case Cara::SoloVender:
+        return new PantallaVender(_odoo, _empresa, _cajeroEnCara, _marco);
+    case Cara::Pestanas:
+        break;
+    }
+    return _crearPestanas();
+}
+
+QWidget* PantallaPrincipal::_crearPestanas()
+{
+    auto* cara = new QWidget(_marco);
+    cara->setObjectName(QStringLiteral("caraPestanas"));
+    auto* caja = new QVBoxLayout(cara);
+    caja->setContentsMargins(0, 0, 0, 0);
+    caja->setSpacing(0);
+    _pestanas = new QStackedWidget(cara);
+    _pestanas->setObjectName(QStringLiteral("pestanas"));
+    // Las cuatro viven lado a lado y cada una conserva su estado.
+    _pestanas->addWidget(new PantallaProximamente(QStringLiteral("Inicio"), false, _pestanas));
+    _pestanas->addWidget(new PantallaVender(_odoo, _empresa, std::nullopt, _pestanas));
+    _pestanas->addWidget(new PantallaProximamente(QStringLiteral("Ventas del día y cierre"), false, _pestanas));
+    _pestanas->addWidget(new TabMas(_odoo, _empresa, _pestanas));
+    caja->addWidget(_pestanas, 1);
+    _barra = new BarraInferior(cara);
+    caja->addWidget(_barra);
+    connect(_barra, &BarraInferior::pestanaElegida, this, &PantallaPrincipal::seleccionarPestana);
+    connect(_barra, &BarraInferior::alertasPedidas, this, [this] { tarin::lanzar(_abrirAlertas()); });
+    _barra->fijarAlertas(_conteoAlertas);
+    seleccionarPestana(_pestana);
+    tarin::lanzar(_cargarLogo());
+    return cara;
 }
 
 TARIN_RECORRIDO("principal", [](ContextoRecorrido& c) {
+    c.responder(QStringLiteral("pos.order"), QStringLiteral("alertas_app"),
+                QJsonArray{QJsonObject{{QStringLiteral("tipo"), QStringLiteral("bajo_inventario")}}});
+    c.responder(QStringLiteral("pos.order"), QStringLiteral("config_caja_app"),
+                QJsonObject{{QStringLiteral("modo_caja"), false}});
     return new PantallaPrincipal(c.odoo, QStringLiteral("Colmado La Esquina"));
 })

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -13,8 +14,10 @@ class Odoo;
 // Datos de muestra que el recorrido de capturas pasa a cada pantalla.
 struct ContextoRecorrido
 {
-    // Sesión contra un servidor de muestra local (cuando la pantalla habla con el servidor).
+    // Sesión contra un servidor de muestra local, propio de cada captura.
     std::shared_ptr<Odoo> odoo;
+    // Programa la respuesta de ese servidor a (modelo, método); lo que no se programa contesta un error.
+    std::function<void(const QString& modelo, const QString& metodo, const QJsonValue& resultado)> responder;
     QVariantMap extra;
 };
 

@@ -3,6 +3,8 @@
 #include "core/server/errores.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -15,6 +17,15 @@
 #include <utility>
 
 class QNetworkAccessManager;
+struct Alerta;
+class Articulo;
+struct Arqueo;
+struct CajaCajero;
+struct Cajero;
+struct Categoria;
+struct ClienteBusca;
+struct EstadoCaja;
+struct RncInfo;
 
 // Sesión con el servidor de la tienda: la única puerta al servidor. Una instancia por tienda abierta;
 // se pasa por constructor a cada pantalla (nada global la guarda). Toda llamada pasa por _call.
@@ -34,7 +45,7 @@ public:
     int uid = 0;
     QString cookie;    // "nombre=valor" de la cookie de sesión; puede estar vacía
     QString usuario;   // nombre con el que entró (ya recortado)
-    std::optional<QByteArray> logoEmpresa;
+    std::optional<QByteArray> logoCache;
     bool logoIntentado = false;
     std::optional<QString> giroCache;
 
@@ -63,10 +74,71 @@ public:
     QCoro::Task<> fijarClave(QString nueva);
 
     // --- Tienda: pantalla principal, funciones y modo caja (odoo_tienda.cpp) ---
+    QCoro::Task<int> _companyId();
+    // Bytes del logo de la empresa, pedido a lo sumo una vez por sesión; nunca falla.
+    QCoro::Task<std::optional<QByteArray>> logoEmpresa();
+    // Interruptores "comanda" y "credito" de la tienda; nunca falla (ambos apagados).
+    QCoro::Task<QHash<QString, bool>> features();
+    QCoro::Task<> fijarFeature(QString nombre, bool encendida);
+    QCoro::Task<bool> leerConfigCaja();
+    QCoro::Task<> guardarModoCaja(bool activo);
+    QCoro::Task<int> contarProductos();
+    // Avisos pendientes; lanza ante un fallo (la insignia lo toma como lista vacía).
+    QCoro::Task<QList<Alerta>> alertas();
 
     // --- Cajeros y cajas (odoo_cajas.cpp) ---
+    // Cajeros para elegir al entrar, sin PIN; lista vacía ante cualquier fallo.
+    QCoro::Task<QList<Cajero>> cajerosLogin();
+    // Compara una vez el PIN tecleado con el del servidor; sin PIN guardado acepta. Nunca lanza: un
+    // fallo al leer rechaza. El PIN leído no sale de aquí.
+    QCoro::Task<bool> verificarPin(int cajeroId, QString pin);
+    // Sin llamada: la clave tecleada (sin espacios a los lados) es la de la entrada de esta sesión.
+    QCoro::Task<bool> verificarClaveAdmin(QString clave);
+    // Cajeros con su PIN, para administrarlos; lanza.
+    QCoro::Task<QList<Cajero>> cajerosAdmin();
+    // Da el id del cajero nuevo; lanza.
+    QCoro::Task<int> crearCajero(QString nombre, QString pin);
+    QCoro::Task<> editarCajero(int id, QString nombre, QString pin);
+    QCoro::Task<> fijarCajeroAdmin(int id, bool valor);
+    QCoro::Task<> fijarCajeroContable(int id, bool valor);
+    QCoro::Task<> archivarCajero(int id);
+    // Caja del cajero (sin cajero: la que elija el servidor); lanza.
+    QCoro::Task<EstadoCaja> estadoCaja(std::optional<int> cajeroId = std::nullopt);
+    // Nada si se abrió o cerró; el texto del rechazo si no. Los fallos de transporte se lanzan.
+    QCoro::Task<std::optional<QString>> abrirCaja(std::optional<double> monto,
+                                                  std::optional<int> cajeroId = std::nullopt);
+    QCoro::Task<std::optional<QString>> cerrarCaja(std::optional<double> contado,
+                                                   std::optional<int> cajeroId = std::nullopt);
+    // Todas las cajas por cajero; lista vacía ante cualquier fallo.
+    QCoro::Task<QList<CajaCajero>> cajasEstado();
+    QCoro::Task<Arqueo> arqueoDia();
 
     // --- Catálogo y clientes (odoo_catalogo.cpp) ---
+    // Productos vendibles cuyo nombre, referencia o código de barras contiene `texto` (sin texto: todos),
+    // de la categoría y sus descendientes si se da; en el orden del servidor.
+    QCoro::Task<QList<Articulo>> buscarArticulos(QString texto, std::optional<int> categoriaId = std::nullopt,
+                                                 int limite = 60);
+    // El producto de ese código de barras o referencia interna; nada si no hay.
+    QCoro::Task<std::optional<Articulo>> buscarPorCodigo(QString codigo);
+    QCoro::Task<QList<Categoria>> categorias();
+    // Foto grande en base64; nada si no hay o si la llamada falla (nunca lanza).
+    QCoro::Task<std::optional<QString>> imagenGrande(int productoId);
+    // Giro de la tienda ("farmacia", "ferreteria"…); "minimarket" si no se sabe. Se pide una vez por sesión.
+    QCoro::Task<QString> giro();
+    // Plantilla (product.template) de la variante; la propia variante si el servidor no la da.
+    QCoro::Task<int> plantillaDeProducto(int productoId);
+    // Enlaza el código a la plantilla. Da el mensaje del rechazo; nada si se guardó.
+    QCoro::Task<std::optional<QString>> asignarBarcode(int plantillaId, QString codigo);
+    // Borra la categoría y sus descendientes; da cuántas se borraron.
+    QCoro::Task<int> borrarCategoria(int categoriaId);
+
+    // Clientes (odoo_clientes.cpp)
+    // Sin texto, los que ya compraron; con texto, por nombre, RNC o teléfono. Hasta 30, por nombre.
+    QCoro::Task<QList<ClienteBusca>> buscarClientes(QString texto);
+    // Consulta del registro de contribuyentes; una negativa no lanza.
+    QCoro::Task<RncInfo> buscarRnc(QString documento);
+    // Crea o actualiza el cliente desde el registro; da su id.
+    QCoro::Task<int> partnerDeDocumento(QString documento);
 
     // Cambia la clave guardada en memoria (solo para volver a entrar).
     void _fijarClaveEnMemoria(const QString& clave) { _clave = clave; }

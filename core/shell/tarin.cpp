@@ -217,13 +217,109 @@ QPushButton[rol="opcionHoja"], QPushButton[rol="opcionHojaPeligro"] { background
 QPushButton[rol="opcionHojaPeligro"] { color: {rojo}; }
 QPushButton[rol="opcionHoja"]:hover, QPushButton[rol="opcionHojaPeligro"]:hover { background: {fondo}; }
 QPushButton[rol="opcionHoja"]:focus, QPushButton[rol="opcionHojaPeligro"]:focus { background: {fondo}; }
+
+/* Caja: cajeros, PIN, arqueo y auditoría */
+QLabel[rol="inicial"] { background: {navy}; color: {blanco}; border-radius: 20px; font-family: "{titulo}"; font-size: 16px; font-weight: 600; }
+QPushButton[rol="filaCajero"] { background: {blanco}; color: {navy}; border: 1px solid {gris}; border-radius: 12px; min-height: 60px; padding: 0 12px; }
+QPushButton[rol="filaCajero"]:hover, QPushButton[rol="filaCajero"]:focus { background: {fondo}; }
+QLabel[rol="nombreCajero"] { font-family: "{titulo}"; font-size: 16px; font-weight: 600; color: {navy}; }
+QLabel[rol="flechaFila"] { color: {pizarra}; font-size: 20px; }
+QLabel[rol="filaFuerte"] { font-family: "{titulo}"; font-size: 16px; font-weight: 600; color: {navy}; }
+QLabel[rol="valorFila"] { color: {navy}; font-weight: 500; }
+QLabel[rol="prefijoMonto"] { color: {pizarra}; font-family: "{titulo}"; font-size: 16px; }
+QLabel[rol="errorCampo"] { color: {rojo}; font-size: 13px; }
+QLabel[tono="exito"] { color: {verde}; }
+QLabel[tono="error"] { color: {rojo}; }
+QLabel[tono="gris"] { color: {pizarra}; }
+QFrame[rol="tarjeta"][destacada="true"] { border: 2px solid {cyan}; }
+QFrame[rol="tarjetaOscura"] { background: {navy}; border-radius: 14px; }
+QFrame[rol="tarjetaOscura"] QLabel { color: {blanco}; }
+QFrame[rol="tarjetaOscura"] QLabel[rol="secundario"] { color: {azulPalido}; }
+QLabel[rol="montoGrande"] { font-family: "{titulo}"; font-size: 30px; font-weight: 700; }
+QFrame[rol="cuadre"] { background: {fondo}; border: 1px solid {gris}; border-radius: 12px; }
+QFrame[rol="cuadre"][tono="exito"] { border-color: {verde}; }
+QFrame[rol="cuadre"][tono="error"] { border-color: {rojo}; }
+QFrame[rol="cuadre"][tono="exito"] QLabel { color: {verde}; font-family: "{titulo}"; font-size: 18px; font-weight: 600; }
+QFrame[rol="cuadre"][tono="error"] QLabel { color: {rojo}; font-family: "{titulo}"; font-size: 18px; font-weight: 600; }
+QPushButton[rol="flotante"] { border-radius: 28px; min-height: 56px; padding: 0 22px; background: {navy}; color: {blanco}; }
+QToolButton[rol="volverPin"] { background: transparent; border: none; color: {navy}; font-size: 22px; min-width: 40px; min-height: 40px; }
+QToolButton[rol="volverPin"]:hover { background: {fondo}; border-radius: 20px; }
+
+/* Catálogo y clientes: renglones de las listas, ficha de producto y foto ampliada */
+QPushButton[rol="fila"] { background: transparent; color: {navy}; border: none; border-bottom: 1px solid {gris};
+    border-radius: 0; min-height: 56px; padding: 0; text-align: left; font-family: "{cuerpo}"; font-weight: 400; }
+QPushButton[rol="fila"]:hover, QPushButton[rol="fila"]:focus { background: {fondo}; }
+QPushButton[rol="fila"]:pressed { background: {gris}; }
+QLabel[rol="tituloFila"] { font-family: "{cuerpo}"; font-size: 15px; font-weight: 600; color: {navy}; }
+QLabel[rol="detalleFila"] { font-size: 13px; color: {pizarra}; }
+QLabel[rol="finalFila"] { font-family: "{titulo}"; font-size: 15px; font-weight: 600; color: {navy}; }
+QToolButton[rol="botonCampo"] { background: transparent; border: 1px solid {gris}; border-radius: 10px;
+    min-width: 48px; min-height: 48px; color: {navy}; font-size: 18px; }
+QToolButton[rol="botonCampo"]:hover { background: {fondo}; }
+QLabel[rol="precioGrande"] { font-family: "{titulo}"; font-size: 24px; font-weight: 700; color: {navy}; }
+QLabel[rol="agotado"] { color: {rojo}; font-weight: 600; }
+QLabel[rol="textoError"] { color: {rojo}; font-size: 14px; }
+QWidget[rol="veloZoom"] { background: rgba(0, 0, 0, 222); }
+QToolButton[rol="cerrarZoom"] { background: rgba(255, 255, 255, 40); color: {blanco}; border: none; border-radius: 24px;
+    font-size: 22px; }
+
+/* Pantalla de venta: carrito lateral, teclado, baldosas, barra de categorías */
+QFrame[rol="carritoLateral"] { background: {blanco}; border: none; border-right: 1px solid {gris}; }
+QLabel[rol="tituloCarrito"] { font-family: "{titulo}"; font-size: 18px; font-weight: 600; color: {navy}; }
+QLabel[rol="totalCarrito"] { font-family: "{titulo}"; font-size: 26px; font-weight: 700; color: {navy}; }
+QLabel[rol="marcaCarrito"] { font-family: "{titulo}"; font-size: 12px; color: {pizarra}; }
+QLabel[rol="totalGrande"] { font-family: "{titulo}"; font-size: 30px; font-weight: 700; color: {navy}; }
+QFrame[rol="renglonCarrito"] { background: {blanco}; border: 1px solid {gris}; border-radius: 10px; }
+QFrame[rol="renglonCarrito"][seleccionado="true"] { background: {fondo}; border: 2px solid {cyan}; }
+QLabel[rol="nombreRenglon"] { font-size: 14px; font-weight: 600; color: {navy}; }
+QLabel[rol="detalleRenglon"] { font-size: 12px; color: {pizarra}; }
+QLabel[rol="detalleRenglon"][conMarca="true"] { color: {verde}; }
+QLabel[rol="importeRenglon"] { font-family: "{titulo}"; font-size: 15px; font-weight: 600; color: {navy}; }
+QPushButton[rol="quitarRenglon"] { background: transparent; color: {rojo}; border: none; min-height: 40px; padding: 0;
+    font-size: 16px; }
+QPushButton[rol="quitarRenglon"]:hover { background: {fondo}; }
+QPushButton[rol="pasoCarrito"] { background: {fondo}; color: {navy}; border: 1px solid {gris}; border-radius: 20px;
+    min-height: 40px; padding: 0; font-size: 20px; }
+QFrame[rol="fichaVenta"] { background: {fondo}; border: 1px solid {gris}; border-radius: 20px; min-height: 40px; }
+QPushButton[rol="accionVenta"] { font-family: "{cuerpo}"; font-size: 13px; font-weight: 500; min-height: 40px;
+    padding: 0 6px; border-radius: 10px; background: {blanco}; color: {navy}; border: 1px solid {gris}; }
+QPushButton[rol="accionVenta"]:hover { background: {fondo}; }
+QPushButton[rol="accionVenta"][apagada="true"] { color: {azulPalido}; }
+QPushButton[rol="teclaVenta"] { font-family: "{titulo}"; font-size: 20px; font-weight: 500; min-height: 44px; padding: 0;
+    border-radius: 10px; background: {blanco}; color: {navy}; border: 1px solid {gris}; }
+QPushButton[rol="teclaVenta"]:hover { background: {fondo}; }
+QPushButton[rol="teclaVenta"]:disabled { background: {fondo}; color: {azulPalido}; }
+QPushButton[rol="teclaVenta"][tipo="modo"] { font-size: 14px; background: {fondo}; }
+QPushButton[rol="teclaVenta"][tipo="modo"]:checked { background: {navy}; color: {blanco}; border-color: {navy}; }
+QPushButton[rol="teclaVenta"][tipo="cliente"] { font-size: 15px; background: {fondo}; }
+QPushButton[rol="teclaVenta"][tipo="cobrar"] { font-size: 17px; font-weight: 600; background: {verde}; color: {blanco};
+    border-color: {verde}; }
+QPushButton[rol="teclaVenta"][tipo="cobrar"]:disabled { background: {gris}; color: {pizarra}; border-color: {gris}; }
+QPushButton[rol="pestanaCategoria"] { font-family: "{cuerpo}"; font-size: 14px; font-weight: 500; min-height: 40px;
+    max-height: 40px; padding: 0 14px; border-radius: 20px; background: {blanco}; color: {navy}; border: 1px solid {gris}; }
+QPushButton[rol="pestanaCategoria"]:hover { background: {fondo}; }
+QPushButton[rol="pestanaCategoria"][tipo="ruta"] { background: {fondo}; }
+QPushButton[rol="pestanaCategoria"]:checked { background: {navy}; color: {blanco}; border-color: {navy}; }
+QLabel[rol="errorRejilla"] { color: {rojo}; font-size: 15px; }
+QToolButton[rol="infoTarjeta"] { background: transparent; border: none; }
+QPushButton[rol="barraCarrito"] { background: {verde}; border-radius: 0; min-height: 56px; padding: 0; }
+QPushButton[rol="barraCarrito"]:hover { background: {verde}; }
+QLabel[rol="textoBarraCarrito"] { color: {blanco}; font-family: "{titulo}"; font-size: 16px; font-weight: 600; }
+QPushButton[rol="filaEspera"] { background: {blanco}; color: {navy}; border: 1px solid {gris}; border-radius: 12px;
+    text-align: left; padding: 0; }
+QPushButton[rol="filaEspera"]:hover { background: {fondo}; }
+QLabel[rol="tituloEspera"] { font-family: "{titulo}"; font-size: 15px; font-weight: 600; color: {navy}; }
+QToolButton[rol="descartarEspera"] { background: transparent; border: none; border-radius: 22px; }
+QToolButton[rol="descartarEspera"]:hover { background: {fondo}; }
+QLabel[rol="sufijoCampo"] { font-family: "{titulo}"; font-size: 18px; color: {pizarra}; }
+QWidget[rol="barraApp"] QToolButton[rol="lectorListo"] { font-family: "{cuerpo}"; font-size: 13px; color: {azulPalido}; }
 )CSS");
     const std::pair<const char*, QString> valores[] = {
         {"{navy}", hex(navy)},       {"{cyan}", hex(cyan)},          {"{rojo}", hex(rojo)},
         {"{verde}", hex(verde)},     {"{pizarra}", hex(pizarra)},    {"{gris}", hex(grisClaro)},
         {"{ambar}", hex(ambar)},     {"{fondo}", hex(fondo)},        {"{blanco}", hex(blanco)},
         {"{whatsapp}", hex(whatsapp)}, {"{titulo}", familiaTitulo}, {"{cuerpo}", familiaCuerpo},
-        {"{naranja}", hex(naranja)},
+        {"{naranja}", hex(naranja)},   {"{azulPalido}", hex(azulPalido)},
     };
     for (const auto& [clave, valor] : valores) t.hojaEstilo.replace(QLatin1String(clave), valor);
     return t;

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -14,6 +19,11 @@ void registrarUsuarios(Registro& r);
 void registrarEmpresa(Registro& r);
 void registrarContactos(Registro& r);
 void registrarConfiguracion(Registro& r);
+void registrarCajeros(Registro& r);
+void registrarCajas(Registro& r);
+void registrarTienda(Registro& r);
+void registrarCatalogo(Registro& r);
+void registrarClientes(Registro& r);
 
 // Usuarios
 struct UsuarioAutenticado
@@ -33,5 +43,54 @@ bool claveAceptable(const QString& clave);
 std::optional<QString> parametro(Entorno& env, const QString& clave);
 // Un valor vacío (false o null) borra el parámetro, como en Odoo. Da el valor anterior.
 std::optional<QString> fijarParametro(Entorno& env, const QString& clave, const QJsonValue& valor);
+
+// Cajeros (hr.employee)
+struct FichaCajero
+{
+    qint64 id = 0;
+    QString nombre;
+    bool activo = true;
+    bool admin = false;
+    bool contable = false;
+};
+// Vacío si el PIN vale (vacío = sin PIN); si no, el motivo para la persona, sin repetir el PIN.
+QString problemaDePin(const QString& pin);
+std::optional<FichaCajero> buscarCajero(Entorno& env, qint64 id);
+// Activos, en el orden de la lista de la caja (nombre, id).
+QList<FichaCajero> cajerosActivos(Entorno& env);
+// Para la demostración y los comandos: sin comprobar permisos ni nombres repetidos.
+qint64 crearCajero(Entorno& env, const QString& nombre, const QString& pin, bool admin = false,
+                   bool contable = false);
+
+// Cajas (pos.session). Hora de la tienda: America/Santo_Domingo, UTC−4 todo el año (sin horario de verano).
+constexpr int desfaseTiendaSegundos = -4 * 3600;
+QDate fechaTienda(const QDateTime& utc);
+// Abre la caja de un cajero (sin cajero: la de la tienda) con inicio dado en UTC. Da el id de la sesión,
+// o el motivo del rechazo para la persona.
+struct AperturaCaja
+{
+    qint64 sesion = 0;
+    QString nombre;
+    QString error;
+};
+AperturaCaja abrirSesionCaja(Entorno& env, std::optional<qint64> cajero, double fondo,
+                             const QDateTime& inicioUtc);
+// Avisos de cajas abiertas desde un día anterior, con la forma de alertas_app.
+QJsonArray alertasDeCajas(Entorno& env);
+
+// Sumas de ventas por sesión de caja (clave 0: ventas sin sesión). Las toma de "pos.order" cuando el
+// modelo de ventas declara session_id, amount_total y tarin_metodo (y, si los tiene, state y
+// date_order); sin modelo de ventas no hay ventas y todo suma cero.
+struct SumasCaja
+{
+    qint64 ventas = 0;
+    double total = 0;
+    double efectivo = 0;
+    double tarjeta = 0; // tarjeta y transferencia
+    double credito = 0;
+};
+QHash<qint64, SumasCaja> ventasPorSesion(Entorno& env, const QList<qint64>& sesiones);
+// Ventas de un día de la tienda (date_order en hora local), por sesión.
+QHash<qint64, SumasCaja> ventasDelDia(Entorno& env, const QDate& dia);
 
 } // namespace TarinTienda

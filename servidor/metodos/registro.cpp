@@ -11,6 +11,11 @@ const Registro& registroTienda()
         registrarUsuarios(r);
         registrarContactos(r);
         registrarConfiguracion(r);
+        registrarCajeros(r);
+        registrarCajas(r);
+        registrarTienda(r);
+        registrarCatalogo(r);
+        registrarClientes(r);
         r.cerrar();
         return r;
     }();

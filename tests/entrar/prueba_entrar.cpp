@@ -193,11 +193,15 @@ private Q_SLOTS:
         entorno.ajustes().fijar(Recordado::kUltimaTienda, QStringLiteral("mitienda"));
         entorno.ajustes().fijar(Recordado::kUltimoUsuario, QStringLiteral("ana"));
         entorno.credenciales().datos.insert(Recordado::kUltimaClave, QStringLiteral("secreta1"));
+        entorno.ajustes().fijar(QStringLiteral("tarin_onboarding_pin"), true);
         Navegador nav;
         nav.mostrar(new PantallaEntrar);
         QTRY_VERIFY(qobject_cast<PantallaPrincipal*>(nav.actual()));
 
-        hijo<QToolButton>(nav.actual(), "botonCerrarSesion")->click();
+        // Se sale desde la pestaña "Más"
+        auto* salir = nav.actual()->findChild<QWidget*>(QStringLiteral("entradaCerrarSesion"));
+        QVERIFY(salir);
+        QTest::mouseClick(salir, Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<PantallaEntrar*>(nav.actual()));
         auto* p = qobject_cast<PantallaEntrar*>(nav.actual());
         QCOMPARE(nav.profundidad(), 1);

@@ -71,7 +71,7 @@ private Q_SLOTS:
         QCOMPARE(o->cookie, QStringLiteral("session_id=abc123"));
         QCOMPARE(o->usuario, QStringLiteral("admin"));
         QVERIFY(!o->logoIntentado);
-        QVERIFY(!o->logoEmpresa);
+        QVERIFY(!o->logoCache);
         QVERIFY(!o->giroCache);
 
         QCOMPARE(_falso->entradas().size(), 1);

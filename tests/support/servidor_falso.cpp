@@ -168,6 +168,14 @@ ServidorFalso& ServidorFalso::responder(const QString& modelo, const QString& me
     return programar(modelo, metodo, Respuesta::resultado(resultado));
 }
 
+ServidorFalso& ServidorFalso::fijar(const QString& modelo, const QString& metodo, const QJsonValue& resultado)
+{
+    olvidarCola(modelo, metodo);
+    return responder(modelo, metodo, resultado);
+}
+
+void ServidorFalso::olvidarCola(const QString& modelo, const QString& metodo) { _guiones.remove(claveDe(modelo, metodo)); }
+
 ServidorFalso& ServidorFalso::fallar(const QString& modelo, const QString& metodo, const QString& nombre,
                                      const QString& mensaje)
 {

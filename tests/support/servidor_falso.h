@@ -95,6 +95,8 @@ public:
     // Añade a la cola de (modelo, método).
     ServidorFalso& programar(const QString& modelo, const QString& metodo, const Respuesta& r);
     ServidorFalso& responder(const QString& modelo, const QString& metodo, const QJsonValue& resultado);
+    // Como responder, pero olvidando lo que ya había en la cola de (modelo, método).
+    ServidorFalso& fijar(const QString& modelo, const QString& metodo, const QJsonValue& resultado);
     ServidorFalso& fallar(const QString& modelo, const QString& metodo, const QString& nombre,
                           const QString& mensaje);
     // Añade a la cola de /web/session/authenticate.
@@ -104,6 +106,7 @@ public:
     ServidorFalso& rechazarEntrada(const QString& nombre, const QString& mensaje);
     // Vacía todas las colas (no las llamadas anotadas).
     void olvidarGuiones();
+    void olvidarCola(const QString& modelo, const QString& metodo);
 
     const QList<Llamada>& llamadas() const { return _llamadas; }
     QList<Llamada> llamadas(const QString& modelo, const QString& metodo) const;

@@ -81,6 +81,15 @@ QJsonArray ServidorTienda::solicitudes()
     return r;
 }
 
+bool ServidorTienda::abrirCajaVieja(const QString& slug, int dias, std::optional<qint64> cajero, double fondo)
+{
+    QStringList a{QStringLiteral("--abrir-caja-vieja"), slug};
+    a << QStringLiteral("--dias") << QString::number(dias) << QStringLiteral("--fondo")
+      << QString::number(fondo);
+    if (cajero) a << QStringLiteral("--cajero") << QString::number(*cajero);
+    return _administrar(a);
+}
+
 void ServidorTienda::duracionSesion(int segundos)
 {
     quitarOpcion(_opciones, QStringLiteral("--duracion-sesion"));

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 // Arranca el binario tarin-tienda (ruta en TARIN_TIENDA_BIN) en un puerto libre de 127.0.0.1 con una
 // carpeta de datos temporal, para las pruebas de punta a punta. Se detiene al destruirse.
@@ -25,6 +26,9 @@ public:
     QString crearDemo(const QString& claveAdmin = {}, bool temporal = false);
     // Solicitudes de tienda recibidas por el servicio web.
     QJsonArray solicitudes();
+    // Abre en tienda_SLUG una caja con fecha de hace `dias` días (sin cajero: la de la tienda).
+    bool abrirCajaVieja(const QString& slug, int dias, std::optional<qint64> cajero = std::nullopt,
+                        double fondo = 0);
 
     // Opciones del próximo arranque.
     void duracionSesion(int segundos);

@@ -3,6 +3,9 @@
 #include "app/shell/navegador.h"
 #include "app/shell/recorrido.h"
 #include "app/shell/tarin_app.h"
+#include "core/server/odoo.h"
+#include "tests/support/entorno_prueba.h"
+#include "tests/support/servidor_falso.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -39,6 +42,8 @@ int main(int argc, char** argv)
     const QString salida = opciones.value(QStringLiteral("salida"));
     QDir().mkpath(salida);
     aplicarApariencia();
+    // Ajustes y credenciales de muestra: nunca los del usuario.
+    EntornoPrueba entorno;
 
     struct Forma
     {
@@ -52,7 +57,13 @@ int main(int argc, char** argv)
         if (opciones.isSet(QStringLiteral("solo")) && !entrada.nombre.contains(opciones.value(QStringLiteral("solo"))))
             continue;
         for (const Forma& f : formas) {
+            ServidorFalso falso;
             ContextoRecorrido ctx;
+            ctx.odoo = Odoo::crear(falso.base(), QStringLiteral("tienda_demo-tienda"), 2,
+                                   QStringLiteral("session_id=recorrido"), QStringLiteral("admin"), QString());
+            ctx.responder = [&falso](const QString& modelo, const QString& metodo, const QJsonValue& r) {
+                falso.responder(modelo, metodo, r);
+            };
             QWidget ventana;
             ventana.resize(f.tam);
             auto* nav = new Navegador(&ventana);

@@ -1,0 +1,170 @@
+#include "app/register/piezas_caja.h"
+
+#include "core/shell/tarin.h"
+
+#include <QBoxLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace PiezasCaja {
+
+void fijarTono(QWidget* w, const QString& tono)
+{
+    if (w->property("tono").toString() == tono) return;
+    w->setProperty("tono", tono);
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+}
+
+QLabel* inicial(const QString& letra, QWidget* padre, int lado)
+{
+    auto* l = new QLabel(letra, padre);
+    l->setObjectName(QStringLiteral("inicialCajero"));
+    l->setProperty("rol", QStringLiteral("inicial"));
+    l->setAlignment(Qt::AlignCenter);
+    l->setFixedSize(lado, lado);
+    return l;
+}
+
+QWidget* fila(const QString& etiqueta, const QString& valor, const QString& nombreValor, QWidget* padre,
+              bool enfatizada)
+{
+    auto* w = new QWidget(padre);
+    auto* f = new QHBoxLayout(w);
+    f->setContentsMargins(0, 2, 0, 2);
+    auto* e = new QLabel(etiqueta, w);
+    auto* v = new QLabel(valor, w);
+    v->setObjectName(nombreValor);
+    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    e->setProperty("rol", enfatizada ? QStringLiteral("filaFuerte") : QStringLiteral("secundario"));
+    v->setProperty("rol", enfatizada ? QStringLiteral("filaFuerte") : QStringLiteral("valorFila"));
+    f->addWidget(e, 1);
+    f->addWidget(v);
+    return w;
+}
+
+QVBoxLayout* columnaCentrada(QBoxLayout* caja, int anchoMaximo)
+{
+    // Con estiramientos a los lados y no con alineación: así los textos que se parten calculan su
+    // alto con el ancho real de la columna.
+    auto* fila = new QHBoxLayout;
+    fila->setContentsMargins(0, 0, 0, 0);
+    auto* columna = new QWidget;
+    columna->setMaximumWidth(anchoMaximo);
+    columna->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* dentro = new QVBoxLayout(columna);
+    dentro->setContentsMargins(0, 0, 0, 0);
+    fila->addStretch(0);
+    fila->addWidget(columna, 1);
+    fila->addStretch(0);
+    caja->addLayout(fila);
+    return dentro;
+}
+
+QLineEdit* campoMonto(QBoxLayout* caja, const QString& etiqueta, const QString& nombreObjeto, QWidget* padre)
+{
+    auto* e = new QLabel(etiqueta, padre);
+    e->setProperty("rol", QStringLiteral("etiquetaCampo"));
+    caja->addWidget(e);
+    auto* fila = new QHBoxLayout;
+    fila->setSpacing(8);
+    auto* prefijo = new QLabel(QStringLiteral("RD$ "), padre);
+    prefijo->setObjectName(QStringLiteral("prefijoMonto"));
+    prefijo->setProperty("rol", QStringLiteral("prefijoMonto"));
+    auto* c = new QLineEdit(padre);
+    c->setObjectName(nombreObjeto);
+    c->setMinimumHeight(48);
+    // Las comas de miles se toleran al escribir; quien lee el monto las quita.
+    c->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]*(\\.[0-9]*)?")), c));
+    c->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    e->setBuddy(c);
+    fila->addWidget(prefijo);
+    fila->addWidget(c, 1);
+    caja->addLayout(fila);
+    return c;
+}
+
+} // namespace PiezasCaja
+
+PuntosPin::PuntosPin(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("puntosPin"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void PuntosPin::fijar(int total, int llenos)
+{
+    if (total == _total && llenos == _llenos) return;
+    _total = total;
+    _llenos = llenos;
+    updateGeometry();
+    update();
+}
+
+QSize PuntosPin::sizeHint() const
+{
+    return {_total * 28, 32};
+}
+
+void PuntosPin::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    constexpr qreal kLado = 16;
+    constexpr qreal kPaso = 28;
+    const qreal x0 = (width() - (_total - 1) * kPaso - kLado) / 2;
+    const qreal y = (height() - kLado) / 2;
+    for (int i = 0; i < _total; ++i) {
+        const QRectF r(x0 + i * kPaso, y, kLado, kLado);
+        if (i < _llenos) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Colores::navy);
+        } else {
+            p.setPen(QPen(Colores::pizarra, 1.6));
+            p.setBrush(Qt::NoBrush);
+        }
+        p.drawEllipse(r.adjusted(0.8, 0.8, -0.8, -0.8));
+    }
+}
+
+IconoCandado::IconoCandado(bool abierto, Tono tono, QWidget* parent)
+    : QWidget(parent), _abierto(abierto), _tono(tono)
+{
+    setObjectName(abierto ? QStringLiteral("candadoAbierto") : QStringLiteral("candadoCerrado"));
+    setFixedSize(40, 40);
+}
+
+void IconoCandado::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor c = _tono == Tono::Verde  ? Colores::verde
+                     : _tono == Tono::Rojo ? Colores::rojo
+                                           : Colores::pizarra;
+    QColor fondo = c;
+    fondo.setAlphaF(0.12);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fondo);
+    p.drawEllipse(rect());
+
+    // Cuerpo y arco; abierto, el arco sube y se corre a la derecha.
+    const QRectF cuerpo(12, 19, 16, 12);
+    p.setBrush(c);
+    p.drawRoundedRect(cuerpo, 2.5, 2.5);
+    QPainterPath arco;
+    const qreal dx = _abierto ? 5 : 0;
+    const qreal alto = _abierto ? 4 : 0;
+    arco.moveTo(15 + dx, 19 - alto);
+    arco.lineTo(15 + dx, 15 - alto);
+    arco.arcTo(QRectF(15 + dx, 10 - alto, 10, 10), 180, -180);
+    arco.lineTo(25 + dx, _abierto ? 15 - alto : 19);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(c, 2.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawPath(arco);
+}

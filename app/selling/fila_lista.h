@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPushButton>
+
+class QHBoxLayout;
+class QLabel;
+
+// Renglón tocable de las listas de productos y clientes: algo opcional delante, título de hasta dos
+// líneas, una línea de detalle y una marca o un texto al final. Es un botón: Tab, Enter y Espacio
+// lo eligen igual que un toque.
+class FilaLista : public QPushButton
+{
+    Q_OBJECT
+public:
+    explicit FilaLista(QWidget* parent = nullptr);
+
+    void fijarTitulo(const QString& texto, int lineas = 2);
+    void fijarDetalle(const QString& texto);
+    void fijarFinal(const QString& texto);
+    void fijarMarca(const QIcon& icono);
+    // Ocupa el lugar de delante (la inicial del cliente).
+    void fijarDelante(QWidget* w);
+
+    QString titulo() const;
+    QString detalle() const;
+    QString final() const;
+
+    // Marcas pintadas con los colores del tema.
+    static QIcon marcaEnlace();
+    static QIcon marcaAgregar();
+
+private:
+    QHBoxLayout* _fila;
+    QLabel* _titulo;
+    QLabel* _detalle;
+    QLabel* _final;
+    QLabel* _marca;
+};

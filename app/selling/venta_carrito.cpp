@@ -1,0 +1,247 @@
+#include "app/selling/venta_carrito.h"
+
+#include "app/selling/venta_iconos.h"
+#include "app/selling/venta_renglon.h"
+#include "app/selling/venta_teclado.h"
+#include "core/selling/carrito.h"
+#include "core/selling/ventas_en_espera.h"
+#include "core/shell/tarin.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QPushButton* boton(const QString& texto, const QString& nombre, const QString& rol, QWidget* padre)
+{
+    auto* b = new QPushButton(texto, padre);
+    b->setObjectName(nombre);
+    b->setProperty("rol", rol);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+// Ficha de cliente o nota: icono, texto y una marca que la quita.
+QWidget* ficha(const QIcon& icono, const QString& nombre, QLabel*& texto, QToolButton*& quitar, QWidget* padre)
+{
+    auto* f = new QFrame(padre);
+    f->setObjectName(nombre);
+    f->setProperty("rol", QStringLiteral("fichaVenta"));
+    auto* fila = new QHBoxLayout(f);
+    fila->setContentsMargins(10, 0, 2, 0);
+    fila->setSpacing(6);
+    auto* i = new QLabel(f);
+    i->setPixmap(icono.pixmap(18, 18));
+    fila->addWidget(i);
+    texto = new QLabel(f);
+    texto->setObjectName(nombre + QStringLiteral("Texto"));
+    texto->setMaximumWidth(150);
+    fila->addWidget(texto);
+    quitar = new QToolButton(f);
+    quitar->setObjectName(nombre + QStringLiteral("Quitar"));
+    quitar->setIcon(IconosVenta::cerrar());
+    quitar->setToolTip(QStringLiteral("Quitar"));
+    quitar->setFocusPolicy(Qt::NoFocus);
+    quitar->setFixedSize(40, 40);
+    quitar->setAutoRaise(true);
+    fila->addWidget(quitar);
+    return f;
+}
+} // namespace
+
+CarritoLateral::CarritoLateral(Carrito& carrito, TecladoVenta& teclado, QWidget* parent)
+    : QFrame(parent), _carrito(carrito), _tecladoVenta(teclado)
+{
+    setObjectName(QStringLiteral("carritoLateral"));
+    setProperty("rol", QStringLiteral("carritoLateral"));
+    setFixedWidth(kAncho);
+    auto* caja = new QVBoxLayout(this);
+    caja->setContentsMargins(14, 10, 14, 12);
+    caja->setSpacing(8);
+    caja->addWidget(_cabecera());
+    caja->addWidget(_fichas());
+
+    _centro = new QStackedWidget(this);
+    _lineas = new ListaRenglones(_carrito, RenglonCarrito::Lateral, _centro);
+    _centro->addWidget(_vacio());
+    _centro->addWidget(_lineas);
+    caja->addWidget(_centro, 1);
+    caja->addWidget(_totales());
+    caja->addWidget(_acciones());
+    _teclado = new PanelTecladoVenta(_carrito, _tecladoVenta, this);
+    connect(_teclado, &PanelTecladoVenta::cliente, this, &CarritoLateral::cliente);
+    connect(_teclado, &PanelTecladoVenta::cobrar, this, &CarritoLateral::cobrar);
+    caja->addWidget(_teclado);
+}
+
+QWidget* CarritoLateral::_cabecera()
+{
+    auto* w = new QWidget(this);
+    // La misma altura con o sin botones: el carrito no salta al vaciarse
+    w->setMinimumHeight(44);
+    auto* fila = new QHBoxLayout(w);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(4);
+    auto* titulo = new QLabel(QStringLiteral("Carrito"), w);
+    titulo->setProperty("rol", QStringLiteral("tituloCarrito"));
+    fila->addWidget(titulo);
+    fila->addStretch();
+    _enEspera = boton({}, QStringLiteral("botonEnEspera"), QStringLiteral("texto"), w);
+    connect(_enEspera, &QPushButton::clicked, this, &CarritoLateral::verEspera);
+    _retener = boton(QStringLiteral("Retener"), QStringLiteral("botonRetener"), QStringLiteral("texto"), w);
+    connect(_retener, &QPushButton::clicked, this, &CarritoLateral::retener);
+    _vaciar = boton(QStringLiteral("Vaciar"), QStringLiteral("botonVaciar"), QStringLiteral("textoPeligro"), w);
+    connect(_vaciar, &QPushButton::clicked, this, [this] { _carrito.vaciar(); });
+    fila->addWidget(_enEspera);
+    fila->addWidget(_retener);
+    fila->addWidget(_vaciar);
+    return w;
+}
+
+QWidget* CarritoLateral::_fichas()
+{
+    _filaFichas = new QWidget(this);
+    auto* fila = new QHBoxLayout(_filaFichas);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(6);
+    QToolButton* quitar = nullptr;
+    _fichaCliente = ficha(IconosVenta::persona(), QStringLiteral("fichaCliente"), _textoCliente, quitar, _filaFichas);
+    connect(quitar, &QToolButton::clicked, this, &CarritoLateral::quitarCliente);
+    _fichaNota = ficha(IconosVenta::nota(), QStringLiteral("fichaNota"), _textoNota, quitar, _filaFichas);
+    connect(quitar, &QToolButton::clicked, this, &CarritoLateral::quitarNota);
+    fila->addWidget(_fichaCliente);
+    fila->addWidget(_fichaNota);
+    fila->addStretch();
+    return _filaFichas;
+}
+
+QWidget* CarritoLateral::_vacio()
+{
+    auto* w = new QWidget(_centro);
+    w->setObjectName(QStringLiteral("carritoVacio"));
+    auto* caja = new QVBoxLayout(w);
+    caja->setSpacing(8);
+    caja->addStretch();
+    auto* logo = new QLabel(w);
+    logo->setObjectName(QStringLiteral("logoCarritoVacio"));
+    const QPixmap pm(QStringLiteral(":/imagenes/logo_tarin.png"));
+    logo->setPixmap(pm.isNull() ? IconosVenta::caja(72)
+                                : pm.scaled(QSize(72, 72) * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    if (!pm.isNull()) logo->setScaledContents(true);
+    logo->setFixedSize(72, 72);
+    caja->addWidget(logo, 0, Qt::AlignHCenter);
+    auto* titulo = new QLabel(QStringLiteral("Empieza a vender"), w);
+    titulo->setProperty("rol", QStringLiteral("tituloCarrito"));
+    titulo->setAlignment(Qt::AlignCenter);
+    caja->addWidget(titulo);
+    auto* ayuda = new QLabel(QStringLiteral("Escanea con la pistola o toca un producto para agregarlo"), w);
+    ayuda->setProperty("rol", QStringLiteral("secundario"));
+    ayuda->setAlignment(Qt::AlignCenter);
+    ayuda->setWordWrap(true);
+    caja->addWidget(ayuda);
+    _esperaVacio = boton({}, QStringLiteral("botonEsperaVacio"), QStringLiteral("secundario"), w);
+    connect(_esperaVacio, &QPushButton::clicked, this, &CarritoLateral::verEspera);
+    caja->addWidget(_esperaVacio, 0, Qt::AlignHCenter);
+    caja->addStretch();
+    auto* marca = new QLabel(QStringLiteral("Tarín · tu punto de venta"), w);
+    marca->setProperty("rol", QStringLiteral("marcaCarrito"));
+    marca->setAlignment(Qt::AlignCenter);
+    caja->addWidget(marca);
+    return w;
+}
+
+QWidget* CarritoLateral::_totales()
+{
+    auto* w = new QWidget(this);
+    w->setObjectName(QStringLiteral("totalesCarrito"));
+    auto* caja = new QVBoxLayout(w);
+    caja->setContentsMargins(0, 4, 0, 0);
+    caja->setSpacing(0);
+    auto* fila = new QHBoxLayout;
+    auto* etiqueta = new QLabel(QStringLiteral("Total"), w);
+    etiqueta->setProperty("rol", QStringLiteral("tituloCarrito"));
+    fila->addWidget(etiqueta);
+    fila->addStretch();
+    _total = new QLabel(w);
+    _total->setObjectName(QStringLiteral("totalCarrito"));
+    _total->setProperty("rol", QStringLiteral("totalCarrito"));
+    fila->addWidget(_total);
+    caja->addLayout(fila);
+    _itbis = new QLabel(w);
+    _itbis->setObjectName(QStringLiteral("itbisCarrito"));
+    _itbis->setProperty("rol", QStringLiteral("secundario"));
+    _itbis->setAlignment(Qt::AlignRight);
+    caja->addWidget(_itbis);
+    return w;
+}
+
+QWidget* CarritoLateral::_acciones()
+{
+    auto* w = new QWidget(this);
+    auto* rejilla = new QGridLayout(w);
+    rejilla->setContentsMargins(0, 0, 0, 0);
+    rejilla->setSpacing(6);
+    struct Accion
+    {
+        const char* texto;
+        const char* nombre;
+        const char* clave;
+        bool apagada; // aún sin uso en la tienda
+    };
+    const QList<QList<Accion>> filas = {
+        {{"Devolución", "accionDevolucion", "devolucion", false},
+         {"Lista de precios DOP predeterminada (DOP)", "accionListaPrecios", "listas de precios", true}},
+        {{"Nota", "accionNota", "nota", false},
+         {"Descuento", "accionDescuento", "descuento", false},
+         {"Código", "accionCodigo", "cupones / códigos", true}},
+        {{"Programas", "accionProgramas", "fidelización", true},
+         {"Recompensa", "accionRecompensa", "fidelización", true},
+         {"Cotización", "accionCotizacion", "cotizaciones", true}},
+    };
+    for (int f = 0; f < filas.size(); ++f) {
+        const auto& fila = filas.at(f);
+        // Seis columnas: tres botones ocupan dos cada uno; la lista de precios, de texto largo, cuatro
+        int col = 0;
+        for (int c = 0; c < fila.size(); ++c) {
+            const int ancho = fila.size() == 3 ? 2 : (c == 0 ? 2 : 4);
+            const Accion& a = fila.at(c);
+            auto* b = boton(QString::fromUtf8(a.texto), QString::fromLatin1(a.nombre), QStringLiteral("accionVenta"), w);
+            b->setProperty("apagada", a.apagada);
+            const QString clave = QString::fromUtf8(a.clave);
+            connect(b, &QPushButton::clicked, this, [this, clave] { Q_EMIT accion(clave); });
+            rejilla->addWidget(b, f, col, 1, ancho);
+            col += ancho;
+        }
+    }
+    return w;
+}
+
+void CarritoLateral::refrescar(const VentasEnEspera& espera, const DatosVenta& datos)
+{
+    const bool hayPiezas = _carrito.piezas() > 0;
+    const QString conteo = QStringLiteral("(%1)").arg(espera.cantidad());
+    _enEspera->setText(QStringLiteral("En espera ") + conteo);
+    _enEspera->setVisible(!espera.vacia());
+    _esperaVacio->setText(QStringLiteral("Ventas en espera ") + conteo);
+    _esperaVacio->setVisible(!espera.vacia());
+    _retener->setVisible(hayPiezas);
+    _vaciar->setVisible(hayPiezas);
+
+    _fichaCliente->setVisible(datos.partnerNombre.has_value());
+    _textoCliente->setText(datos.partnerNombre.value_or(QString()));
+    _fichaNota->setVisible(datos.nota.has_value());
+    _textoNota->setText(_textoNota->fontMetrics().elidedText(datos.nota.value_or(QString()).simplified(),
+                                                             Qt::ElideRight, 150));
+    _filaFichas->setVisible(datos.partnerNombre || datos.nota);
+
+    _centro->setCurrentIndex(_carrito.vacio() ? 0 : 1);
+    _lineas->sincronizar();
+    _total->setText(Tarin::pesos(_carrito.total()));
+    _itbis->setText(QStringLiteral("ITBIS incluido (18%): ") + Tarin::pesos(_carrito.itbis()));
+    _teclado->refrescar();
+}

@@ -1,0 +1,74 @@
+#include "app/shell/cara_caja_vencida.h"
+
+#include "core/shell/tarin.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CaraCajaVencida::CaraCajaVencida(const EstadoCaja& e, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("caraCajaVencida"));
+    setProperty("rol", QStringLiteral("paginaMarino"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    auto* fuera = new QVBoxLayout(this);
+    fuera->addStretch();
+    auto* columna = new QWidget(this);
+    columna->setMaximumWidth(460);
+    auto* caja = new QVBoxLayout(columna);
+    caja->setSpacing(12);
+    fuera->addWidget(columna, 0, Qt::AlignHCenter);
+    fuera->addStretch();
+
+    auto* icono = new QLabel(QStringLiteral("⏰🔒"), columna);
+    icono->setProperty("rol", QStringLiteral("iconoVencida"));
+    icono->setAlignment(Qt::AlignCenter);
+    caja->addWidget(icono);
+    auto* titulo = new QLabel(QStringLiteral("Caja sin cerrar"), columna);
+    titulo->setObjectName(QStringLiteral("tituloCajaVencida"));
+    titulo->setProperty("rol", QStringLiteral("tituloMarino"));
+    titulo->setAlignment(Qt::AlignCenter);
+    caja->addWidget(titulo);
+    auto* texto = new QLabel(QStringLiteral("Quedó una caja abierta desde el ") + e.fechaApertura +
+                                 QStringLiteral(" (pudo abrirse en otro dispositivo). Debes cerrarla con su corte "
+                                                "antes de poder vender hoy."),
+                             columna);
+    texto->setObjectName(QStringLiteral("textoCajaVencida"));
+    texto->setProperty("rol", QStringLiteral("textoMarino"));
+    texto->setWordWrap(true);
+    texto->setAlignment(Qt::AlignCenter);
+    caja->addWidget(texto);
+
+    auto* cuadro = new QFrame(columna);
+    cuadro->setProperty("rol", QStringLiteral("tarjeta"));
+    auto* filas = new QGridLayout(cuadro);
+    filas->setContentsMargins(16, 12, 16, 12);
+    int n = 0;
+    const auto fila = [&](const QString& nombre, const QString& valor) {
+        filas->addWidget(new QLabel(nombre, cuadro), n, 0);
+        auto* v = new QLabel(valor, cuadro);
+        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        v->setProperty("rol", QStringLiteral("titulo"));
+        filas->addWidget(v, n, 1);
+        ++n;
+    };
+    fila(QStringLiteral("Ventas"), QString::number(e.ventas));
+    fila(QStringLiteral("Total vendido"), Tarin::pesos(e.total));
+    fila(QStringLiteral("Efectivo esperado"), Tarin::pesos(e.efectivoEsperado));
+    if (e.tarjeta > 0) fila(QStringLiteral("Tarjeta/transf."), Tarin::pesos(e.tarjeta));
+    if (e.credito > 0) fila(QStringLiteral("A crédito (fiado)"), Tarin::pesos(e.credito));
+    caja->addWidget(cuadro);
+
+    auto* cerrar = new QPushButton(QStringLiteral("Cerrar caja (arqueo)"), columna);
+    cerrar->setObjectName(QStringLiteral("botonCerrarVencida"));
+    cerrar->setProperty("rol", QStringLiteral("peligro"));
+    connect(cerrar, &QPushButton::clicked, this, &CaraCajaVencida::cerrarPedido);
+    caja->addWidget(cerrar);
+    auto* actualizar = new QPushButton(QStringLiteral("Ya se cerró en otra caja · Actualizar"), columna);
+    actualizar->setObjectName(QStringLiteral("botonActualizarVencida"));
+    actualizar->setProperty("rol", QStringLiteral("texto"));
+    connect(actualizar, &QPushButton::clicked, this, &CaraCajaVencida::actualizarPedido);
+    caja->addWidget(actualizar);
+}

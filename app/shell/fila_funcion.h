@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+class Interruptor;
+class QLabel;
+
+// Fila de una función de la tienda: icono en baldosa celeste, título, subtítulo e interruptor.
+// Quien la usa da el valor y reacciona al cambio.
+class FilaFuncion : public QWidget
+{
+    Q_OBJECT
+public:
+    FilaFuncion(const QString& icono, const QString& titulo, const QString& subtitulo, QWidget* parent = nullptr);
+
+    Interruptor* interruptor() const { return _interruptor; }
+    void fijarValor(bool v);
+    bool valor() const;
+
+Q_SIGNALS:
+    void cambiado(bool valor);
+
+private:
+    Interruptor* _interruptor;
+};

@@ -1,0 +1,212 @@
+#include "app/shell/tab_mas.h"
+
+#include "app/register/pantalla_cajeros_admin.h"
+#include "app/selling/pantalla_balanza.h"
+#include "app/server/pantalla_entrar.h"
+#include "app/server/sesion.h"
+#include "app/shell/navegador.h"
+#include "app/shell/pantalla_kiosco.h"
+#include "app/shell/pantalla_modo_caja.h"
+#include "app/shell/pantalla_proximamente.h"
+#include "app/shell/recorrido.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+// Tarjeta tocable de una herramienta.
+class EntradaMas : public QFrame
+{
+public:
+    EntradaMas(const QString& icono, const QString& titulo, const QString& subtitulo, QWidget* parent)
+        : QFrame(parent)
+    {
+        setProperty("rol", QStringLiteral("tarjeta"));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setMinimumHeight(64);
+        auto* fila = new QHBoxLayout(this);
+        fila->setContentsMargins(14, 10, 14, 10);
+        fila->setSpacing(12);
+        auto* i = new QLabel(icono, this);
+        i->setProperty("rol", QStringLiteral("baldosaIcono"));
+        i->setFixedSize(40, 40);
+        i->setAlignment(Qt::AlignCenter);
+        fila->addWidget(i);
+        auto* textos = new QVBoxLayout;
+        textos->setSpacing(2);
+        auto* t = new QLabel(titulo, this);
+        t->setProperty("rol", QStringLiteral("titulo"));
+        auto* s = new QLabel(subtitulo, this);
+        s->setProperty("rol", QStringLiteral("secundario"));
+        s->setWordWrap(true);
+        textos->addWidget(t);
+        textos->addWidget(s);
+        fila->addLayout(textos, 1);
+        auto* flecha = new QLabel(QStringLiteral("›"), this);
+        flecha->setProperty("rol", QStringLiteral("secundario"));
+        fila->addWidget(flecha);
+    }
+    std::function<void()> alTocar;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && alTocar) alTocar();
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && alTocar)
+            alTocar();
+        else
+            QFrame::keyPressEvent(e);
+    }
+};
+
+QLabel* seccion(QVBoxLayout* caja, const QString& titulo)
+{
+    auto* l = new QLabel(titulo.toUpper(), caja->parentWidget());
+    l->setProperty("rol", QStringLiteral("seccion"));
+    caja->addSpacing(10);
+    caja->addWidget(l);
+    return l;
+}
+
+} // namespace
+
+TabMas::TabMas(OdooPtr odoo, QString empresa, QWidget* parent)
+    : Pantalla(parent), _odoo(std::move(odoo)), _empresa(std::move(empresa))
+{
+    setObjectName(QStringLiteral("tabMas"));
+    auto* fuera = new QVBoxLayout(this);
+    fuera->setContentsMargins(0, 0, 0, 0);
+    auto* area = new QScrollArea(this);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    fuera->addWidget(area);
+    auto* lienzo = new QWidget;
+    area->setWidget(lienzo);
+    auto* centro = new QHBoxLayout(lienzo);
+    auto* columna = new QWidget(lienzo);
+    columna->setMaximumWidth(720);
+    centro->addWidget(columna);
+    auto* caja = new QVBoxLayout(columna);
+    caja->setContentsMargins(16, 18, 16, 18);
+    caja->setSpacing(8);
+
+    auto* titulo = new QLabel(QStringLiteral("Más"), columna);
+    titulo->setProperty("rol", QStringLiteral("tituloGrande"));
+    caja->addWidget(titulo);
+    auto* sub = new QLabel(QStringLiteral("Todas las herramientas de tu tienda"), columna);
+    sub->setProperty("rol", QStringLiteral("secundario"));
+    caja->addWidget(sub);
+
+    const auto prox = [](const QString& t) { return [t]() -> Pantalla* { return new PantallaProximamente(t); }; };
+    OdooPtr o = _odoo;
+
+    seccion(caja, QStringLiteral("Operación"));
+    _entrada(caja, QStringLiteral("📦"), QStringLiteral("Entrada de mercancía"),
+             QStringLiteral("Escanea la factura: IA + productos + soporte contable"), QStringLiteral("entradaMercancia"),
+             prox(QStringLiteral("Entrada de mercancía")));
+    _comandas = _entrada(caja, QStringLiteral("🍽"), QStringLiteral("Comandas / Mesas"),
+                         QStringLiteral("Cuentas abiertas que se cobran al final"), QStringLiteral("entradaComandas"),
+                         prox(QStringLiteral("Comandas / Mesas")));
+    _comandas->hide();
+
+    seccion(caja, QStringLiteral("Contabilidad"));
+    _entrada(caja, QStringLiteral("📊"), QStringLiteral("Contabilidad"),
+             QStringLiteral("Estados, corte, gastos, cuentas por pagar/cobrar, nómina, comprobantes y soportes"),
+             QStringLiteral("entradaContabilidad"), prox(QStringLiteral("Contabilidad")));
+
+    seccion(caja, QStringLiteral("Mi empresa"));
+    _entrada(caja, QStringLiteral("🏪"), QStringLiteral("Datos de la empresa"),
+             QStringLiteral("Lo que sale en factura y recibo, logo y productos"), QStringLiteral("entradaEmpresa"),
+             prox(QStringLiteral("Datos de la empresa")));
+    _entrada(caja, QStringLiteral("🖨"), QStringLiteral("Impresora"),
+             QStringLiteral("Elige tu térmica (Bluetooth o red) y haz una prueba"), QStringLiteral("entradaImpresora"),
+             prox(QStringLiteral("Impresora")));
+    _entrada(caja, QStringLiteral("⚖"), QStringLiteral("Balanza"), QStringLiteral("Etiquetas de peso/precio (supermercado)"),
+             QStringLiteral("entradaBalanza"), [] { return new PantallaBalanza; });
+
+    seccion(caja, QStringLiteral("Caja y cajeros"));
+    _entrada(caja, QStringLiteral("🔒"), QStringLiteral("Modo caja / Admin"),
+             QStringLiteral("Entrar a Ventas por defecto y proteger ajustes"), QStringLiteral("entradaModoCaja"),
+             [o] { return new PantallaModoCaja(o); });
+    _entrada(caja, QStringLiteral("👥"), QStringLiteral("Cajeros"),
+             QStringLiteral("Da de alta y edita a quien atiende la caja (nombre + PIN)"), QStringLiteral("entradaCajeros"),
+             [o] { return new PantallaCajerosAdmin(o); });
+    _entrada(caja, QStringLiteral("🖥"), QStringLiteral("Modo kiosco"),
+             QStringLiteral("Pantalla completa y sin cierre accidental (cajas)"), QStringLiteral("entradaKiosco"),
+             [] { return new PantallaKiosco; });
+
+    caja->addSpacing(10);
+    _entrada(caja, QStringLiteral("⟳"), QStringLiteral("Actualizar la app"),
+             QStringLiteral("Busca e instala la última versión de Tarín"), QStringLiteral("entradaActualizar"),
+             prox(QStringLiteral("Actualizar la app")));
+
+    auto* divisor = new QFrame(columna);
+    divisor->setFrameShape(QFrame::HLine);
+    divisor->setProperty("rol", QStringLiteral("divisor"));
+    caja->addSpacing(8);
+    caja->addWidget(divisor);
+    auto* salir = new EntradaMas(QStringLiteral("⎋"), QStringLiteral("Cerrar sesión"), QString(), columna);
+    salir->setObjectName(QStringLiteral("entradaCerrarSesion"));
+    salir->alTocar = [this] { tarin::lanzar(_salir()); };
+    caja->addWidget(salir);
+    auto* pie = new QLabel(QStringLiteral("Tarín · La inteligencia que cuida tu negocio"), columna);
+    pie->setProperty("rol", QStringLiteral("secundario"));
+    pie->setAlignment(Qt::AlignCenter);
+    caja->addSpacing(8);
+    caja->addWidget(pie);
+    caja->addStretch();
+
+    tarin::lanzar(_cargarFunciones());
+}
+
+QWidget* TabMas::_entrada(QVBoxLayout* caja, const QString& icono, const QString& titulo, const QString& subtitulo,
+                          const QString& nombre, std::function<Pantalla*()> abre)
+{
+    auto* e = new EntradaMas(icono, titulo, subtitulo, caja->parentWidget());
+    e->setObjectName(nombre);
+    e->alTocar = [this, abre] { _abrir(abre()); };
+    caja->addWidget(e);
+    return e;
+}
+
+void TabMas::_abrir(Pantalla* p)
+{
+    if (Navegador* nav = navegador())
+        nav->mostrar(p);
+    else
+        delete p;
+}
+
+QCoro::Task<> TabMas::_cargarFunciones()
+{
+    QPointer vivo(this);
+    OdooPtr odoo = _odoo;
+    const auto f = co_await odoo->features();
+    if (!vivo) co_return;
+    _funciones = f;
+    _comandas->setVisible(f.value(QStringLiteral("comanda"), false));
+}
+
+QCoro::Task<> TabMas::_salir()
+{
+    QPointer vivo(this);
+    co_await cerrarSesionTarin();
+    if (!vivo) co_return;
+    if (Navegador* nav = navegador()) nav->reemplazarTodo(new PantallaEntrar);
+}
+
+TARIN_RECORRIDO("tab_mas", [](ContextoRecorrido& c) {
+    c.responder(QStringLiteral("product.template"), QStringLiteral("features"),
+                QJsonObject{{QStringLiteral("comanda"), true}, {QStringLiteral("credito"), false}});
+    return new TabMas(c.odoo, QStringLiteral("Colmado La Esquina"));
+})

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QMetaType>
+#include <QString>
+
+// Un cajero: empleado (hr.employee) del servidor de la tienda con PIN opcional y dos papeles.
+struct Cajero
+{
+    int id = 0;
+    QString nombre;
+    // Vacío en la lista de entrada; solo la lista de administración lo trae, y solo para devolverlo
+    // tal cual al editar sin PIN nuevo. Nunca se muestra ni se guarda.
+    QString pin;
+    bool esAdmin = false;
+    bool esContable = false;
+
+    // Lanza ErrorRed si "barcode" llega y no es texto: la lista entera se da por mal formada.
+    static Cajero desde(const QJsonObject& m);
+
+    bool tienePin() const { return !pin.trimmed().isEmpty(); }
+    // Primera letra en mayúscula para la insignia redonda; "?" sin nombre.
+    QString inicial() const;
+
+    bool operator==(const Cajero&) const = default;
+};
+
+Q_DECLARE_METATYPE(Cajero)

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace TarinTienda {
+
+class Entorno;
+
+// Catálogo: cada producto es una plantilla (product.template, donde viven sus datos) con una sola
+// variante (product.product, la que se vende) que le delega sus campos.
+inline const QString modeloPlantillas = QStringLiteral("product.template");
+inline const QString modeloVariantes = QStringLiteral("product.product");
+inline const QString modeloCategorias = QStringLiteral("pos.category");
+inline const QString modeloUnidades = QStringLiteral("uom.uom");
+
+// Campos de un artículo como los pide la pantalla de venta, con el costo.
+const QStringList& camposArticulo();
+
+// La variante vendible y activa que tiene el código (de barras, referencia interna, o referencia numérica de
+// una etiqueta de balanza); 0 si ninguna.
+qint64 varianteDeCodigo(Entorno& env, const QString& codigo);
+qint64 plantillaDeVariante(Entorno& env, qint64 variante);
+
+// Existencia de un producto (por su variante). Sólo la toca el servidor: ventas, inventario, demostración.
+void fijarExistencia(Entorno& env, qint64 variante, double cantidad);
+void moverExistencia(Entorno& env, qint64 variante, double diferencia);
+
+// Unidad por nombre ("Unidades", "kg"…), creada la primera vez que se pide.
+qint64 unidad(Entorno& env, const QString& nombre);
+
+// Giro de la tienda (parámetro "tarin.giro"); "minimarket" cuando no está puesto.
+QString giroTienda(Entorno& env);
+
+} // namespace TarinTienda
