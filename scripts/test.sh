@@ -8,6 +8,8 @@ cd "$raiz"
 "$raiz/scripts/instalar-dependencias.sh"
 
 JOBS="${JOBS:-$(nproc)}"
+# La caché de compilación sirve entre clones distintos del mismo repositorio.
+export CCACHE_BASEDIR="$raiz" CCACHE_NOHASHDIR=1
 NORMAL="${TARIN_BUILD:-$raiz/build}"
 ASAN="${TARIN_BUILD_ASAN:-$raiz/build-asan}"
 

@@ -51,7 +51,8 @@ BarraInferior::BarraInferior(QWidget* parent) : QWidget(parent)
     _central->setFixedSize(kCentral, kCentral);
     _central->setIconSize(QSize(kCentral - 8, kCentral - 8));
     _central->setToolTip(QStringLiteral("Inicio"));
-    _central->setText(QStringLiteral("🏪"));
+    // Sin logo de la empresa, la marca de Tarín.
+    _central->setIcon(iconoRedondo(QImage(QStringLiteral(":/imagenes/icono_tarin.png"))));
     _central->setCursor(Qt::PointingHandCursor);
 
     fila->addWidget(_pos, 1);

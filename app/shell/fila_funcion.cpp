@@ -7,27 +7,35 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-FilaFuncion::FilaFuncion(const QString& icono, const QString& titulo, const QString& subtitulo, QWidget* parent)
-    : QWidget(parent)
+QHBoxLayout* filaConIcono(QWidget* w, const QString& icono, const QString& titulo, const QString& subtitulo)
 {
-    auto* fila = new QHBoxLayout(this);
-    fila->setContentsMargins(0, 6, 0, 6);
+    auto* fila = new QHBoxLayout(w);
     fila->setSpacing(12);
-    auto* baldosa = new QLabel(icono, this);
+    auto* baldosa = new QLabel(icono, w);
     baldosa->setProperty("rol", QStringLiteral("baldosaIcono"));
     baldosa->setFixedSize(40, 40);
     baldosa->setAlignment(Qt::AlignCenter);
     fila->addWidget(baldosa);
     auto* textos = new QVBoxLayout;
     textos->setSpacing(2);
-    auto* t = new QLabel(titulo, this);
+    auto* t = new QLabel(titulo, w);
     t->setProperty("rol", QStringLiteral("titulo"));
-    auto* s = new QLabel(subtitulo, this);
-    s->setProperty("rol", QStringLiteral("secundario"));
-    s->setWordWrap(true);
     textos->addWidget(t);
-    textos->addWidget(s);
+    if (!subtitulo.isEmpty()) {
+        auto* s = new QLabel(subtitulo, w);
+        s->setProperty("rol", QStringLiteral("secundario"));
+        s->setWordWrap(true);
+        textos->addWidget(s);
+    }
     fila->addLayout(textos, 1);
+    return fila;
+}
+
+FilaFuncion::FilaFuncion(const QString& icono, const QString& titulo, const QString& subtitulo, QWidget* parent)
+    : QWidget(parent)
+{
+    QHBoxLayout* fila = filaConIcono(this, icono, titulo, subtitulo);
+    fila->setContentsMargins(0, 6, 0, 6);
     _interruptor = new Interruptor(this);
     _interruptor->setAccessibleName(titulo);
     fila->addWidget(_interruptor);

@@ -3,7 +3,11 @@
 #include <QWidget>
 
 class Interruptor;
+class QHBoxLayout;
 class QLabel;
+
+// Fila con icono en baldosa celeste, título y subtítulo dentro de `w`; da la fila para añadir más al final.
+QHBoxLayout* filaConIcono(QWidget* w, const QString& icono, const QString& titulo, const QString& subtitulo);
 
 // Fila de una función de la tienda: icono en baldosa celeste, título, subtítulo e interruptor.
 // Quien la usa da el valor y reacciona al cambio.

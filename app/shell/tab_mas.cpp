@@ -4,6 +4,7 @@
 #include "app/selling/pantalla_balanza.h"
 #include "app/server/pantalla_entrar.h"
 #include "app/server/sesion.h"
+#include "app/shell/fila_funcion.h"
 #include "app/shell/navegador.h"
 #include "app/shell/pantalla_kiosco.h"
 #include "app/shell/pantalla_modo_caja.h"
@@ -31,24 +32,8 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setMinimumHeight(64);
-        auto* fila = new QHBoxLayout(this);
+        QHBoxLayout* fila = filaConIcono(this, icono, titulo, subtitulo);
         fila->setContentsMargins(14, 10, 14, 10);
-        fila->setSpacing(12);
-        auto* i = new QLabel(icono, this);
-        i->setProperty("rol", QStringLiteral("baldosaIcono"));
-        i->setFixedSize(40, 40);
-        i->setAlignment(Qt::AlignCenter);
-        fila->addWidget(i);
-        auto* textos = new QVBoxLayout;
-        textos->setSpacing(2);
-        auto* t = new QLabel(titulo, this);
-        t->setProperty("rol", QStringLiteral("titulo"));
-        auto* s = new QLabel(subtitulo, this);
-        s->setProperty("rol", QStringLiteral("secundario"));
-        s->setWordWrap(true);
-        textos->addWidget(t);
-        textos->addWidget(s);
-        fila->addLayout(textos, 1);
         auto* flecha = new QLabel(QStringLiteral("›"), this);
         flecha->setProperty("rol", QStringLiteral("secundario"));
         fila->addWidget(flecha);

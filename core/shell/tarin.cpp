@@ -313,6 +313,32 @@ QToolButton[rol="descartarEspera"] { background: transparent; border: none; bord
 QToolButton[rol="descartarEspera"]:hover { background: {fondo}; }
 QLabel[rol="sufijoCampo"] { font-family: "{titulo}"; font-size: 18px; color: {pizarra}; }
 QWidget[rol="barraApp"] QToolButton[rol="lectorListo"] { font-family: "{cuerpo}"; font-size: 13px; color: {azulPalido}; }
+
+/* Pantalla principal: franjas, barra inferior y botón central */
+QWidget[rol="franja"] { background: {navy}; min-height: 44px; }
+QWidget[rol="franja"] QLabel { color: {blanco}; font-family: "{titulo}"; font-size: 14px; }
+QPushButton[rol="franja"] { background: transparent; color: {azulPalido}; border: 1px solid {azulPalido};
+                            border-radius: 10px; min-height: 36px; font-size: 13px; padding: 0 12px; }
+QWidget[rol="barraInferior"] { background: {blanco}; border-top: 1px solid {gris}; }
+QToolButton[rol="itemBarra"] { background: transparent; border: none; color: {pizarra}; font-size: 14px; }
+QToolButton[rol="itemBarra"][elegido="true"] { color: {verde}; font-weight: 700; }
+QPushButton[rol="central"] { background: {blanco}; border: 2px solid {gris}; border-radius: 32px; min-height: 0;
+                             padding: 0; }
+QPushButton[rol="central"][elegido="true"] { border: 3px solid {verde}; }
+
+/* Pestaña Más y ajustes */
+QLabel[rol="baldosaIcono"] { background: #E0F4F9; border-radius: 10px; font-size: 18px; }
+QLabel[rol="seccion"] { color: {pizarra}; font-family: "{titulo}"; font-size: 12px; font-weight: 600;
+                        letter-spacing: 1px; }
+QLabel[rol="tituloGrande"] { font-family: "{titulo}"; font-size: 24px; font-weight: 700; color: {navy}; }
+QLabel[rol="cajaInfo"] { background: #E0F4F9; border: 1px solid {cyan}; border-radius: 10px; padding: 12px; }
+QFrame[rol="divisor"] { color: {gris}; }
+
+/* Caja sin cerrar: página azul marino */
+QWidget[rol="paginaMarino"] { background: {navy}; }
+QLabel[rol="tituloMarino"] { color: {blanco}; font-family: "{titulo}"; font-size: 24px; font-weight: 700; }
+QLabel[rol="textoMarino"] { color: {azulPalido}; font-size: 15px; }
+QLabel[rol="iconoVencida"] { color: {rojo}; font-size: 44px; }
 )CSS");
     const std::pair<const char*, QString> valores[] = {
         {"{navy}", hex(navy)},       {"{cyan}", hex(cyan)},          {"{rojo}", hex(rojo)},
