@@ -24,6 +24,9 @@ struct CajaCajero;
 struct Cajero;
 struct Categoria;
 struct ClienteBusca;
+struct DatosEmpresa;
+struct ResultadoVenta;
+class MapaCarrito;
 struct EstadoCaja;
 struct RncInfo;
 
@@ -139,6 +142,28 @@ public:
     QCoro::Task<RncInfo> buscarRnc(QString documento);
     // Crea o actualiza el cliente desde el registro; da su id.
     QCoro::Task<int> partnerDeDocumento(QString documento);
+
+    // --- Ventas (odoo_ventas.cpp) ---
+    // Registra la venta con "crear_venta_app". `uuid` se manda solo si el servidor dijo entenderlo
+    // (capacidadesVenta). No reintenta: un rechazo llega como OdooError y un fallo de red como ErrorRed.
+    QCoro::Task<ResultadoVenta> registrarVenta(MapaCarrito items, QString metodo, std::optional<QString> nota,
+                                               std::optional<int> partnerId, MapaCarrito descuentos,
+                                               MapaCarrito precios, std::optional<QString> soporteB64,
+                                               std::optional<QJsonObject> credito, std::optional<int> cajeroId,
+                                               std::optional<QString> ecfTipo, std::optional<QString> uuid = {});
+    // Cliente "Consumidor Final" (lo crea si falta); 0 ante cualquier fallo.
+    QCoro::Task<int> _consumidorFinal();
+    // ¿El servidor descarta una venta repetida por su "uuid"? Se pregunta una vez por sesión; un fallo es no.
+    QCoro::Task<bool> aceptaUuidVenta();
+    std::optional<bool> uuidVentaCache;
+    // Tiempo de la llamada de venta (las pruebas lo acortan para perder una respuesta).
+    int tiempoVentaMs = kTiempoPorDefecto;
+    // ¿La tienda emite e-CF? Un fallo o cualquier otra respuesta es no.
+    QCoro::Task<bool> emiteEcf();
+
+    // --- Recibo (odoo_recibo.cpp) ---
+    // Empresa para el encabezado del recibo; lanza ante un fallo.
+    QCoro::Task<DatosEmpresa> datosEmpresa();
 
     // Cambia la clave guardada en memoria (solo para volver a entrar).
     void _fijarClaveEnMemoria(const QString& clave) { _clave = clave; }

@@ -88,7 +88,11 @@ QCoro::Task<> Odoo::guardarModoCaja(bool activo)
 QCoro::Task<int> Odoo::contarProductos()
 {
     auto yo = shared_from_this();
-    const QJsonArray args{QJsonArray{QJsonArray{QStringLiteral("sale_ok"), QStringLiteral("="), true}}};
+    // append y no llaves: {arreglo} copiaría en vez de anidar.
+    QJsonArray dominio;
+    dominio.append(QJsonArray{QStringLiteral("sale_ok"), QStringLiteral("="), true});
+    QJsonArray args;
+    args.append(dominio);
     const QJsonValue r = co_await _call(kPlantilla, QStringLiteral("search_count"), args);
     co_return r.toInt();
 }

@@ -1,0 +1,190 @@
+#include "core/checkout/cola_offline.h"
+
+#include "core/checkout/resultado_venta.h"
+#include "core/platform/ajustes.h"
+#include "core/selling/mapa_carrito.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+QString textoGuardado()
+{
+    return Ajustes::de().texto(QString::fromLatin1(ColaOffline::kClave));
+}
+
+// Texto → lista de objetos; nada si no se puede leer así.
+std::optional<QList<QJsonObject>> decodificar(const QString& texto)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(texto.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray()) return std::nullopt;
+    QList<QJsonObject> lista;
+    for (const QJsonValue& v : doc.array()) {
+        if (!v.isObject()) return std::nullopt;
+        lista.append(v.toObject());
+    }
+    return lista;
+}
+
+// Objeto guardado → mapa del carrito. Una clave que no es un entero decimal o un valor que no es
+// número hacen fallar el envío de ese registro (queda con su error).
+MapaCarrito mapaDe(const QJsonValue& v)
+{
+    MapaCarrito m;
+    const QJsonObject o = v.toObject();
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        bool ok = false;
+        const int id = it.key().toInt(&ok, 10);
+        if (!ok) throw OdooError(QStringLiteral("Dato guardado ilegible: \"") + it.key() + QStringLiteral("\" no es un producto."));
+        if (!it.value().isDouble())
+            throw OdooError(QStringLiteral("Dato guardado ilegible: la cantidad del producto ") + it.key() +
+                            QStringLiteral(" no es un número."));
+        m.fijar(id, it.value().toDouble());
+    }
+    return m;
+}
+
+std::optional<QString> textoOpcional(const QJsonObject& r, const char* clave)
+{
+    const QJsonValue v = r.value(QLatin1String(clave));
+    return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
+}
+
+std::optional<int> enteroOpcional(const QJsonObject& r, const char* clave)
+{
+    const QJsonValue v = r.value(QLatin1String(clave));
+    return v.isDouble() ? std::optional<int>(v.toInt()) : std::nullopt;
+}
+
+} // namespace
+
+ColaOffline& ColaOffline::de()
+{
+    static ColaOffline* cola = new ColaOffline; // vive lo que el programa
+    return *cola;
+}
+
+QList<QJsonObject> ColaOffline::_leer() const
+{
+    return decodificar(textoGuardado()).value_or(QList<QJsonObject>{});
+}
+
+void ColaOffline::_guardar(const QList<QJsonObject>& lista)
+{
+    Ajustes& a = Ajustes::de();
+    // Un texto que no se puede leer no se pisa sin más: puede ser la única copia de ventas.
+    const QString anterior = textoGuardado();
+    if (!anterior.trimmed().isEmpty() && !decodificar(anterior)) {
+        const QString clave = QString::fromLatin1(kClaveIlegible) + QLatin1Char('_') +
+                              QString::number(QDateTime::currentMSecsSinceEpoch());
+        if (!a.fijar(clave, anterior))
+            throw OdooError(QStringLiteral("No se pudo guardar la venta en este equipo."));
+    }
+    QJsonArray arr;
+    for (const QJsonObject& r : lista)
+        arr.append(r);
+    const QString texto = QString::fromUtf8(QJsonDocument(arr).toJson(QJsonDocument::Compact));
+    if (!a.fijar(QString::fromLatin1(kClave), texto))
+        throw OdooError(QStringLiteral("No se pudo guardar la venta en este equipo."));
+    _fijarConteo(int(lista.size()));
+}
+
+void ColaOffline::encolar(const QJsonObject& registro)
+{
+    QList<QJsonObject> lista = _leer();
+    lista.append(registro);
+    _guardar(lista);
+}
+
+void ColaOffline::refrescarConteo()
+{
+    _fijarConteo(int(_leer().size()));
+}
+
+void ColaOffline::_fijarConteo(int n)
+{
+    if (n == _conteo) return;
+    _conteo = n;
+    Q_EMIT conteoCambiado(n);
+}
+
+QCoro::Task<> ColaOffline::_enviar(OdooPtr odoo, QJsonObject r)
+{
+    const MapaCarrito items = mapaDe(r.value(QStringLiteral("items")));
+    const MapaCarrito descuentos = mapaDe(r.value(QStringLiteral("descuentos")));
+    const MapaCarrito precios = mapaDe(r.value(QStringLiteral("precios")));
+    const QString metodo = textoOpcional(r, "metodoPago").value_or(QStringLiteral("efectivo"));
+    const QJsonValue valorCredito = r.value(QStringLiteral("credito"));
+    std::optional<QJsonObject> credito;
+    if (valorCredito.isObject()) credito = valorCredito.toObject();
+    // Todo en variables antes del co_await: GCC maneja mal los temporales dentro de su expresión.
+    const std::optional<QString> nota = textoOpcional(r, "nota");
+    const std::optional<int> partner = enteroOpcional(r, "partnerId");
+    const std::optional<QString> soporte = textoOpcional(r, "soporteB64");
+    const std::optional<int> cajero = enteroOpcional(r, "cajeroId");
+    const std::optional<QString> uuid = textoOpcional(r, "uuid");
+    co_await odoo->registrarVenta(items, metodo, nota, partner, descuentos, precios, soporte, credito, cajero,
+                                  std::nullopt, uuid);
+}
+
+QCoro::Task<int> ColaOffline::sincronizar(OdooPtr odoo)
+{
+    // Dos pasadas a la vez mandarían dos veces la misma venta.
+    if (_enCurso) co_return 0;
+    const QList<QJsonObject> leidos = _leer();
+    if (leidos.isEmpty()) co_return 0;
+    _enCurso = true;
+
+    int registradas = 0;
+    QList<QJsonObject> quedan;
+    try {
+        for (QJsonObject r : leidos) {
+            try {
+                co_await _enviar(odoo, r);
+                ++registradas;
+            } catch (...) {
+                const std::exception_ptr e = std::current_exception();
+                if (!esErrorDeRed(e)) r.insert(QStringLiteral("error"), textoDeError(e));
+                quedan.append(r);
+            }
+        }
+        // Solo esta pasada quita registros y solo encolar agrega al final: lo que se sumó mientras
+        // tanto son los que siguen a los leídos.
+        const QList<QJsonObject> ahora = _leer();
+        quedan.append(ahora.mid(leidos.size()));
+        _guardar(quedan);
+    } catch (...) {
+        _enCurso = false;
+        throw;
+    }
+    _enCurso = false;
+    co_return registradas;
+}
+
+bool ColaOffline::esErrorDeRed(const std::exception& e)
+{
+    if (const auto* r = dynamic_cast<const ErrorRed*>(&e)) {
+        if (r->tipo() != ErrorRed::RespuestaInvalida) return true;
+    }
+    const QString t = textoDeError(e).toLower() + QLatin1Char(' ') + QString::fromUtf8(e.what()).toLower();
+    static const char* const kPalabras[] = {"socket",   "timed out", "timeout",
+                                            "conexión", "conexion",  "network",
+                                            "failed host lookup", "no se pudo conectar", "connection"};
+    for (const char* p : kPalabras)
+        if (t.contains(QString::fromUtf8(p))) return true;
+    return false;
+}
+
+bool ColaOffline::esErrorDeRed(const std::exception_ptr& e)
+{
+    if (!e) return false;
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        return esErrorDeRed(x);
+    } catch (...) {
+    }
+    return false;
+}
