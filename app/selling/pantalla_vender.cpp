@@ -4,7 +4,7 @@
 #include "app/selling/muestras_catalogo.h"
 #include "app/selling/venta_barra_categorias.h"
 #include "app/selling/venta_carrito.h"
-#include "app/selling/venta_cobro_pendiente.h"
+#include "app/checkout/pantalla_cobrar.h"
 #include "app/selling/venta_hoja_carrito.h"
 #include "app/selling/venta_iconos.h"
 #include "app/selling/venta_rejilla.h"
@@ -336,7 +336,7 @@ QCoro::Task<> PantallaVender::_irACobrar()
     QPointer vivo(this);
     _cobrando = true;
     // El cobro recibe copias: lo que haga no toca este carrito
-    auto* cobro = new PantallaCobroPendiente(_odoo, _carrito.contenido(), _venta, _cajeroId, _empresa);
+    auto* cobro = new PantallaCobrar(_odoo, _carrito.contenido(), _venta, _cajeroId, _empresa);
     const QVariant r = co_await nav->empujar(cobro);
     if (!vivo) co_return;
     _cobrando = false;

@@ -9,6 +9,8 @@
 #include "app/shell/pantalla_proximamente.h"
 #include "app/shell/recorrido.h"
 #include "app/shell/tab_mas.h"
+#include "app/ui/aviso.h"
+#include "core/checkout/cola_offline.h"
 #include "core/inventory/alerta.h"
 #include "core/shell/modo_caja.h"
 
@@ -58,6 +60,11 @@ PantallaPrincipal::PantallaPrincipal(OdooPtr odoo, QString empresa, QWidget* par
     caja->setSpacing(0);
 
     // Franjas, en este orden: sin conexión (cola), cajero, modo caja.
+    _franjaCola = franja(this, QStringLiteral("franjaCola"), &_textoCola, caja);
+    _franjaCola->setProperty("tono", QStringLiteral("cian"));
+    connect(botonFranja(_franjaCola, QStringLiteral("Sincronizar ahora"), QStringLiteral("botonSincronizar")),
+            &QPushButton::clicked, this, [this] { tarin::lanzar(_sincronizarCola(true)); });
+    connect(&ColaOffline::de(), &ColaOffline::conteoCambiado, this, &PantallaPrincipal::_actualizarFranjas);
     _franjaCajero = franja(this, QStringLiteral("franjaCajero"), &_textoCajero, caja);
     botonFranja(_franjaCajero, QStringLiteral("Cambiar cajero"), QStringLiteral("botonCambiarCajero"));
     connect(_franjaCajero->findChild<QPushButton*>(QStringLiteral("botonCambiarCajero")), &QPushButton::clicked, this,
@@ -87,6 +94,9 @@ PantallaPrincipal::PantallaPrincipal(OdooPtr odoo, QString empresa, QWidget* par
 
     _reloj60 = new QTimer(this);
     _reloj60->setInterval(60 * 1000);
+    connect(_reloj60, &QTimer::timeout, this, [this] {
+        if (ColaOffline::de().conteo() > 0) tarin::lanzar(_sincronizarCola(false));
+    });
     _reloj300 = new QTimer(this);
     _reloj300->setInterval(300 * 1000);
     connect(_reloj300, &QTimer::timeout, this, [this] {
@@ -97,6 +107,8 @@ PantallaPrincipal::PantallaPrincipal(OdooPtr odoo, QString empresa, QWidget* par
     // Al abrir, sin esperarse entre sí.
     tarin::lanzar(_cargarModoCaja());
     tarin::lanzar(_cargarAlertas());
+    ColaOffline::de().refrescarConteo();
+    tarin::lanzar(_sincronizarCola(false));
     _reloj60->start();
     _reloj300->start();
     _actualizarCara();
@@ -186,8 +198,30 @@ QCoro::Task<> PantallaPrincipal::_abrirAlertas()
     if (vivo) co_await _cargarAlertas();
 }
 
+QCoro::Task<> PantallaPrincipal::_sincronizarCola(bool conAviso)
+{
+    QPointer vivo(this);
+    const OdooPtr odoo = _odoo;
+    int registradas = 0;
+    try {
+        registradas = co_await ColaOffline::de().sincronizar(odoo);
+    } catch (...) {
+        // Un fallo de la pasada entera no se muestra
+        co_return;
+    }
+    if (!vivo || !conAviso || registradas < 1) co_return;
+    Aviso::mostrar(this,
+                   QString::number(registradas) +
+                       (registradas == 1 ? QStringLiteral(" venta sincronizada.") : QStringLiteral(" ventas sincronizadas.")),
+                   Aviso::Exito);
+}
+
 void PantallaPrincipal::_actualizarFranjas()
 {
+    const int pendientes = ColaOffline::de().conteo();
+    _franjaCola->setVisible(pendientes >= 1);
+    _textoCola->setText(QString::number(pendientes) + (pendientes == 1 ? QStringLiteral(" venta sin sincronizar")
+                                                                        : QStringLiteral(" ventas sin sincronizar")));
     _franjaCajero->setVisible(_cajero.has_value());
     if (_cajero) _textoCajero->setText(QStringLiteral("Cajero: ") + _cajero->nombre);
     const bool caja = _modoCaja && !_cajero;

@@ -53,6 +53,8 @@ public:
     QCoro::Task<> _resolverCajaVencida();
     QCoro::Task<> _revisarCambioDeDia();
     QCoro::Task<> _cargarAlertas();
+    // Manda la cola sin conexión; con aviso solo si registró alguna (toque en la franja).
+    QCoro::Task<> _sincronizarCola(bool conAviso);
     static QString _hoyStr();
 
 Q_SIGNALS:
@@ -92,6 +94,8 @@ private:
     QStackedWidget* _pestanas = nullptr;
     BarraInferior* _barra = nullptr;
 
+    QWidget* _franjaCola;
+    QLabel* _textoCola;
     QWidget* _franjaCajero;
     QLabel* _textoCajero;
     QWidget* _franjaCaja;

@@ -8,11 +8,13 @@
 #include "app/ui/aviso.h"
 #include "app/ui/dialogo.h"
 #include "app/ui/insignia.h"
+#include "core/checkout/cola_offline.h"
 #include "core/platform/reloj.h"
 #include "core/shell/modo_caja.h"
 #include "tests/support/entorno_prueba.h"
 #include "tests/support/servidor_falso.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -122,6 +124,37 @@ private Q_SLOTS:
         Reloj::instalar(nullptr);
         Notificaciones::instalar(nullptr);
         _entorno.reset();
+    }
+
+    // Ventas guardadas sin conexión: franja con el conteo al abrir, pasada silenciosa al arrancar y
+    // "Sincronizar ahora" con su aviso verde cuando registra alguna.
+    void franjaDeVentasSinSincronizar()
+    {
+        const QJsonObject venta{{"ts", 1}, {"items", QJsonObject{{"5", 1}}}, {"partnerId", 3}, {"metodoPago", "Efectivo"}};
+        ColaOffline::de()._guardar({venta, venta});
+        // Al abrir el servidor no contesta: la franja queda con las dos
+        _falso->programar(QStringLiteral("pos.order"), QStringLiteral("crear_venta_app"),
+                          ServidorFalso::Respuesta::cortar());
+        PantallaPrincipal* p = abrir();
+        auto* franja = buscar<QWidget>(p, QStringLiteral("franjaCola"));
+        QTRY_VERIFY(franja->isVisible());
+        QCOMPARE(buscar<QLabel>(p, QStringLiteral("franjaColaTexto"))->text(), QStringLiteral("2 ventas sin sincronizar"));
+        QTRY_VERIFY(!_falso->llamadas(QStringLiteral("pos.order"), QStringLiteral("crear_venta_app")).isEmpty());
+        QTRY_VERIFY(!ColaOffline::de().enCurso());
+        QCOMPARE(ColaOffline::de().conteo(), 2);
+        // Vuelve la red: la primera entra y la segunda la rechaza el servidor
+        _falso->olvidarCola(QStringLiteral("pos.order"), QStringLiteral("crear_venta_app"));
+        _falso->responder(QStringLiteral("pos.order"), QStringLiteral("crear_venta_app"), QJsonObject{{"name", "V1"}})
+            .responder(QStringLiteral("pos.order"), QStringLiteral("crear_venta_app"), QJsonObject{{"error", "No"}});
+        buscar<QPushButton>(p, QStringLiteral("botonSincronizar"))->click();
+        QTRY_COMPARE(ColaOffline::de().conteo(), 1);
+        QCOMPARE(buscar<QLabel>(p, QStringLiteral("franjaColaTexto"))->text(), QStringLiteral("1 venta sin sincronizar"));
+        Aviso* aviso = nullptr;
+        QTRY_VERIFY((aviso = _nav->findChild<Aviso*>()));
+        QCOMPARE(aviso->texto(), QStringLiteral("1 venta sincronizada."));
+        QCOMPARE(aviso->tipo(), Aviso::Exito);
+        ColaOffline::de()._guardar({});
+        QVERIFY(!franja->isVisible());
     }
 
     void sinCajerosAbreEnLaPestanaDeVenta()

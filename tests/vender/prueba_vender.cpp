@@ -1,7 +1,7 @@
 // La pantalla de venta como la usa un cajero: baldosas, lector de códigos (teclas con horas
 // controladas), teclado en pantalla, etiquetas de balanza, códigos desconocidos y el paso al cobro.
 
-#include "app/selling/venta_cobro_pendiente.h"
+#include "app/checkout/pantalla_cobrar.h"
 #include "app/selling/venta_rejilla.h"
 #include "app/selling/venta_renglon.h"
 #include "app/selling/venta_tarjeta.h"
@@ -127,14 +127,14 @@ private Q_SLOTS:
         QCOMPARE(c.cantidad(3), 125.0);
         c.especial(Qt::Key_Return, 300);
         // Un solo carácter no es un escaneo: va al cobro con una copia del carrito
-        QTRY_VERIFY(qobject_cast<PantallaCobroPendiente*>(c.nav->actual()));
-        auto* cobro = qobject_cast<PantallaCobroPendiente*>(c.nav->actual());
+        QTRY_VERIFY(qobject_cast<PantallaCobrar*>(c.nav->actual()));
+        auto* cobro = qobject_cast<PantallaCobrar*>(c.nav->actual());
         QVERIFY(c.falso.llamadas(QStringLiteral("product.template"), QStringLiteral("buscar_por_codigo")).isEmpty());
         QVERIFY(cobro->carrito().items == c.p->carrito().items());
         QCOMPARE(cobro->carrito().conocidos.value(3).nombre(), QStringLiteral("Queso de freír"));
-        QCOMPARE(hijo<QLabel>(cobro, QStringLiteral("totalCobro"))->text(), QStringLiteral("Cobrar RD$50,080.00"));
-        // Volver deja el carrito como estaba
-        if (auto* b = hijo<QPushButton>(cobro, QStringLiteral("botonVolverVenta"))) b->click();
+        QCOMPARE(hijo<QPushButton>(cobro, QStringLiteral("botonCobrar"))->text(), QStringLiteral("Cobrar RD$50,080.00"));
+        // Escape vuelve y deja el carrito como estaba
+        QTest::keyClick(cobro, Qt::Key_Escape);
         QTRY_COMPARE(c.nav->actual(), c.p);
         QCOMPARE(c.cantidad(3), 125.0);
         QCOMPARE(c.cantidad(2), 1.0);

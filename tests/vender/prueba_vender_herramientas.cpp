@@ -2,7 +2,7 @@
 // categorías con su ruta y el borrado con la comprobación de administrador, descuento a toda la
 // venta, nota, cliente, formas ancha y estrecha, la ficha del producto y el recorrido de capturas.
 
-#include "app/selling/venta_cobro_pendiente.h"
+#include "app/checkout/pantalla_cobrar.h"
 #include "app/selling/venta_renglon.h"
 #include "app/selling/venta_tarjeta.h"
 #include "app/shell/recorrido.h"
@@ -442,8 +442,8 @@ private Q_SLOTS:
         hijo<QPushButton>(renglon, QStringLiteral("botonMenos"))->click();
         QVERIFY(!c.p->carrito().contiene(1));
         hijo<QPushButton>(hoja, QStringLiteral("botonCobrarHoja"))->click();
-        QTRY_VERIFY(qobject_cast<PantallaCobroPendiente*>(c.nav->actual()));
-        hijo<QPushButton>(c.nav->actual(), QStringLiteral("botonVolverVenta"))->click();
+        QTRY_VERIFY(qobject_cast<PantallaCobrar*>(c.nav->actual()));
+        c.nav->actual()->volver();
         QTRY_COMPARE(c.nav->actual(), c.p);
         QCOMPARE(c.cantidad(2), 1.0);
 
