@@ -4,8 +4,13 @@
 #include "core/platform/ajustes.h"
 #include "core/selling/mapa_carrito.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSaveFile>
+#include <QUuid>
 
 namespace {
 
@@ -58,7 +63,28 @@ std::optional<int> enteroOpcional(const QJsonObject& r, const char* clave)
     return v.isDouble() ? std::optional<int>(v.toInt()) : std::nullopt;
 }
 
+// El soporte de una venta en cola vive en su archivo junto a los ajustes: dentro de la cola, cada foto
+// haría crecer el archivo de ajustes en cientos de KB y cada venta nueva lo reescribiría entero.
+QString rutaSoporte(const QString& nombre)
+{
+    // Solo nombres puestos por la cola: nada de rutas que salgan de la carpeta
+    if (nombre.isEmpty() || nombre.contains(QLatin1Char('/')) || nombre.contains(QLatin1Char('\\')) ||
+        nombre.startsWith(QLatin1Char('.')))
+        return {};
+    return ColaOffline::carpetaSoportes() + QLatin1Char('/') + nombre;
+}
+
 } // namespace
+
+QString ColaOffline::carpetaSoportes()
+{
+    QString base;
+    if (const auto* ini = dynamic_cast<const AjustesIni*>(&Ajustes::de()))
+        base = QFileInfo(ini->ruta()).absolutePath();
+    else
+        base = QFileInfo(AjustesIni::rutaPorDefecto()).absolutePath();
+    return base + QStringLiteral("/cola_soportes");
+}
 
 ColaOffline& ColaOffline::de()
 {
@@ -93,9 +119,46 @@ void ColaOffline::_guardar(const QList<QJsonObject>& lista)
 
 void ColaOffline::encolar(const QJsonObject& registro)
 {
+    QJsonObject r = registro;
+    const QString soporte = r.value(QStringLiteral("soporteB64")).toString();
+    QString archivo;
+    if (!soporte.isEmpty()) {
+        // Primero la foto en disco, después el registro que la nombra: un corte entre ambos deja una
+        // foto suelta, nunca un registro sin su foto.
+        archivo = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".b64");
+        QDir().mkpath(carpetaSoportes());
+        QSaveFile f(rutaSoporte(archivo));
+        if (!f.open(QIODevice::WriteOnly) || f.write(soporte.toLatin1()) < 0 || !f.commit())
+            throw OdooError(QStringLiteral("No se pudo guardar la venta en este equipo."));
+        r.insert(QStringLiteral("soporteB64"), QJsonValue());
+        r.insert(QStringLiteral("soporteArchivo"), archivo);
+    }
     QList<QJsonObject> lista = _leer();
-    lista.append(registro);
-    _guardar(lista);
+    lista.append(r);
+    try {
+        _guardar(lista);
+    } catch (...) {
+        if (!archivo.isEmpty()) QFile::remove(rutaSoporte(archivo));
+        throw;
+    }
+}
+
+std::optional<QString> ColaOffline::_soporteDe(const QJsonObject& r)
+{
+    const QJsonValue enLinea = r.value(QStringLiteral("soporteB64"));
+    if (enLinea.isString() && !enLinea.toString().isEmpty()) return enLinea.toString();
+    const QString ruta = rutaSoporte(r.value(QStringLiteral("soporteArchivo")).toString());
+    if (ruta.isEmpty()) return std::nullopt;
+    QFile f(ruta);
+    // Sin su foto la venta sale igual: la venta importa más que el soporte
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return QString::fromLatin1(f.readAll());
+}
+
+void ColaOffline::_borrarSoporte(const QJsonObject& r)
+{
+    const QString ruta = rutaSoporte(r.value(QStringLiteral("soporteArchivo")).toString());
+    if (!ruta.isEmpty()) QFile::remove(ruta);
 }
 
 void ColaOffline::refrescarConteo()
@@ -122,7 +185,7 @@ QCoro::Task<> ColaOffline::_enviar(OdooPtr odoo, QJsonObject r)
     // Todo en variables antes del co_await: GCC maneja mal los temporales dentro de su expresión.
     const std::optional<QString> nota = textoOpcional(r, "nota");
     const std::optional<int> partner = enteroOpcional(r, "partnerId");
-    const std::optional<QString> soporte = textoOpcional(r, "soporteB64");
+    const std::optional<QString> soporte = _soporteDe(r);
     const std::optional<int> cajero = enteroOpcional(r, "cajeroId");
     const std::optional<QString> uuid = textoOpcional(r, "uuid");
     co_await odoo->registrarVenta(items, metodo, nota, partner, descuentos, precios, soporte, credito, cajero,
@@ -144,6 +207,7 @@ QCoro::Task<int> ColaOffline::sincronizar(OdooPtr odoo)
             try {
                 co_await _enviar(odoo, r);
                 ++registradas;
+                _borrarSoporte(r);
             } catch (...) {
                 const std::exception_ptr e = std::current_exception();
                 if (!esErrorDeRed(e)) r.insert(QStringLiteral("error"), textoDeError(e));

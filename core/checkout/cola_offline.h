@@ -32,6 +32,9 @@ public:
     QCoro::Task<int> sincronizar(OdooPtr odoo);
     void refrescarConteo();
 
+    // Carpeta de las fotos de soporte de las ventas en cola (junto al archivo de ajustes).
+    static QString carpetaSoportes();
+
     static bool esErrorDeRed(const std::exception_ptr& e);
     static bool esErrorDeRed(const std::exception& e);
 
@@ -47,6 +50,8 @@ private:
     void _fijarConteo(int n);
     // Manda un registro tal como quedó guardado.
     static QCoro::Task<> _enviar(OdooPtr odoo, QJsonObject registro);
+    static std::optional<QString> _soporteDe(const QJsonObject& registro);
+    static void _borrarSoporte(const QJsonObject& registro);
 
     int _conteo = 0;
     bool _enCurso = false;

@@ -8,6 +8,7 @@
 #include "tests/support/entorno_prueba.h"
 #include "tests/support/servidor_falso.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -144,8 +145,12 @@ private Q_SLOTS:
         _cola.encolar(registro(2, {{"items", QJsonObject{{"2a", 1}}}}));
         _cola.encolar(registro(3, {{"credito", QJsonObject{{"cliente", "Ana"}, {"whatsapp", "8095551234"}, {"plazo_dias", 7}}},
                                    {"soporteB64", "QUJD"}, {"cajeroId", 4}, {"nota", "sin hielo"}}));
+        // La foto no engorda los ajustes: va a su archivo y se borra cuando la venta entra
+        QVERIFY(!Ajustes::de().texto(ColaOffline::kClave).contains(QStringLiteral("QUJD")));
+        QCOMPARE(QDir(ColaOffline::carpetaSoportes()).entryList(QDir::Files).size(), 1);
         _falso->responder(kVenta, kCrear, QJsonObject{{"name", "V"}});
         QCOMPARE(sincronizar(), 2);
+        QCOMPARE(QDir(ColaOffline::carpetaSoportes()).entryList(QDir::Files).size(), 0);
         const auto ll = _falso->llamadas(kVenta, kCrear);
         QCOMPARE(ll.size(), 2);
         QCOMPARE(ll.at(0).args().at(1).toString(), QStringLiteral("efectivo"));
@@ -258,8 +263,13 @@ private Q_SLOTS:
             const QList<QJsonObject> quedan = ColaOffline::de()._leer();
             QVERIFY2(quedan.size() >= escritas,
                      qPrintable(QStringLiteral("%1 escritas, %2 en disco").arg(escritas).arg(quedan.size())));
-            for (int i = 0; i < escritas; ++i)
+            for (int i = 0; i < escritas; ++i) {
                 QCOMPARE(quedan.at(i).value("uuid").toString(), QStringLiteral("u%1").arg(i + 1));
+                QFile foto(ColaOffline::carpetaSoportes() + QLatin1Char('/') +
+                           quedan.at(i).value("soporteArchivo").toString());
+                QVERIFY(foto.open(QIODevice::ReadOnly));
+                QCOMPARE(foto.size(), qint64(200000));
+            }
         }
     }
 };
