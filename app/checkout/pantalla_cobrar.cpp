@@ -311,7 +311,7 @@ void PantallaCobrar::keyPressEvent(QKeyEvent* e)
             return;
         }
         if (e->key() == Qt::Key_Escape) {
-            cerrar(false);
+            if (puedeVolver()) cerrar(false);
             return;
         }
     }

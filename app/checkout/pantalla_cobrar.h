@@ -37,6 +37,8 @@ public:
     const ContenidoCarrito& carrito() const { return _carrito; }
     const DatosVenta& venta() const { return _venta; }
     double total() const { return _carrito.total(); }
+    // Mientras la venta va al servidor no se sale: volver dejaría el carrito listo para cobrarlo dos veces.
+    bool puedeVolver() const override { return !_cobrando; }
     Metodo metodo() const { return _metodo; }
     void elegirMetodo(Metodo m);
     int plazoDias() const { return _plazoDias; }

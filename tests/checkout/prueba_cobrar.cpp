@@ -164,9 +164,13 @@ private Q_SLOTS:
         Caja c(1280, true, true);
         QTRY_VERIFY(c.listo());
         QTRY_VERIFY(hijo<QWidget>(c.p, "bloqueFiscal")->isVisible());
-        c.falso.programar(kVenta, kCrear, Respuesta::cortar());
+        c.falso.programar(kVenta, kCrear, Respuesta::cortar().conDemora(300));
         hijo<QPushButton>(c.p, "metodoTarjeta")->click();
         c.boton("botonCobrar")->click();
+        // Mientras se manda, Escape no deja el carrito listo para cobrarlo otra vez
+        QVERIFY(c.p->cobrando());
+        QTest::keyClick(c.p, Qt::Key_Escape);
+        c.p->volver();
         QTRY_VERIFY(c.hecho());
         QTRY_COMPARE(c.respuesta, std::optional<QVariant>(true));
         QVERIFY(c.hecho()->sinConexion());
