@@ -1054,6 +1054,40 @@ void sembrarClientesDemo(Entorno& env)
     }
 }
 
+// Exentos de ITBIS como en una tienda real: alimentos de la canasta básica y medicinas. Se marcan por su
+// categoría (y todas las de debajo) sin tocar el azar del catálogo.
+void marcarExentos(Entorno& env)
+{
+    static const char* const ramas[] = {
+        "Alimentos/Granos y cereales/Arroz",
+        "Alimentos/Granos y cereales/Habichuelas",
+        "Alimentos/Desayuno/Café",
+        "Frutas y vegetales",
+        "Lácteos y huevos/Huevos",
+        "Lácteos y huevos/Leche",
+        "Carnes y embutidos/Carnicería",
+        "Panadería",
+        "Medicamentos",
+        "Bebés/Fórmulas",
+    };
+    for (const char* rama : ramas) {
+        qint64 categoria = 0;
+        for (const QString& nombre : QString::fromUtf8(rama).split(QLatin1Char('/'))) {
+            QJsonArray dominio{QJsonArray{QStringLiteral("name"), QStringLiteral("="), nombre},
+                               QJsonArray{QStringLiteral("parent_id"), QStringLiteral("="),
+                                          categoria ? QJsonValue(categoria) : QJsonValue(false)}};
+            categoria = env.buscar(modeloCategorias, dominio, 0, 1).value(0);
+            if (!categoria) break;
+        }
+        if (!categoria) continue;
+        const QList<qint64> productos = env.buscar(
+            modeloPlantillas,
+            QJsonArray{QJsonArray{QStringLiteral("pos_categ_ids"), QStringLiteral("child_of"), categoria}}, 0,
+            -1, {}, false);
+        env.escribir(modeloPlantillas, productos, QJsonObject{{QStringLiteral("tarin_exento"), true}});
+    }
+}
+
 } // namespace
 
 const QStringList& girosDemo()
@@ -1073,6 +1107,7 @@ void sembrarCatalogoDemo(Entorno& env, qint64 empresa, const QString& giro)
         env.escribir(QStringLiteral("res.company"), {empresa},
                      QJsonObject{{QStringLiteral("name"), QString::fromUtf8(nombre)}});
     Sembrador(env, giro).catalogo();
+    marcarExentos(env);
     sembrarClientesDemo(env);
     sembrarRegistro(env);
 }

@@ -124,7 +124,12 @@ int main(int argc, char** argv)
         QStringLiteral("giro"),
         QStringLiteral("Con --crear-demo: giro del catálogo (minimarket, farmacia o ferreteria)."),
         QStringLiteral("GIRO"), QStringLiteral("minimarket"));
-    p.addOptions({listaRnc, giro});
+    const QCommandLineOption retrasoVenta(
+        QStringLiteral("retraso-venta"),
+        QStringLiteral("Contesta crear_venta_app MS milisegundos después de registrar la venta (pruebas de "
+                       "respuesta perdida)."),
+        QStringLiteral("MS"), QStringLiteral("0"));
+    p.addOptions({listaRnc, giro, retrasoVenta});
     p.process(app);
 
     const QString carpeta = p.isSet(datos)
@@ -209,6 +214,9 @@ int main(int argc, char** argv)
     const qint64 segundos = p.value(duracion).toLongLong(&ok);
     if (!ok || segundos < 1)
         return fallar(QStringLiteral("--duracion-sesion espera un número de segundos mayor que 0."));
+    const int retraso = p.value(retrasoVenta).toInt(&ok);
+    if (!ok || retraso < 0)
+        return fallar(QStringLiteral("--retraso-venta espera un número de milisegundos (0 o más)."));
     if (p.isSet(certificado) != p.isSet(clave))
         return fallar(QStringLiteral("HTTPS necesita --certificado y --clave juntos."));
     // Las claves viajan en claro por HTTP: fuera de la interfaz local sólo con HTTPS, como exige el cliente.
@@ -221,6 +229,7 @@ int main(int argc, char** argv)
     c.duracionSesion = segundos;
     c.certificado = p.value(certificado);
     c.clavePrivada = p.value(clave);
+    c.retrasoVentaMs = retraso;
     if (p.isSet(version)) {
         c.archivoVersion = QFileInfo(p.value(version)).absoluteFilePath();
         try {

@@ -11,11 +11,14 @@
 #include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QPointer>
 #include <QSqlQuery>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrlQuery>
+#include <memory>
 
 #ifndef TARIN_VERSION
 #define TARIN_VERSION "0.0.0"
@@ -128,7 +131,25 @@ QString Servidor::escuchar(const QHostAddress& direccion, quint16 puerto, QStrin
 
 bool Servidor::handleRequest(const QHttpServerRequest& peticion, QTcpSocket* socket)
 {
-    _responder(peticion).write(makeResponder(peticion, socket));
+    _esVenta = false;
+    QHttpServerResponse respuesta = _responder(peticion);
+    if (!_esVenta || _configuracion.retrasoVentaMs <= 0) {
+        respuesta.write(makeResponder(peticion, socket));
+        return true;
+    }
+    // La venta ya quedó confirmada; sólo la respuesta espera, sin detener las demás peticiones. Si el
+    // cliente se cansa y cierra la conexión, la respuesta se pierde: es lo que se quiere simular.
+    struct Pendiente
+    {
+        QHttpServerResponder responder;
+        QHttpServerResponse respuesta;
+    };
+    auto pendiente =
+        std::make_shared<Pendiente>(Pendiente{makeResponder(peticion, socket), std::move(respuesta)});
+    QTimer::singleShot(_configuracion.retrasoVentaMs, this, [pendiente, vivo = QPointer<QTcpSocket>(socket)] {
+        if (vivo && vivo->state() == QAbstractSocket::ConnectedState)
+            pendiente->respuesta.write(std::move(pendiente->responder));
+    });
     return true;
 }
 
@@ -244,6 +265,7 @@ QJsonValue Servidor::_llamar(const QHttpServerRequest& peticion, const QJsonObje
 
     const QString modelo = textoDe(params, QStringLiteral("model"));
     const QString metodo = textoDe(params, QStringLiteral("method"));
+    _esVenta = modelo == QLatin1String("pos.order") && metodo == QLatin1String("crear_venta_app");
     const QJsonValue args = params.value(QStringLiteral("args"));
     const QJsonValue kwargs = params.value(QStringLiteral("kwargs"));
     if (!(args.isArray() || args.isUndefined() || args.isNull()) ||

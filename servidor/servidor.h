@@ -17,6 +17,8 @@ struct ConfiguracionServidor
     QString archivoVersion;
     QString certificado; // PEM; con la clave, HTTPS
     QString clavePrivada;
+    // Espera antes de contestar crear_venta_app (la venta ya confirmada): simula una respuesta perdida.
+    int retrasoVentaMs = 0;
 };
 
 // El servidor de la tienda sobre HTTP(S): los dos puntos de JSON-RPC de Odoo y el servicio web de los
@@ -47,6 +49,7 @@ private:
     Almacen _almacen;
     Sesiones _sesiones;
     Servicio _servicio;
+    bool _esVenta = false; // la petición en curso es crear_venta_app
 };
 
 } // namespace TarinTienda

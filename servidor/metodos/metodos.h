@@ -24,6 +24,7 @@ void registrarCajas(Registro& r);
 void registrarTienda(Registro& r);
 void registrarCatalogo(Registro& r);
 void registrarClientes(Registro& r);
+void registrarVentas(Registro& r);
 
 // Usuarios
 struct UsuarioAutenticado

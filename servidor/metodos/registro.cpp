@@ -16,6 +16,7 @@ const Registro& registroTienda()
         registrarTienda(r);
         registrarCatalogo(r);
         registrarClientes(r);
+        registrarVentas(r);
         r.cerrar();
         return r;
     }();

@@ -455,7 +455,6 @@ void PruebaServidor::erroresSinCaida_data()
     QTest::newRow("modelo desconocido") << llamada("res.nada", "search_read", "[[]]");
     QTest::newRow("método desconocido") << llamada("res.partner", "borrar_todo", "[]");
     QTest::newRow("método privado de Python") << llamada("res.partner", "_read", "[[1]]");
-    QTest::newRow("genérico en modelo sin tabla") << llamada("pos.order", "search_read", "[[]]");
     QTest::newRow("ids que no son números") << llamada("res.partner", "read", R"([["uno"]])");
     QTest::newRow("registro inexistente") << llamada("res.partner", "read", "[[999999]]");
     QTest::newRow("dominio que no es lista") << llamada("res.partner", "search", R"(["name"])");

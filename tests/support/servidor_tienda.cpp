@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QThread>
+#include <QUrl>
 
 namespace {
 
@@ -112,9 +114,28 @@ void ServidorTienda::tls(const QString& certificadoPem, const QString& clavePem)
     _opciones << QStringLiteral("--certificado") << certificadoPem << QStringLiteral("--clave") << clavePem;
 }
 
+void ServidorTienda::retrasoVenta(int ms)
+{
+    quitarOpcion(_opciones, QStringLiteral("--retraso-venta"));
+    if (ms > 0) _opciones << QStringLiteral("--retraso-venta") << QString::number(ms);
+}
+
 bool ServidorTienda::iniciar()
 {
     if (enMarcha()) return true;
+    // El puerto recién soltado puede tardar un momento en quedar libre (otro proceso pudo tomarlo entre
+    // medias): se reintenta un rato antes de rendirse.
+    QElapsedTimer reloj;
+    reloj.start();
+    while (true) {
+        if (_arrancar()) return true;
+        if (_puerto == 0 || reloj.elapsed() > 5000) return false;
+        QThread::msleep(200);
+    }
+}
+
+bool ServidorTienda::_arrancar()
+{
     if (_binario().isEmpty()) {
         _error = QStringLiteral("TARIN_TIENDA_BIN no está definida");
         return false;
@@ -122,9 +143,10 @@ bool ServidorTienda::iniciar()
     _proceso = std::make_unique<QProcess>();
     // Los avisos del servidor salen junto a los de la prueba.
     _proceso->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    _proceso->start(_binario(), QStringList{QStringLiteral("--datos"), _datos.path(),
-                                            QStringLiteral("--escuchar"), QStringLiteral("127.0.0.1:0")} +
-                                    _opciones);
+    _proceso->start(_binario(),
+                    QStringList{QStringLiteral("--datos"), _datos.path(), QStringLiteral("--escuchar"),
+                                QStringLiteral("127.0.0.1:%1").arg(_puerto)} +
+                        _opciones);
     if (!_proceso->waitForStarted(esperaMs)) {
         _error = _proceso->errorString();
         _proceso.reset();
@@ -140,6 +162,7 @@ bool ServidorTienda::iniciar()
             leido += linea + '\n';
             if (linea.startsWith("Escuchando en ")) {
                 _base = QString::fromUtf8(linea.mid(14));
+                _puerto = quint16(QUrl(_base).port());
                 return true;
             }
         }

@@ -34,7 +34,12 @@ public:
     void duracionSesion(int segundos);
     void versionApp(const QJsonObject& manifiesto);
     void tls(const QString& certificadoPem, const QString& clavePem);
+    // Contesta crear_venta_app `ms` milisegundos después de registrar la venta (0: en seguida), para
+    // provocar una respuesta perdida: el cliente se cansa de esperar y la venta ya está hecha.
+    void retrasoVenta(int ms);
 
+    // El primer arranque toma un puerto libre; los siguientes (también reiniciar) vuelven a ese mismo puerto
+    // con los mismos datos, así un cliente en marcha reconecta a la misma dirección.
     bool iniciar();
     void detener();
     bool reiniciar();
@@ -48,11 +53,13 @@ public:
 
 private:
     bool _administrar(const QStringList& argumentos, QByteArray* salida = nullptr);
+    bool _arrancar();
     QString _binario() const;
 
     QTemporaryDir _datos;
     std::unique_ptr<QProcess> _proceso;
     QStringList _opciones;
     QString _base;
+    quint16 _puerto = 0;
     QString _error;
 };

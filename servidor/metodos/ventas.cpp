@@ -1,0 +1,778 @@
+// Ventas: el registro de una venta desde la caja (crear_venta_app) con sus líneas, existencias, caja,
+// soporte de transferencia, crédito y comprobante fiscal electrónico (e-CF) de los rangos autorizados.
+
+#include "servidor/metodos/ventas.h"
+
+#include "servidor/base_tienda.h"
+#include "servidor/entorno.h"
+#include "servidor/error_odoo.h"
+#include "servidor/metodos/catalogo.h"
+#include "servidor/metodos/clientes.h"
+#include "servidor/metodos/metodos.h"
+#include "servidor/modelo.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QUrl>
+#include <cmath>
+
+namespace TarinTienda {
+
+namespace {
+
+const QString formatoUtc = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+const QString consumidorFinal = QStringLiteral("Consumidor Final");
+const QString nombreSoporte = QStringLiteral("Soporte transferencia.jpg");
+const QStringList metodos{QStringLiteral("efectivo"), QStringLiteral("tarjeta"),
+                          QStringLiteral("transferencia"), QStringLiteral("credito")};
+// Simulado: este servidor no habla con la DGII; un comprobante emitido queda aceptado.
+const QString estadoAceptado = QStringLiteral("Aceptado");
+const QString consultaTimbre = QStringLiteral("https://ecf.dgii.gov.do/ecf/ConsultaTimbre");
+
+constexpr double cantidadMaxima = 1e6;
+constexpr double precioMaximo = 1e9;
+constexpr qsizetype soporteMaximo = 15 * 1024 * 1024;
+constexpr int plazoMaximo = 365;
+constexpr qint64 numeroEcfMaximo = 9'999'999'999; // diez cifras en el e-NCF
+
+struct TipoEcf
+{
+    const char* codigo;
+    const char* titulo;
+    bool deVenta; // lo puede llevar una venta de la caja
+    bool pideRnc; // exige comprador con RNC o cédula
+};
+
+const TipoEcf tiposEcf[] = {
+    {"E31", "Factura de Crédito Fiscal Electrónica", true, true},
+    {"E32", "Factura de Consumo Electrónica", true, false},
+    {"E33", "Nota de Débito Electrónica", false, false},
+    {"E34", "Nota de Crédito Electrónica", false, false},
+    {"E41", "Comprobante Electrónico de Compras", false, false},
+    {"E43", "Comprobante Electrónico para Gastos Menores", false, false},
+    {"E44", "Comprobante Electrónico para Regímenes Especiales", true, true},
+    {"E45", "Comprobante Electrónico Gubernamental", true, true},
+    {"E46", "Comprobante Electrónico para Exportaciones", false, false},
+    {"E47", "Comprobante Electrónico para Pagos al Exterior", false, false},
+};
+
+const TipoEcf* tipoEcf(const QString& codigo)
+{
+    for (const TipoEcf& t : tiposEcf)
+        if (codigo == QLatin1String(t.codigo)) return &t;
+    return nullptr;
+}
+
+QStringList codigosEcf()
+{
+    QStringList r;
+    for (const TipoEcf& t : tiposEcf)
+        r << QString::fromLatin1(t.codigo);
+    return r;
+}
+
+QJsonObject rechazo(const QString& texto)
+{
+    return QJsonObject{{QStringLiteral("error"), texto}};
+}
+
+bool falso(const QJsonValue& v)
+{
+    return v.isUndefined() || v.isNull() || (v.isBool() && !v.toBool());
+}
+
+double centavos(double v)
+{
+    return std::round(v * 100) / 100;
+}
+
+std::optional<qint64> idDe(const QJsonValue& v)
+{
+    const double d = v.toDouble(-1);
+    if (!v.isDouble() || d < 1 || d != std::floor(d) || d > 9.0e15) return std::nullopt;
+    return qint64(d);
+}
+
+// Las escrituras de ventas, rangos y créditos las hace el servidor con su regla, sea quien sea el usuario.
+Entorno interno(Entorno& env)
+{
+    return Entorno(env.base(), env.registro(), env.uid(), true);
+}
+
+QString normalizarMetodo(QString m)
+{
+    m = m.trimmed().toLower();
+    m.replace(QChar(u'é'), QLatin1Char('e'));
+    return m;
+}
+
+// ---- Empresa y rangos de e-CF ----
+
+struct Empresa
+{
+    QString rnc; // sin guiones; vacío si no tiene uno válido
+    bool ecfActivo = false;
+};
+
+Empresa empresaDe(Entorno& env)
+{
+    QSqlQuery q = env.base().ejecutar(
+        QStringLiteral("SELECT c.vat, c.tarin_ecf_activo FROM res_company c "
+                       "WHERE c.id = COALESCE((SELECT company_id FROM res_users WHERE id = ?), "
+                       "(SELECT MIN(id) FROM res_company))"),
+        {env.uid()});
+    Empresa e;
+    if (!q.next()) return e;
+    e.rnc = documentoNormalizado(q.value(0).toString());
+    e.ecfActivo = q.value(1).toInt() != 0;
+    return e;
+}
+
+struct Rango
+{
+    qint64 id = 0;
+    qint64 desde = 0;
+    qint64 hasta = 0;
+    qint64 usados = 0;
+    QDate vencimiento;
+
+    qint64 total() const { return hasta - desde + 1; }
+    bool agotado() const { return usados >= total(); }
+    bool vencido(const QDate& hoy) const { return vencimiento.isValid() && vencimiento < hoy; }
+};
+
+QList<Rango> rangosDe(Entorno& env, const QString& tipo)
+{
+    QList<Rango> r;
+    QSqlQuery q = env.base().ejecutar(
+        QStringLiteral("SELECT id, desde, hasta, COALESCE(usados, 0), vencimiento FROM tarin_ecf_rango "
+                       "WHERE ecf_tipo = ? AND active = 1 ORDER BY desde, id"),
+        {tipo});
+    while (q.next())
+        r << Rango{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
+                   q.value(3).toLongLong(), QDate::fromString(q.value(4).toString(), Qt::ISODate)};
+    return r;
+}
+
+// Por qué no se puede emitir un e-CF del tipo; vacío si hay número para emitirlo.
+QString motivoSinEcf(Entorno& env, const Empresa& empresa, const QString& tipo, const QDate& hoy)
+{
+    if (empresa.rnc.isEmpty())
+        return QStringLiteral("La tienda no tiene RNC registrado: la venta quedó sin comprobante fiscal.");
+    if (!empresa.ecfActivo)
+        return QStringLiteral("El comprobante fiscal electrónico no está activado en esta tienda: la venta "
+                              "quedó sin comprobante fiscal.");
+    const QList<Rango> rangos = rangosDe(env, tipo);
+    if (rangos.isEmpty())
+        return QStringLiteral("No hay un rango autorizado de %1: la venta quedó sin comprobante fiscal. "
+                              "Agrega el que te aprobó la DGII en Mi empresa.")
+            .arg(tipo);
+    bool alguno = false;
+    for (const Rango& r : rangos) {
+        if (!r.vencido(hoy) && !r.agotado()) return {};
+        alguno = alguno || !r.vencido(hoy);
+    }
+    if (alguno)
+        return QStringLiteral("Se agotaron los números autorizados de %1: la venta quedó sin comprobante "
+                              "fiscal. Solicita un rango nuevo a la DGII.")
+            .arg(tipo);
+    return QStringLiteral("El rango autorizado de %1 está vencido: la venta quedó sin comprobante fiscal. "
+                          "Agrega el rango nuevo que te apruebe la DGII.")
+        .arg(tipo);
+}
+
+// Toma el siguiente número libre del rango más viejo que sirva. Un número que ya tenga una venta (rangos
+// que se solapan) se salta, porque el e-NCF no puede repetirse.
+QString tomarEcf(Entorno& env, const QString& tipo, const QDate& hoy)
+{
+    for (Rango r : rangosDe(env, tipo)) {
+        if (r.vencido(hoy)) continue;
+        QString encf;
+        while (encf.isEmpty() && !r.agotado()) {
+            const QString candidato =
+                tipo + QStringLiteral("%1").arg(r.desde + r.usados++, 10, 10, QLatin1Char('0'));
+            QSqlQuery q =
+                env.base().ejecutar(QStringLiteral("SELECT 1 FROM pos_order WHERE encf = ?"), {candidato});
+            if (!q.next()) encf = candidato;
+        }
+        env.base().ejecutar(
+            QStringLiteral("UPDATE tarin_ecf_rango SET usados = ?, write_date = ? WHERE id = ?"),
+            {r.usados, QDateTime::currentDateTimeUtc().toString(formatoUtc), r.id});
+        if (!encf.isEmpty()) return encf;
+    }
+    return {};
+}
+
+QString codigoSeguridad()
+{
+    static const QString signos =
+        QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    QString r;
+    for (int i = 0; i < 6; ++i)
+        r += signos.at(int(QRandomGenerator::system()->bounded(quint32(signos.size()))));
+    return r;
+}
+
+// Dirección de consulta del timbre en la DGII, la que lleva el código QR del comprobante.
+QString urlTimbre(const QString& rncEmisor, const QString& rncComprador, const QString& encf,
+                  const QDateTime& localFirma, double total, const QString& codigo)
+{
+    QList<QPair<QString, QString>> partes{{QStringLiteral("RncEmisor"), rncEmisor}};
+    if (!rncComprador.isEmpty()) partes.append({QStringLiteral("RncComprador"), rncComprador});
+    partes.append({QStringLiteral("ENCF"), encf});
+    partes.append({QStringLiteral("FechaEmision"), localFirma.toString(QStringLiteral("dd-MM-yyyy"))});
+    partes.append({QStringLiteral("MontoTotal"), QString::number(total, 'f', 2)});
+    partes.append({QStringLiteral("FechaFirma"), localFirma.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss"))});
+    partes.append({QStringLiteral("CodigoSeguridad"), codigo});
+    QStringList consulta;
+    for (const auto& [clave, valor] : partes)
+        consulta << clave + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(valor));
+    return consultaTimbre + QLatin1Char('?') + consulta.join(QLatin1Char('&'));
+}
+
+// Un rango nuevo o cambiado: números de 1 a diez cifras, "hasta" no menor que "desde", sin solaparse con
+// otro del mismo tipo (dos ventas no pueden llevar el mismo e-NCF).
+void prepararRango(Entorno& env, QJsonObject& valores, ColumnasInternas& internas, const QList<qint64>& ids)
+{
+    if (ids.isEmpty()) internas.insert(QStringLiteral("usados"), 0);
+    if (ids.size() > 1 &&
+        (valores.contains(QStringLiteral("desde")) || valores.contains(QStringLiteral("hasta")) ||
+         valores.contains(QStringLiteral("ecf_tipo"))))
+        throw ErrorOdoo::validacion(QStringLiteral("Los números de los rangos se cambian de uno en uno."));
+    QString tipo;
+    qint64 desde = 0, hasta = 0;
+    if (!ids.isEmpty()) {
+        QSqlQuery q = env.base().ejecutar(
+            QStringLiteral("SELECT ecf_tipo, desde, hasta FROM tarin_ecf_rango WHERE id = ?"), {ids.first()});
+        if (q.next()) {
+            tipo = q.value(0).toString();
+            desde = q.value(1).toLongLong();
+            hasta = q.value(2).toLongLong();
+        }
+    }
+    const QJsonValue t = valores.value(QStringLiteral("ecf_tipo"));
+    const QJsonValue d = valores.value(QStringLiteral("desde"));
+    const QJsonValue h = valores.value(QStringLiteral("hasta"));
+    if (t.isUndefined() && d.isUndefined() && h.isUndefined()) return;
+    if (t.isString()) tipo = t.toString();
+    // Otros tipos los rechaza la validación genérica con su mensaje.
+    if (!d.isUndefined()) desde = d.isDouble() ? qint64(d.toDouble()) : 0;
+    if (!h.isUndefined()) hasta = h.isDouble() ? qint64(h.toDouble()) : 0;
+    if (desde < 1 || hasta < desde || hasta > numeroEcfMaximo)
+        throw ErrorOdoo::validacion(QStringLiteral(
+            "Revisa el rango: «desde» desde 1, «hasta» no menor que «desde» y de hasta diez cifras."));
+    QSqlQuery q = env.base().ejecutar(
+        QStringLiteral("SELECT desde, hasta FROM tarin_ecf_rango WHERE ecf_tipo = ? AND id != ? "
+                       "AND desde <= ? AND hasta >= ? LIMIT 1"),
+        {tipo, ids.isEmpty() ? qint64(0) : ids.first(), hasta, desde});
+    if (q.next())
+        throw ErrorOdoo::validacion(QStringLiteral("El rango se solapa con el %1 %2 – %3 que ya tienes.")
+                                        .arg(tipo)
+                                        .arg(q.value(0).toLongLong())
+                                        .arg(q.value(1).toLongLong()));
+}
+
+// ---- La venta ----
+
+struct Producto
+{
+    QString nombre;
+    double precioLista = 0;
+    bool inventariable = false;
+    bool exento = false;
+};
+
+std::optional<Producto> productoDe(Entorno& env, qint64 variante)
+{
+    QSqlQuery q = env.base().ejecutar(
+        QStringLiteral("SELECT t.name, COALESCE(t.list_price, 0), t.type, COALESCE(t.tarin_exento, 0) "
+                       "FROM product_product p JOIN product_template t ON t.id = p.product_tmpl_id "
+                       "WHERE p.id = ?"),
+        {variante});
+    if (!q.next()) return std::nullopt;
+    return Producto{q.value(0).toString(), q.value(1).toDouble(),
+                    q.value(2).toString() == QLatin1String("product"), q.value(3).toInt() != 0};
+}
+
+struct LineaCalculada
+{
+    qint64 producto = 0;
+    QString nombre;
+    double cantidad = 0;
+    double precioUnitario = 0;
+    double descuento = 0;
+    double monto = 0; // con ITBIS
+    double itbis = 0;
+    bool inventariable = false;
+};
+
+// El precio de góndola ya trae el ITBIS (18 %): el impuesto es la parte de más sobre el precio neto.
+double itbisIncluido(double monto)
+{
+    return centavos(monto - monto / 1.18);
+}
+
+std::optional<QJsonObject> respuestaGuardada(Entorno& env, const QString& uuid)
+{
+    if (uuid.isEmpty()) return std::nullopt;
+    QSqlQuery q = env.base().ejecutar(
+        QStringLiteral("SELECT tarin_respuesta FROM pos_order WHERE uuid = ? ORDER BY id LIMIT 1"), {uuid});
+    if (!q.next()) return std::nullopt;
+    return QJsonDocument::fromJson(q.value(0).toString().toUtf8()).object();
+}
+
+std::optional<qint64> sesionAbierta(Entorno& env, std::optional<qint64> cajero)
+{
+    QSqlQuery q =
+        cajero ? env.base().ejecutar(QStringLiteral("SELECT id FROM pos_session WHERE state = "
+                                                    "'opened' AND cajero_id = ? ORDER BY id LIMIT 1"),
+                                     {*cajero})
+               : env.base().ejecutar(QStringLiteral("SELECT id FROM pos_session WHERE state = "
+                                                    "'opened' AND cajero_id IS NULL ORDER BY id LIMIT 1"));
+    if (!q.next()) return std::nullopt;
+    return q.value(0).toLongLong();
+}
+
+QString mimeDeImagen(const QByteArray& datos)
+{
+    QByteArray copia = datos;
+    QBuffer b(&copia);
+    b.open(QIODevice::ReadOnly);
+    const QByteArray formato = QImageReader::imageFormat(&b);
+    if (formato.isEmpty()) return {};
+    return QStringLiteral("image/") + QString::fromLatin1(formato == "jpg" ? QByteArray("jpeg") : formato);
+}
+
+} // namespace
+
+QString tituloEcf(const QString& tipo)
+{
+    const TipoEcf* t = tipoEcf(tipo);
+    return t ? QString::fromUtf8(t->titulo) : QString();
+}
+
+QJsonObject registrarVenta(Entorno& env, const PedidoVenta& pedido, const QDateTime& fechaUtc)
+{
+    if (auto anterior = respuestaGuardada(env, pedido.uuid)) return *anterior;
+
+    // Primero todo lo que puede rechazar la venta, sin escribir nada.
+    if (pedido.lineas.isEmpty()) return rechazo(QStringLiteral("La venta no tiene productos."));
+    if (!metodos.contains(pedido.metodo))
+        return rechazo(QStringLiteral("Método de pago desconocido «%1»: efectivo, tarjeta, transferencia o "
+                                      "crédito.")
+                           .arg(pedido.metodo));
+    QList<LineaCalculada> lineas;
+    for (const LineaVenta& l : pedido.lineas) {
+        const std::optional<Producto> p = productoDe(env, l.producto);
+        if (!p)
+            return rechazo(
+                QStringLiteral("El producto %1 ya no existe: quítalo de la venta y vuelve a buscarlo.")
+                    .arg(l.producto));
+        if (!std::isfinite(l.cantidad) || l.cantidad <= 0)
+            return rechazo(QStringLiteral("La cantidad de «%1» debe ser mayor que cero.").arg(p->nombre));
+        if (l.cantidad > cantidadMaxima)
+            return rechazo(QStringLiteral("La cantidad de «%1» es demasiado grande.").arg(p->nombre));
+        if (!std::isfinite(l.descuento) || l.descuento < 0 || l.descuento > 100)
+            return rechazo(QStringLiteral("El descuento de «%1» debe estar entre 0 y 100 %.").arg(p->nombre));
+        if (l.precio && (!std::isfinite(*l.precio) || *l.precio < 0 || *l.precio > precioMaximo))
+            return rechazo(QStringLiteral("El precio de «%1» no es válido.").arg(p->nombre));
+        LineaCalculada c;
+        c.producto = l.producto;
+        c.nombre = p->nombre;
+        c.cantidad = l.cantidad;
+        c.precioUnitario = l.precio.value_or(p->precioLista);
+        c.descuento = l.descuento;
+        c.monto = centavos(c.precioUnitario * (1 - c.descuento / 100) * c.cantidad);
+        c.itbis = p->exento ? 0 : itbisIncluido(c.monto);
+        c.inventariable = p->inventariable;
+        lineas << c;
+    }
+
+    QString nombreCliente, rncComprador;
+    if (pedido.cliente) {
+        QSqlQuery q = env.base().ejecutar(QStringLiteral("SELECT name, vat FROM res_partner WHERE id = ?"),
+                                          {*pedido.cliente});
+        if (!q.next()) return rechazo(QStringLiteral("El cliente %1 no existe.").arg(*pedido.cliente));
+        nombreCliente = q.value(0).toString();
+        rncComprador = documentoNormalizado(q.value(1).toString());
+    }
+    if (pedido.cajero && !buscarCajero(env, *pedido.cajero))
+        return rechazo(QStringLiteral("El cajero %1 no existe.").arg(*pedido.cajero));
+
+    std::optional<CreditoVenta> credito = pedido.credito;
+    if (credito && pedido.metodo != QLatin1String("credito"))
+        return rechazo(QStringLiteral("Los datos de crédito sólo van en una venta a crédito."));
+    if (pedido.metodo == QLatin1String("credito")) {
+        if (!credito) credito = CreditoVenta{};
+        credito->cliente = credito->cliente.trimmed();
+        // Sin nombre escrito, el del cliente de la venta (el consumidor final no debe nada a nadie).
+        if (credito->cliente.isEmpty() && nombreCliente != consumidorFinal)
+            credito->cliente = nombreCliente.trimmed();
+        if (credito->cliente.isEmpty())
+            return rechazo(QStringLiteral("Escribe a nombre de quién es el crédito."));
+        if (credito->plazoDias < 0 || credito->plazoDias > plazoMaximo)
+            return rechazo(
+                QStringLiteral("El plazo del crédito debe estar entre 0 y %1 días.").arg(plazoMaximo));
+    }
+
+    const QString tipo = pedido.ecfTipo;
+    const Empresa empresa = empresaDe(env);
+    const QDate hoy = fechaTienda(fechaUtc);
+    QString sinEcf;
+    if (!tipo.isEmpty()) {
+        const TipoEcf* t = tipoEcf(tipo);
+        if (!t || !t->deVenta)
+            return rechazo(
+                QStringLiteral("«%1» no es un comprobante de venta: usa E32 (consumo) o E31 (crédito "
+                               "fiscal).")
+                    .arg(tipo));
+        sinEcf = motivoSinEcf(env, empresa, tipo, hoy);
+        // Sin RNC del comprador el comprobante no le sirve: mejor que la caja corrija el cliente.
+        if (sinEcf.isEmpty() && t->pideRnc && rncComprador.isEmpty())
+            return rechazo(QStringLiteral("El comprobante %1 requiere el RNC/cédula del cliente.").arg(tipo));
+    }
+
+    // Desde aquí sólo se escribe; una falla interna deshace toda la transacción.
+    double total = 0, impuesto = 0;
+    for (const LineaCalculada& c : lineas) {
+        total += c.monto;
+        impuesto += c.itbis;
+    }
+    total = centavos(total);
+    impuesto = centavos(impuesto);
+    const double subtotal = centavos(total - impuesto);
+    const QString fecha = fechaUtc.toUTC().toString(formatoUtc);
+    const std::optional<qint64> sesion = sesionAbierta(env, pedido.cajero);
+
+    Entorno e = interno(env);
+    QJsonObject valores{
+        {QStringLiteral("name"), QStringLiteral("Venta")}, {QStringLiteral("date_order"), fecha},
+        {QStringLiteral("state"), QStringLiteral("paid")}, {QStringLiteral("amount_total"), total},
+        {QStringLiteral("amount_tax"), impuesto},          {QStringLiteral("amount_untaxed"), subtotal},
+        {QStringLiteral("tarin_metodo"), pedido.metodo}};
+    if (pedido.cliente) valores.insert(QStringLiteral("partner_id"), *pedido.cliente);
+    if (sesion) valores.insert(QStringLiteral("session_id"), *sesion);
+    if (pedido.cajero) valores.insert(QStringLiteral("cajero_id"), *pedido.cajero);
+    if (!pedido.nota.isEmpty()) valores.insert(QStringLiteral("note"), pedido.nota);
+    if (!pedido.uuid.isEmpty()) valores.insert(QStringLiteral("uuid"), pedido.uuid);
+    const qint64 id = e.crear(modeloVenta, valores);
+    const QString nombre = QStringLiteral("Venta %1").arg(id, 4, 10, QLatin1Char('0'));
+    env.base().ejecutar(QStringLiteral("UPDATE pos_order SET name = ? WHERE id = ?"), {nombre, id});
+
+    for (const LineaCalculada& c : lineas) {
+        e.crear(modeloLineaVenta, QJsonObject{{QStringLiteral("order_id"), id},
+                                              {QStringLiteral("product_id"), c.producto},
+                                              {QStringLiteral("name"), c.nombre},
+                                              {QStringLiteral("qty"), c.cantidad},
+                                              {QStringLiteral("price_unit"), c.precioUnitario},
+                                              {QStringLiteral("discount"), c.descuento},
+                                              {QStringLiteral("price_subtotal_incl"), c.monto},
+                                              {QStringLiteral("price_subtotal"), centavos(c.monto - c.itbis)},
+                                              {QStringLiteral("tarin_itbis"), c.itbis}});
+        // Sólo lo inventariable tiene existencia; puede quedar negativa si el conteo estaba mal.
+        if (c.inventariable) moverExistencia(env, c.producto, -c.cantidad);
+    }
+
+    if (!pedido.soporte.isEmpty())
+        e.crear(modeloAdjunto,
+                QJsonObject{{QStringLiteral("name"),
+                             pedido.soporteNombre.isEmpty() ? nombreSoporte : pedido.soporteNombre},
+                            {QStringLiteral("res_model"), modeloVenta},
+                            {QStringLiteral("res_id"), id},
+                            {QStringLiteral("mimetype"), mimeDeImagen(pedido.soporte)},
+                            {QStringLiteral("datas"), QString::fromLatin1(pedido.soporte.toBase64())}});
+
+    if (credito) {
+        QJsonObject c{{QStringLiteral("cliente"), credito->cliente},
+                      {QStringLiteral("monto"), total},
+                      {QStringLiteral("saldo"), total},
+                      {QStringLiteral("fecha"), hoy.toString(Qt::ISODate)},
+                      {QStringLiteral("plazo_dias"), credito->plazoDias},
+                      {QStringLiteral("vence"), hoy.addDays(credito->plazoDias).toString(Qt::ISODate)},
+                      {QStringLiteral("detalle"), nombre},
+                      {QStringLiteral("order_id"), id}};
+        if (!credito->whatsapp.trimmed().isEmpty())
+            c.insert(QStringLiteral("whatsapp"), credito->whatsapp.trimmed());
+        if (pedido.cliente && nombreCliente != consumidorFinal)
+            c.insert(QStringLiteral("partner_id"), *pedido.cliente);
+        e.crear(modeloCredito, c);
+    }
+
+    QJsonObject respuesta{{QStringLiteral("id"), id},          {QStringLiteral("name"), nombre},
+                          {QStringLiteral("fecha"), fecha},    {QStringLiteral("subtotal"), subtotal},
+                          {QStringLiteral("itbis"), impuesto}, {QStringLiteral("total"), total}};
+    const QString encf = !tipo.isEmpty() && sinEcf.isEmpty() ? tomarEcf(env, tipo, hoy) : QString();
+    if (!encf.isEmpty()) {
+        const QString codigo = codigoSeguridad();
+        const QDateTime local = fechaUtc.toUTC().addSecs(desfaseTiendaSegundos);
+        const QString qr = urlTimbre(empresa.rnc, rncComprador, encf, local, total, codigo);
+        e.escribir(modeloVenta, {id},
+                   QJsonObject{{QStringLiteral("encf"), encf},
+                               {QStringLiteral("ecf_tipo"), tipo},
+                               {QStringLiteral("estado_dgii"), estadoAceptado},
+                               {QStringLiteral("codigo_seguridad"), codigo},
+                               {QStringLiteral("qr_url"), qr},
+                               {QStringLiteral("ecf_fecha_emision"), hoy.toString(Qt::ISODate)}});
+        respuesta.insert(QStringLiteral("encf"), encf);
+        respuesta.insert(QStringLiteral("ecf_titulo"), tituloEcf(tipo));
+        respuesta.insert(QStringLiteral("estado_dgii"), estadoAceptado);
+        respuesta.insert(QStringLiteral("codigo_seguridad"), codigo);
+        respuesta.insert(QStringLiteral("qr_url"), qr);
+    } else if (!tipo.isEmpty()) {
+        // Sin número libre aunque había rango: los que quedaban ya los tenían otras ventas.
+        respuesta.insert(QStringLiteral("ecf_mensaje"),
+                         sinEcf.isEmpty() ? motivoSinEcf(env, empresa, tipo, hoy) : sinEcf);
+    }
+    // La misma respuesta para quien reenvíe la venta con su uuid porque no le llegó ésta.
+    env.base().ejecutar(QStringLiteral("UPDATE pos_order SET tarin_respuesta = ? WHERE id = ?"),
+                        {QString::fromUtf8(QJsonDocument(respuesta).toJson(QJsonDocument::Compact)), id});
+    return respuesta;
+}
+
+namespace {
+
+// ---- Lectura de la petición de crear_venta_app ----
+
+struct Lectura
+{
+    PedidoVenta pedido;
+    QString error;
+};
+
+QString textoOVacio(const QJsonValue& v, bool* ok)
+{
+    *ok = true;
+    if (falso(v)) return {};
+    if (v.isString()) return v.toString();
+    *ok = false;
+    return {};
+}
+
+Lectura leerPedido(const Llamada& l)
+{
+    Lectura r;
+    PedidoVenta& p = r.pedido;
+    auto error = [&r](const QString& texto) {
+        r.error = texto;
+        return r;
+    };
+    bool ok = true;
+    static const QRegularExpression uuidValido(QStringLiteral("^[A-Za-z0-9_.:{}-]{1,100}$"));
+    p.uuid = textoOVacio(l.kwargs.value(QStringLiteral("uuid")), &ok);
+    if (!ok || (!p.uuid.isEmpty() && !uuidValido.match(p.uuid).hasMatch())) {
+        p.uuid.clear();
+        return error(QStringLiteral("El identificador de la venta no es válido."));
+    }
+
+    const QJsonValue lineas = l.argumento(0, QStringLiteral("lines"));
+    if (!lineas.isArray() || lineas.toArray().isEmpty())
+        return error(QStringLiteral("La venta no tiene productos."));
+    int n = 0;
+    for (const QJsonValue& v : lineas.toArray()) {
+        ++n;
+        const QJsonObject o = v.toObject();
+        const auto producto = idDe(o.value(QStringLiteral("product_id")));
+        if (!v.isObject() || !producto)
+            return error(QStringLiteral("La línea %1 de la venta no dice qué producto es.").arg(n));
+        LineaVenta linea;
+        linea.producto = *producto;
+        const QJsonValue qty = o.value(QStringLiteral("qty"));
+        if (!qty.isDouble())
+            return error(QStringLiteral("La cantidad de la línea %1 de la venta no es un número.").arg(n));
+        linea.cantidad = qty.toDouble();
+        const QJsonValue descuento = o.value(QStringLiteral("discount"));
+        if (!falso(descuento)) {
+            if (!descuento.isDouble())
+                return error(
+                    QStringLiteral("El descuento de la línea %1 de la venta no es un número.").arg(n));
+            linea.descuento = descuento.toDouble();
+        }
+        const QJsonValue precio = o.value(QStringLiteral("price"));
+        if (!falso(precio)) {
+            if (!precio.isDouble())
+                return error(QStringLiteral("El precio de la línea %1 de la venta no es un número.").arg(n));
+            linea.precio = precio.toDouble();
+        }
+        p.lineas << linea;
+    }
+
+    const QJsonValue metodo = l.argumento(1, QStringLiteral("metodo"));
+    if (!metodo.isString()) return error(QStringLiteral("Falta el método de pago de la venta."));
+    p.metodo = normalizarMetodo(metodo.toString());
+
+    const QJsonObject& kw = l.kwargs;
+    if (const QJsonValue v = kw.value(QStringLiteral("partner_id")); !falso(v) && v != QJsonValue(0)) {
+        p.cliente = idDe(v);
+        if (!p.cliente) return error(QStringLiteral("El cliente de la venta no es válido."));
+    }
+    if (const QJsonValue v = kw.value(QStringLiteral("cajero_id")); !falso(v)) {
+        p.cajero = idDe(v);
+        if (!p.cajero) return error(QStringLiteral("El cajero de la venta no es válido."));
+    }
+    p.nota = textoOVacio(kw.value(QStringLiteral("nota")), &ok).trimmed();
+    if (!ok) return error(QStringLiteral("La nota de la venta debe ser texto."));
+
+    const QString soporte = textoOVacio(kw.value(QStringLiteral("soporte_b64")), &ok);
+    if (!ok) return error(QStringLiteral("El soporte de la transferencia no es una imagen válida."));
+    if (!soporte.isEmpty()) {
+        const auto datos =
+            QByteArray::fromBase64Encoding(soporte.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!datos || datos.decoded.isEmpty() || mimeDeImagen(datos.decoded).isEmpty())
+            return error(QStringLiteral("El soporte de la transferencia no es una imagen válida."));
+        if (datos.decoded.size() > soporteMaximo)
+            return error(QStringLiteral("El soporte de la transferencia es demasiado grande (hasta 15 MB)."));
+        p.soporte = datos.decoded;
+        // Sólo el nombre base, sin carpetas ni caracteres de control.
+        static const QRegularExpression raro(QStringLiteral("[\\x00-\\x1f\\x7f]"));
+        QString nombre = textoOVacio(kw.value(QStringLiteral("soporte_nombre")), &ok);
+        nombre = nombre.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1)
+                     .remove(raro)
+                     .trimmed()
+                     .left(120);
+        p.soporteNombre = nombre.isEmpty() || nombre.startsWith(QLatin1Char('.')) ? nombreSoporte : nombre;
+    }
+
+    if (const QJsonValue v = kw.value(QStringLiteral("credito")); !falso(v)) {
+        if (!v.isObject()) return error(QStringLiteral("Los datos del crédito no son válidos."));
+        const QJsonObject c = v.toObject();
+        CreditoVenta credito;
+        credito.cliente = textoOVacio(c.value(QStringLiteral("cliente")), &ok);
+        if (!ok) return error(QStringLiteral("El nombre del cliente del crédito debe ser texto."));
+        credito.whatsapp = textoOVacio(c.value(QStringLiteral("whatsapp")), &ok);
+        if (!ok) return error(QStringLiteral("El WhatsApp del cliente del crédito debe ser texto."));
+        const QJsonValue plazo = c.value(QStringLiteral("plazo_dias"));
+        if (!falso(plazo)) {
+            const double d = plazo.toDouble(-1);
+            if (!plazo.isDouble() || d != std::floor(d) || d < 0 || d > plazoMaximo)
+                return error(
+                    QStringLiteral("El plazo del crédito debe estar entre 0 y %1 días.").arg(plazoMaximo));
+            credito.plazoDias = int(d);
+        }
+        p.credito = credito;
+    }
+
+    p.ecfTipo = textoOVacio(kw.value(QStringLiteral("ecf_tipo")), &ok).trimmed().toUpper();
+    if (!ok) return error(QStringLiteral("El tipo de comprobante debe ser texto, por ejemplo E32."));
+    return r;
+}
+
+QJsonValue crearVentaApp(Llamada& l)
+{
+    const Lectura r = leerPedido(l);
+    if (!r.error.isEmpty()) {
+        // Una venta ya registrada con ese uuid se contesta igual, aunque el reenvío venga distinto.
+        if (!r.pedido.uuid.isEmpty())
+            if (auto anterior = respuestaGuardada(l.env, r.pedido.uuid)) return *anterior;
+        return rechazo(r.error);
+    }
+    return registrarVenta(l.env, r.pedido, QDateTime::currentDateTimeUtc());
+}
+
+QJsonValue capacidadesApp(Llamada&)
+{
+    return QJsonObject{{QStringLiteral("venta_uuid"), true}};
+}
+
+// Emite si tiene RNC, el e-CF activado y algún rango de venta con números y sin vencer.
+QJsonValue emiteEcfApp(Llamada& l)
+{
+    const Empresa empresa = empresaDe(l.env);
+    const QDate hoy = fechaTienda(QDateTime::currentDateTimeUtc());
+    for (const TipoEcf& t : tiposEcf)
+        if (t.deVenta && motivoSinEcf(l.env, empresa, QString::fromLatin1(t.codigo), hoy).isEmpty())
+            return true;
+    return false;
+}
+
+} // namespace
+
+void registrarVentas(Registro& r)
+{
+    // Exento de ITBIS (alimentos básicos, medicinas): sin él, el precio de góndola trae el 18 %.
+    r.modelo(modeloPlantillas).campo(QStringLiteral("tarin_exento"), TipoCampo::Logico);
+    // Lo enciende la activación del e-CF (token del proveedor); sin él la tienda no emite.
+    r.modelo(QStringLiteral("res.company")).campo(QStringLiteral("tarin_ecf_activo"), TipoCampo::Logico);
+
+    Modelo& v = r.modelo(modeloVenta).escrituraSoloAdmin().ordenPorDefecto(QStringLiteral("id desc"));
+    v.campo(QStringLiteral("name"), TipoCampo::Caracter).obligatorio();
+    v.relacion(QStringLiteral("partner_id"), QStringLiteral("res.partner"));
+    v.campo(QStringLiteral("date_order"), TipoCampo::FechaHora).obligatorio(); // UTC
+    v.seleccion(QStringLiteral("state"),
+                {QStringLiteral("draft"), QStringLiteral("paid"), QStringLiteral("done"),
+                 QStringLiteral("invoiced"), QStringLiteral("cancel")})
+        .obligatorio()
+        .conDefecto(QStringLiteral("paid"));
+    v.campo(QStringLiteral("amount_total"), TipoCampo::Decimal);
+    v.campo(QStringLiteral("amount_tax"), TipoCampo::Decimal);
+    v.campo(QStringLiteral("amount_untaxed"), TipoCampo::Decimal);
+    // Con session_id, amount_total y tarin_metodo las cajas suman sus ventas solas.
+    v.relacion(QStringLiteral("session_id"), QStringLiteral("pos.session"));
+    v.seleccion(QStringLiteral("tarin_metodo"), metodos).obligatorio();
+    v.relacion(QStringLiteral("cajero_id"), QStringLiteral("hr.employee"));
+    v.campo(QStringLiteral("note"), TipoCampo::Texto);
+    v.campo(QStringLiteral("uuid"), TipoCampo::Caracter).irrepetible();
+    v.campo(QStringLiteral("encf"), TipoCampo::Caracter).irrepetible();
+    v.seleccion(QStringLiteral("ecf_tipo"), codigosEcf());
+    v.campo(QStringLiteral("estado_dgii"), TipoCampo::Caracter);
+    v.campo(QStringLiteral("codigo_seguridad"), TipoCampo::Caracter);
+    v.campo(QStringLiteral("qr_url"), TipoCampo::Caracter);
+    v.campo(QStringLiteral("ecf_fecha_emision"), TipoCampo::Fecha); // fecha de la tienda
+    v.campo(QStringLiteral("tarin_respuesta"), TipoCampo::Texto).oculto();
+
+    Modelo& lv = r.modelo(modeloLineaVenta).escrituraSoloAdmin();
+    lv.relacion(QStringLiteral("order_id"), modeloVenta).obligatorio();
+    lv.relacion(QStringLiteral("product_id"), modeloVariantes).obligatorio();
+    lv.campo(QStringLiteral("name"), TipoCampo::Caracter); // el nombre al venderlo
+    lv.campo(QStringLiteral("qty"), TipoCampo::Decimal);
+    lv.campo(QStringLiteral("price_unit"), TipoCampo::Decimal);
+    lv.campo(QStringLiteral("discount"), TipoCampo::Decimal);
+    lv.campo(QStringLiteral("price_subtotal_incl"), TipoCampo::Decimal); // con ITBIS
+    lv.campo(QStringLiteral("price_subtotal"), TipoCampo::Decimal);      // sin ITBIS
+    lv.campo(QStringLiteral("tarin_itbis"), TipoCampo::Decimal);
+
+    Modelo& rg = r.modelo(modeloRangoEcf)
+                     .escrituraSoloAdmin()
+                     .ordenPorDefecto(QStringLiteral("ecf_tipo, desde"))
+                     .nombreVisible(QStringLiteral("ecf_tipo"))
+                     .alGuardar(prepararRango);
+    rg.seleccion(QStringLiteral("ecf_tipo"), codigosEcf()).obligatorio();
+    rg.campo(QStringLiteral("desde"), TipoCampo::Entero).obligatorio();
+    rg.campo(QStringLiteral("hasta"), TipoCampo::Entero).obligatorio();
+    rg.campo(QStringLiteral("usados"), TipoCampo::Entero).deSoloLectura(); // sólo los mueve una venta
+    rg.campo(QStringLiteral("vencimiento"), TipoCampo::Fecha);
+    rg.campo(QStringLiteral("active"), TipoCampo::Logico).conDefecto(true);
+
+    Modelo& a = r.modelo(modeloAdjunto);
+    a.campo(QStringLiteral("name"), TipoCampo::Caracter).obligatorio();
+    a.campo(QStringLiteral("res_model"), TipoCampo::Caracter);
+    a.campo(QStringLiteral("res_id"), TipoCampo::Entero);
+    a.campo(QStringLiteral("mimetype"), TipoCampo::Caracter);
+    a.campo(QStringLiteral("datas"), TipoCampo::Binario);
+
+    Modelo& c = r.modelo(modeloCredito)
+                    .ordenPorDefecto(QStringLiteral("vence, id"))
+                    .nombreVisible(QStringLiteral("cliente"));
+    c.campo(QStringLiteral("cliente"), TipoCampo::Caracter).obligatorio();
+    c.campo(QStringLiteral("whatsapp"), TipoCampo::Caracter);
+    c.campo(QStringLiteral("monto"), TipoCampo::Decimal);
+    c.campo(QStringLiteral("saldo"), TipoCampo::Decimal);
+    c.campo(QStringLiteral("fecha"), TipoCampo::Fecha);
+    c.campo(QStringLiteral("plazo_dias"), TipoCampo::Entero);
+    c.campo(QStringLiteral("vence"), TipoCampo::Fecha);
+    c.campo(QStringLiteral("detalle"), TipoCampo::Texto);
+    c.relacion(QStringLiteral("partner_id"), QStringLiteral("res.partner"));
+    c.relacion(QStringLiteral("order_id"), modeloVenta);
+    c.seleccion(QStringLiteral("state"), {QStringLiteral("abierto"), QStringLiteral("pagado")})
+        .conDefecto(QStringLiteral("abierto"));
+
+    r.metodo(modeloVenta, QStringLiteral("crear_venta_app"), crearVentaApp);
+    r.metodo(modeloVenta, QStringLiteral("capacidades_app"), capacidadesApp);
+    r.metodo(modeloVenta, QStringLiteral("emite_ecf_app"), emiteEcfApp);
+}
+
+} // namespace TarinTienda

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace TarinTienda {
+
+class Entorno;
+
+// Ventas (pos.order y sus líneas), los rangos de e-CF que autorizó la DGII, el soporte de una transferencia
+// (ir.attachment) y la cuenta que abre una venta a crédito (tarin.credito).
+inline const QString modeloVenta = QStringLiteral("pos.order");
+inline const QString modeloLineaVenta = QStringLiteral("pos.order.line");
+inline const QString modeloRangoEcf = QStringLiteral("tarin.ecf.rango");
+inline const QString modeloAdjunto = QStringLiteral("ir.attachment");
+inline const QString modeloCredito = QStringLiteral("tarin.credito");
+
+struct LineaVenta
+{
+    qint64 producto = 0; // variante (product.product)
+    double cantidad = 0;
+    double descuento = 0;         // por ciento
+    std::optional<double> precio; // precio fijo de la venta; sin él, el de lista
+};
+
+struct CreditoVenta
+{
+    QString cliente;
+    QString whatsapp;
+    int plazoDias = 30;
+};
+
+struct PedidoVenta
+{
+    QList<LineaVenta> lineas;
+    QString metodo; // efectivo, tarjeta, transferencia o credito
+    std::optional<qint64> cliente;
+    QString nota;
+    QByteArray soporte; // imagen del soporte de la transferencia; vacío si no hay
+    QString soporteNombre;
+    std::optional<CreditoVenta> credito;
+    std::optional<qint64> cajero;
+    QString ecfTipo; // vacío: sin comprobante
+    QString uuid;    // vacío: sin protección contra repetidos
+};
+
+// Registra la venta con fecha fechaUtc, todo o nada. Da la respuesta de crear_venta_app, o {"error": …}
+// sin haber escrito nada. Con un uuid ya registrado da la respuesta de aquella vez y no registra nada.
+QJsonObject registrarVenta(Entorno& env, const PedidoVenta& pedido, const QDateTime& fechaUtc);
+
+// Título impreso de un tipo de e-CF ("Factura de Consumo Electrónica" para E32); vacío si no se conoce.
+QString tituloEcf(const QString& tipo);
+
+} // namespace TarinTienda
