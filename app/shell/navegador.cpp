@@ -41,12 +41,6 @@ void Navegador::mostrar(Pantalla* p)
 {
     _pila.append(p);
     _capas->addWidget(p);
-    // Un widget avisa destroyed antes de que sus QPointer queden nulos: se quita por su dirección,
-    // si no _activar le devolvería el foco a una pantalla a medio destruir.
-    connect(p, &QObject::destroyed, this, [this](QObject* o) {
-        _pila.removeIf([o](const QPointer<Pantalla>& x) { return x.isNull() || x.data() == o; });
-        _activar();
-    });
     _activar();
 }
 
@@ -83,6 +77,14 @@ void Navegador::_quitar(Pantalla* p, const QVariant& resultado, bool cumplir)
         p->_resultado.abandonar();
     }
     p->deleteLater();
+    _activar();
+}
+
+void Navegador::_olvidar(Pantalla* p)
+{
+    // Lo llama ~Pantalla: la pantalla aún es una Pantalla, y sus QPointer todavía no son nulos. Si no
+    // se quitara aquí, _activar le devolvería el foco a una pantalla a medio destruir.
+    _pila.removeIf([p](const QPointer<Pantalla>& x) { return x.isNull() || x.data() == p; });
     _activar();
 }
 

@@ -38,6 +38,8 @@ Q_SIGNALS:
     void pantallaCambiada(Pantalla* actual);
 
 private:
+    friend class Pantalla;
+    void _olvidar(Pantalla* p);
     void _quitar(Pantalla* p, const QVariant& resultado, bool cumplir);
     void _activar();
 

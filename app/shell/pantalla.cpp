@@ -7,7 +7,11 @@ Pantalla::Pantalla(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_StyledBackground, true);
 }
 
-Pantalla::~Pantalla() { _resultado.abandonar(); }
+Pantalla::~Pantalla()
+{
+    _resultado.abandonar();
+    if (auto* nav = navegador()) nav->_olvidar(this);
+}
 
 void Pantalla::cerrar(const QVariant& resultado)
 {

@@ -316,6 +316,8 @@ QWidget[rol="barraApp"] QToolButton[rol="lectorListo"] { font-family: "{cuerpo}"
 
 /* Pantalla principal: franjas, barra inferior y botón central */
 QWidget[rol="franja"] { background: {navy}; min-height: 44px; }
+QWidget[rol="franja"][tono="cian"] { background: {cyan}; }
+QWidget[rol="franja"][tono="cian"] QPushButton[rol="franja"] { color: {blanco}; border-color: {blanco}; }
 QWidget[rol="franja"] QLabel { color: {blanco}; font-family: "{titulo}"; font-size: 14px; }
 QPushButton[rol="franja"] { background: transparent; color: {azulPalido}; border: 1px solid {azulPalido};
                             border-radius: 10px; min-height: 36px; font-size: 13px; padding: 0 12px; }
@@ -334,11 +336,43 @@ QLabel[rol="tituloGrande"] { font-family: "{titulo}"; font-size: 24px; font-weig
 QLabel[rol="cajaInfo"] { background: #E0F4F9; border: 1px solid {cyan}; border-radius: 10px; padding: 12px; }
 QFrame[rol="divisor"] { color: {gris}; }
 
+/* Cobro y venta hecha */
+QPushButton[rol="metodoLista"] { background: {blanco}; color: {navy}; border: 1px solid {gris}; text-align: left;
+                                 padding: 0 14px; }
+QPushButton[rol="metodoLista"]:checked, QPushButton[rol="metodoBoton"]:checked { background: {navy}; color: {blanco};
+                                 border-color: {navy}; }
+QPushButton[rol="metodoBoton"] { background: {blanco}; color: {navy}; border: 1px solid {gris}; padding: 0 6px; }
+QLineEdit[rol="campoMonto"] { font-family: "{titulo}"; font-size: 22px; font-weight: 600; min-height: 48px; }
+QLabel[rol="vuelto"] { color: {verde}; font-family: "{titulo}"; font-size: 18px; font-weight: 700; }
+QLabel[rol="falta"] { color: {rojo}; font-family: "{titulo}"; font-size: 18px; font-weight: 700; }
+QLabel[rol="textoExito"] { color: {verde}; font-size: 14px; font-weight: 600; }
+QLabel[rol="clienteCobro"] { background: {fondo}; border-radius: 10px; padding: 10px; color: {navy};
+                             font-family: "{titulo}"; font-weight: 600; }
+QLabel[rol="tituloHecho"] { font-family: "{titulo}"; font-size: 26px; font-weight: 700; color: {navy}; }
+QLabel[rol="cajaProvisional"] { background: #FFF4E0; border: 1px solid {naranja}; border-radius: 10px; padding: 12px;
+                                color: {navy}; }
+QFrame[rol="cajaFiscal"] { background: {fondo}; border-radius: 12px; }
+QFrame[rol="cajaFiscal"][emitido="true"] { background: #E6F6EC; }
+QFrame[rol="cajaFiscal"][emitido="true"] QLabel { color: {verde}; }
+
 /* Caja sin cerrar: página azul marino */
 QWidget[rol="paginaMarino"] { background: {navy}; }
 QLabel[rol="tituloMarino"] { color: {blanco}; font-family: "{titulo}"; font-size: 24px; font-weight: 700; }
 QLabel[rol="textoMarino"] { color: {azulPalido}; font-size: 15px; }
 QLabel[rol="iconoVencida"] { color: {rojo}; font-size: 44px; }
+
+/* Recibo en pantalla: tarjeta blanca como el papel del ticket */
+QFrame[rol="recibo"] { background: {blanco}; border: 1px solid {gris}; border-radius: 12px; }
+QFrame[rol="recibo"] QLabel { color: {navy}; font-size: 13px; }
+QFrame[rol="recibo"] QLabel[rol="tiendaRecibo"] { font-family: "{titulo}"; font-size: 20px; font-weight: 700; }
+QFrame[rol="recibo"] QLabel[rol="detalleRecibo"] { color: {pizarra}; font-size: 12px; }
+QFrame[rol="recibo"] QLabel[rol="notaRecibo"] { color: {pizarra}; font-size: 11px; }
+QFrame[rol="recibo"] QLabel[rol="importeRecibo"] { font-weight: 600; }
+QFrame[rol="recibo"] QLabel[rol="totalRecibo"] { font-family: "{titulo}"; font-size: 17px; font-weight: 700; }
+QFrame[rol="recibo"] QLabel[rol="encfRecibo"] { font-family: "{titulo}"; font-size: 17px; font-weight: 700; }
+QFrame[rol="recibo"] QLabel[rol="graciasRecibo"] { font-family: "{titulo}"; font-size: 14px; font-weight: 600; }
+QFrame[rol="recibo"] QLabel[rol="firmaRecibo"] { color: {azulPalido}; font-size: 10px; }
+QFrame[rol="reglaRecibo"] { background: {gris}; border: none; }
 )CSS");
     const std::pair<const char*, QString> valores[] = {
         {"{navy}", hex(navy)},       {"{cyan}", hex(cyan)},          {"{rojo}", hex(rojo)},
