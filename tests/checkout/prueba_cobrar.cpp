@@ -4,11 +4,13 @@
 #include "app/checkout/pantalla_cobrar.h"
 #include "app/checkout/pantalla_hecho.h"
 #include "app/platform/selector_imagen.h"
+#include "app/printing/imprimir.h"
 #include "app/shell/navegador.h"
 #include "app/ui/aviso_error.h"
 #include "app/ui/chips.h"
 #include "core/checkout/cola_offline.h"
 #include "core/platform/reloj.h"
+#include "core/printing/impresora_red.h"
 #include "tests/support/entorno_prueba.h"
 #include "tests/support/servidor_falso.h"
 
@@ -262,6 +264,32 @@ private Q_SLOTS:
         const QJsonObject kw = c.falso.llamadas(kVenta, kCrear).first().kwargs();
         QCOMPARE(QByteArray::fromBase64(kw.value("soporte_b64").toString().toLatin1()), soporte);
         QCOMPARE(kw.value("soporte_nombre").toString(), QStringLiteral("Soporte transferencia.jpg"));
+    }
+
+    // Con impresora de red guardada el recibo sale solo una vez al mostrarse; "Imprimir" lo repite.
+    // Una respuesta sin claves muestra "Venta" y el aviso fiscal de siempre.
+    void ventaHechaImprimeSola()
+    {
+        EntornoPrueba entorno;
+        ImpresoraRed::recordar(QStringLiteral("127.0.0.1"), 80);
+        Impresion::de().reiniciar();
+        DatosRecibo r;
+        r.tienda = QStringLiteral("Colmado");
+        r.total = 100;
+        r.venta = ResultadoVenta::desde(QJsonObject{{"encf", ""}});
+        Navegador nav;
+        nav.resize(800, 600);
+        nav.show();
+        auto* h = new PantallaHecho(r, false);
+        nav.mostrar(h);
+        QTRY_COMPARE(Impresion::de().pedidas(), 1);
+        QTest::qWait(50);
+        QCOMPARE(Impresion::de().pedidas(), 1);
+        QCOMPARE(hijo<QLabel>(h, "resumenHecho")->text(), QStringLiteral("Venta · RD$100.00"));
+        QCOMPARE(hijo<QLabel>(h, "textoFiscal")->text(),
+                 QStringLiteral("Comprobante e-CF: se emite cuando la tienda tenga su RNC configurado."));
+        hijo<QPushButton>(h, "botonImprimir")->click();
+        QTRY_COMPARE(Impresion::de().pedidas(), 2);
     }
 
     // Forma estrecha: sugerencias de efectivo, sin crédito si la tienda no lo tiene; Escape vuelve.
