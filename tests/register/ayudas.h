@@ -3,6 +3,7 @@
 // Ayudas comunes de las pruebas de cajeros y cajas.
 
 #include "app/ui/aviso.h"
+#include "tests/support/teclear.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -23,22 +24,6 @@ inline QString ultimoAviso(const QWidget* anfitrion, Aviso::Tipo* tipo = nullptr
     if (avisos.isEmpty()) return {};
     if (tipo) *tipo = avisos.last()->tipo();
     return avisos.last()->texto();
-}
-
-// Escribe como un usuario (tecla a tecla, con el validador del campo). QTest no teclea tildes: ese
-// texto entra de una vez, como lo haría un método de entrada.
-inline void teclear(QLineEdit* campo, const QString& texto)
-{
-    campo->setFocus();
-    campo->selectAll();
-    QTest::keyClick(campo, Qt::Key_Backspace);
-    bool ascii = true;
-    for (QChar c : texto)
-        ascii = ascii && c.unicode() < 128;
-    if (ascii)
-        QTest::keyClicks(campo, texto);
-    else
-        campo->insert(texto);
 }
 
 // Todo lo que se toca, visible, mide al menos 40 px de alto.

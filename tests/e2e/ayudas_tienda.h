@@ -1,0 +1,81 @@
+#pragma once
+
+// Ayudas de las pruebas de punta a punta contra tarin-tienda: esperar tareas del cliente, leer lo que
+// quedó guardado en el servidor y encontrar lo que está a la vista.
+
+#include "app/ui/aviso.h"
+#include "core/server/odoo.h"
+#include "tests/server/tarea.h"
+#include "tests/support/teclear.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QtTest>
+
+namespace e2e {
+
+// Espera una tarea del cliente (entrar, leer del servidor) sin que la prueba se quede colgada.
+template <typename T> std::shared_ptr<Desenlace<T>> esperar(QCoro::Task<T> tarea, int ms = 30000)
+{
+    auto d = arrancar(std::move(tarea));
+    if (!QTest::qWaitFor([&d] { return d->listo; }, ms)) qWarning("la tarea no terminó en %d ms", ms);
+    return d;
+}
+
+// Lo que guarda el servidor, leído con la sesión de la caja: así se comprueba el efecto real de lo
+// que se hizo en pantalla. Undefined si la llamada falla.
+inline QJsonValue consultar(const OdooPtr& odoo, const QString& modelo, const QString& metodo,
+                            const QJsonArray& args, const QJsonObject& kwargs = {})
+{
+    auto d = esperar(odoo->_call(modelo, metodo, args, kwargs));
+    if (!d->listo || d->error) {
+        qWarning("%s.%s falló: %s", qPrintable(modelo), qPrintable(metodo), qPrintable(d->textoError()));
+        return QJsonValue(QJsonValue::Undefined);
+    }
+    return *d->valor;
+}
+
+// search_read con los términos dados (unidos con «y»).
+inline QJsonArray filas(const OdooPtr& odoo, const QString& modelo,
+                        std::initializer_list<QJsonArray> terminos, const QStringList& campos,
+                        const QString& orden = QStringLiteral("id asc"))
+{
+    QJsonArray dominio;
+    for (const QJsonArray& t : terminos)
+        dominio.append(t);
+    return consultar(odoo, modelo, QStringLiteral("search_read"),
+                     QJsonArray{dominio, QJsonArray::fromStringList(campos)},
+                     QJsonObject{{QStringLiteral("order"), orden}})
+        .toArray();
+}
+
+// El hijo con ese nombre que no está oculto: lo que se borra con deleteLater se oculta antes y sigue
+// un momento entre los hijos.
+template <typename T> T* visible(const QObject* raiz, const QString& nombre)
+{
+    for (T* w : raiz->findChildren<T*>(nombre))
+        if (!w->isHidden()) return w;
+    return nullptr;
+}
+
+// El hijo con ese nombre, a la vista si lo hay (también uno oculto, para mirar que lo está).
+template <typename T> T* hijo(const QObject* raiz, const QString& nombre)
+{
+    if (T* v = visible<T>(raiz, nombre)) return v;
+    T* h = raiz->findChild<T*>(nombre);
+    if (!h) qWarning("falta %s", qPrintable(nombre));
+    return h;
+}
+
+// Textos de los avisos vigentes en cualquier pantalla bajo `raiz`, aunque otra pantalla ya la tape
+// (la cadena del turno puede empujar la siguiente antes de que la prueba mire).
+inline QStringList avisos(const QWidget* raiz)
+{
+    QStringList t;
+    for (const Aviso* a : raiz->findChildren<Aviso*>())
+        if (!a->isHidden()) t << a->texto();
+    return t;
+}
+
+} // namespace e2e
