@@ -24,19 +24,10 @@ BuscarProducto::BuscarProducto(QWidget* anfitrion, std::shared_ptr<Odoo> odoo)
     setObjectName(QStringLiteral("buscarProducto"));
     auto* filaCampo = new QHBoxLayout;
     filaCampo->setSpacing(8);
-    _campo = new QLineEdit(_tarjeta);
-    _campo->setObjectName(QStringLiteral("campoBuscar"));
-    _campo->setPlaceholderText(QStringLiteral("Nombre o código"));
-    _campo->setMinimumHeight(48);
-    _campo->setInputMethodHints(Qt::ImhNoPredictiveText);
+    _campo = ListaBusqueda::campo(_tarjeta, QStringLiteral("campoBuscar"), QStringLiteral("Nombre o código"));
     filaCampo->addWidget(_campo, 1);
-    auto* flecha = new QToolButton(_tarjeta);
-    flecha->setObjectName(QStringLiteral("botonBuscar"));
-    flecha->setToolTip(QStringLiteral("Buscar"));
-    flecha->setProperty("rol", QStringLiteral("botonCampo"));
-    flecha->setIcon(Iconos::flecha(false));
-    flecha->setIconSize(QSize(24, 24));
-    flecha->setCursor(Qt::PointingHandCursor);
+    auto* flecha = ListaBusqueda::botonCampo(_tarjeta, QStringLiteral("botonBuscar"), QStringLiteral("Buscar"),
+                                             Iconos::flecha(false));
     filaCampo->addWidget(flecha);
     cuerpo()->addLayout(filaCampo);
     connect(_campo, &QLineEdit::returnPressed, this, &BuscarProducto::_buscar);
@@ -113,11 +104,7 @@ QCoro::Task<> BuscarProducto::_esperarBusqueda(QString texto, int turno)
 void BuscarProducto::_mostrar(const QList<Articulo>& lista)
 {
     _resultados = lista;
-    while (_filas->count() > 1) {
-        QLayoutItem* e = _filas->takeAt(0);
-        if (QWidget* w = e->widget()) w->deleteLater();
-        delete e;
-    }
+    ListaBusqueda::vaciar(_filas);
     int i = 0;
     for (const Articulo& a : lista) {
         auto* f = new FilaLista(_lista);

@@ -43,19 +43,10 @@ DialogoCliente::DialogoCliente(QWidget* anfitrion, std::shared_ptr<Odoo> odoo)
 
     auto* filaCampo = new QHBoxLayout;
     filaCampo->setSpacing(8);
-    _campo = new QLineEdit(_tarjeta);
-    _campo->setObjectName(QStringLiteral("campoBuscarCliente"));
-    _campo->setPlaceholderText(QStringLiteral("Nombre, teléfono o RNC/cédula"));
-    _campo->setMinimumHeight(48);
-    _campo->setInputMethodHints(Qt::ImhNoPredictiveText);
+    _campo = ListaBusqueda::campo(_tarjeta, QStringLiteral("campoBuscarCliente"), QStringLiteral("Nombre, teléfono o RNC/cédula"));
     filaCampo->addWidget(_campo, 1);
-    auto* flecha = new QToolButton(_tarjeta);
-    flecha->setObjectName(QStringLiteral("botonBuscar"));
-    flecha->setToolTip(QStringLiteral("Buscar"));
-    flecha->setProperty("rol", QStringLiteral("botonCampo"));
-    flecha->setIcon(Iconos::flecha(false));
-    flecha->setIconSize(QSize(24, 24));
-    flecha->setCursor(Qt::PointingHandCursor);
+    auto* flecha = ListaBusqueda::botonCampo(_tarjeta, QStringLiteral("botonBuscar"), QStringLiteral("Buscar"),
+                                             Iconos::flecha(false));
     filaCampo->addWidget(flecha);
     cuerpo()->addLayout(filaCampo);
     connect(_campo, &QLineEdit::returnPressed, this, [this] { _buscar(_campo->text()); });
@@ -173,11 +164,7 @@ QCoro::Task<> DialogoCliente::_esperarBusqueda(QString texto, int turno)
 void DialogoCliente::_mostrar(const QList<ClienteBusca>& lista)
 {
     _resultados = lista;
-    while (_filas->count() > 1) {
-        QLayoutItem* e = _filas->takeAt(0);
-        if (QWidget* w = e->widget()) w->deleteLater();
-        delete e;
-    }
+    ListaBusqueda::vaciar(_filas);
     int i = 0;
     for (const ClienteBusca& c : lista) {
         auto* f = new FilaLista(_lista);

@@ -4,7 +4,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -127,3 +129,38 @@ QIcon FilaLista::marcaAgregar()
         p.drawLine(QPointF(l * 0.3, l * 0.5), QPointF(l * 0.7, l * 0.5));
     });
 }
+
+namespace ListaBusqueda {
+
+QLineEdit* campo(QWidget* padre, const QString& nombre, const QString& pista)
+{
+    auto* c = new QLineEdit(padre);
+    c->setObjectName(nombre);
+    c->setPlaceholderText(pista);
+    c->setMinimumHeight(48);
+    c->setInputMethodHints(Qt::ImhNoPredictiveText);
+    return c;
+}
+
+QToolButton* botonCampo(QWidget* padre, const QString& nombre, const QString& ayuda, const QIcon& icono)
+{
+    auto* b = new QToolButton(padre);
+    b->setObjectName(nombre);
+    b->setToolTip(ayuda);
+    b->setProperty("rol", QStringLiteral("botonCampo"));
+    b->setIcon(icono);
+    b->setIconSize(QSize(24, 24));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+void vaciar(QVBoxLayout* filas)
+{
+    while (filas->count() > 1) {
+        QLayoutItem* e = filas->takeAt(0);
+        if (QWidget* w = e->widget()) w->deleteLater();
+        delete e;
+    }
+}
+
+} // namespace ListaBusqueda

@@ -4,6 +4,9 @@
 
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
+class QToolButton;
+class QVBoxLayout;
 
 // Renglón tocable de las listas de productos y clientes: algo opcional delante, título de hasta dos
 // líneas, una línea de detalle y una marca o un texto al final. Es un botón: Tab, Enter y Espacio
@@ -36,3 +39,13 @@ private:
     QLabel* _final;
     QLabel* _marca;
 };
+
+// Piezas comunes de los selectores de productos y clientes.
+namespace ListaBusqueda {
+// Campo de búsqueda de 48 de alto, sin texto predictivo.
+QLineEdit* campo(QWidget* padre, const QString& nombre, const QString& pista);
+// Botón de icono pegado al campo (buscar, escanear).
+QToolButton* botonCampo(QWidget* padre, const QString& nombre, const QString& ayuda, const QIcon& icono);
+// Quita los renglones y deja el estiramiento del final.
+void vaciar(QVBoxLayout* filas);
+} // namespace ListaBusqueda

@@ -58,21 +58,12 @@ HojaProductos::HojaProductos(QWidget* anfitrion, std::shared_ptr<Odoo> odoo, con
 {
     auto* filaCampo = new QHBoxLayout;
     filaCampo->setSpacing(8);
-    _campo = new QLineEdit(panel());
-    _campo->setObjectName(QStringLiteral("campoBuscar"));
-    _campo->setPlaceholderText(o.pista);
-    _campo->setMinimumHeight(48);
+    _campo = ListaBusqueda::campo(panel(), QStringLiteral("campoBuscar"), o.pista);
     _campo->setClearButtonEnabled(true);
-    _campo->setInputMethodHints(Qt::ImhNoPredictiveText);
     filaCampo->addWidget(_campo, 1);
     if (o.conEscaner) {
-        _escaner = new QToolButton(panel());
-        _escaner->setObjectName(QStringLiteral("botonEscanear"));
-        _escaner->setToolTip(QStringLiteral("Escanear"));
-        _escaner->setProperty("rol", QStringLiteral("botonCampo"));
-        _escaner->setIcon(iconoLector());
-        _escaner->setIconSize(QSize(24, 24));
-        _escaner->setCursor(Qt::PointingHandCursor);
+        _escaner = ListaBusqueda::botonCampo(panel(), QStringLiteral("botonEscanear"), QStringLiteral("Escanear"),
+                                             iconoLector());
         connect(_escaner, &QToolButton::clicked, this, [this] { tarin::lanzar(_escanear()); });
         filaCampo->addWidget(_escaner);
     }
@@ -183,11 +174,7 @@ QCoro::Task<> HojaProductos::_esperarBusqueda(QString texto, int turno)
 void HojaProductos::_mostrar(const QList<Articulo>& lista)
 {
     _resultados = lista;
-    while (_filas->count() > 1) {
-        QLayoutItem* e = _filas->takeAt(0);
-        if (QWidget* w = e->widget()) w->deleteLater();
-        delete e;
-    }
+    ListaBusqueda::vaciar(_filas);
     int i = 0;
     for (const Articulo& a : lista) {
         auto* f = new FilaLista(_lista);
