@@ -11,6 +11,7 @@
 #include "core/checkout/cola_offline.h"
 #include "core/platform/reloj.h"
 #include "core/printing/impresora_red.h"
+#include "tests/support/buscar.h"
 #include "tests/support/entorno_prueba.h"
 #include "tests/support/servidor_falso.h"
 
@@ -28,14 +29,6 @@ using Respuesta = ServidorFalso::Respuesta;
 namespace {
 const QString kVenta = QStringLiteral("pos.order");
 const QString kCrear = QStringLiteral("crear_venta_app");
-
-template <typename T> T* hijo(const QObject* raiz, const QString& nombre)
-{
-    const auto todos = raiz->findChildren<T*>(nombre);
-    for (T* w : todos)
-        if (!w->isHidden()) return w;
-    return todos.isEmpty() ? nullptr : todos.constLast();
-}
 
 // Selector de imágenes que entrega siempre la misma.
 class SelectorFijo : public SelectorImagen

@@ -4,7 +4,7 @@
 #include "core/checkout/cola_offline.h"
 #include "core/platform/ajustes.h"
 #include "core/server/odoo.h"
-#include "tests/server/tarea.h"
+#include "tests/support/tarea.h"
 #include "tests/support/entorno_prueba.h"
 #include "tests/support/servidor_falso.h"
 

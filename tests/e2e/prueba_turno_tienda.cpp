@@ -14,7 +14,7 @@
 #include "app/ui/interruptor.h"
 #include "core/register/entrada_pin.h"
 #include "core/shell/modo_caja.h"
-#include "tests/e2e/ayudas_tienda.h"
+#include "tests/support/ayudas_tienda.h"
 #include "tests/support/entorno_prueba.h"
 #include "tests/support/servidor_tienda.h"
 

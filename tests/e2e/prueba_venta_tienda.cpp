@@ -14,7 +14,7 @@
 #include "core/platform/reloj.h"
 #include "core/selling/balanza.h"
 #include "core/shell/tarin.h"
-#include "tests/e2e/ayudas_tienda.h"
+#include "tests/support/ayudas_tienda.h"
 #include "tests/support/entorno_prueba.h"
 #include "tests/support/servidor_tienda.h"
 

@@ -7,7 +7,7 @@
 #include "core/printing/fecha_recibo.h"
 #include "core/printing/impresora_red.h"
 #include "core/server/odoo.h"
-#include "tests/server/tarea.h"
+#include "tests/support/tarea.h"
 #include "tests/support/entorno_prueba.h"
 #include "tests/support/servidor_falso.h"
 

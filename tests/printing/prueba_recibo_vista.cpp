@@ -10,7 +10,7 @@
 #include "app/ui/aviso.h"
 #include "app/ui/hoja_inferior.h"
 #include "core/platform/reloj.h"
-#include "tests/server/tarea.h"
+#include "tests/support/tarea.h"
 #include "tests/support/entorno_prueba.h"
 
 #include <QClipboard>

@@ -7,8 +7,8 @@
 #include "app/shell/navegador.h"
 #include "app/shell/tarin_app.h"
 #include "app/ui/dialogo.h"
-#include "tests/register/ayudas.h"
-#include "tests/server/tarea.h"
+#include "tests/support/buscar.h"
+#include "tests/support/tarea.h"
 #include "tests/support/entorno_prueba.h"
 #include "tests/support/servidor_falso.h"
 

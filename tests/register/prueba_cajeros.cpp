@@ -11,8 +11,8 @@
 #include "app/shell/tarin_app.h"
 #include "app/ui/interruptor.h"
 #include "core/register/entrada_pin.h"
-#include "tests/register/ayudas.h"
-#include "tests/server/tarea.h"
+#include "tests/support/buscar.h"
+#include "tests/support/tarea.h"
 #include "tests/support/entorno_prueba.h"
 #include "tests/support/servidor_falso.h"
 

@@ -1,4 +1,4 @@
-#include "ajustes_memoria.h"
+#include "tests/support/ajustes_memoria.h"
 #include "core/selling/balanza.h"
 
 #include <QtTest>

@@ -1,5 +1,5 @@
 #include "core/server/odoo.h"
-#include "tests/server/tarea.h"
+#include "tests/support/tarea.h"
 #include "tests/support/entorno_prueba.h"
 #include "tests/support/servidor_falso.h"
 

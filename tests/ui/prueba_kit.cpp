@@ -12,6 +12,7 @@
 #include "app/ui/pantalla_muestrario.h"
 #include "app/ui/teclado_numerico.h"
 #include "core/platform/reloj.h"
+#include "tests/support/buscar.h"
 
 #include <QIntValidator>
 #include <QLabel>
@@ -38,13 +39,6 @@ template <typename T> QCoro::Task<> guardarEn(QCoro::Task<T> tarea, Resultado<T>
 {
     r->valor = co_await std::move(tarea);
     r->listo = true;
-}
-
-template <typename T> T* hijo(const QObject* raiz, const QString& nombre)
-{
-    T* w = raiz->findChild<T*>(nombre);
-    if (!w) qWarning("No se encontró %s", qPrintable(nombre));
-    return w;
 }
 
 // Anfitrión visible donde se abren las capas.

@@ -7,7 +7,7 @@
 #include "app/selling/venta_tarjeta.h"
 #include "app/ui/dialogo.h"
 #include "app/ui/hoja_inferior.h"
-#include "caja_prueba.h"
+#include "tests/support/caja_prueba.h"
 #include "core/selling/balanza.h"
 #include "core/selling/contador_catalogo.h"
 

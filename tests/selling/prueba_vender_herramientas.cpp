@@ -9,7 +9,7 @@
 #include "app/ui/dialogo.h"
 #include "app/ui/dialogo_texto.h"
 #include "app/ui/hoja_inferior.h"
-#include "caja_prueba.h"
+#include "tests/support/caja_prueba.h"
 #include "core/shell/modo_caja.h"
 
 #include <QLabel>

@@ -8,6 +8,7 @@
 #include "app/ui/aviso.h"
 #include "core/platform/reloj.h"
 #include "core/server/odoo.h"
+#include "tests/support/buscar.h"
 #include "tests/support/entorno_prueba.h"
 #include "tests/support/servidor_falso.h"
 
@@ -45,15 +46,7 @@ inline QJsonObject categoria(int id, const QString& nombre, int padre = 0)
             {QStringLiteral("parent_id"), padre ? QJsonValue(QJsonArray{padre, nombre}) : QJsonValue(false)}};
 }
 
-template <typename T>
-T* hijo(const QObject* raiz, const QString& nombre)
-{
-    // Lo que se borra con deleteLater (oculto antes) sigue un momento entre los hijos: cuenta el otro
-    const auto todos = raiz->findChildren<T*>(nombre);
-    for (T* w : todos)
-        if (!w->isHidden()) return w;
-    return todos.isEmpty() ? nullptr : todos.constLast();
-}
+using ::hijo;
 
 class Caja
 {

@@ -5,8 +5,8 @@
 
 #include "app/ui/aviso.h"
 #include "core/server/odoo.h"
-#include "tests/server/tarea.h"
-#include "tests/support/teclear.h"
+#include "tests/support/tarea.h"
+#include "tests/support/buscar.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -50,32 +50,8 @@ inline QJsonArray filas(const OdooPtr& odoo, const QString& modelo,
         .toArray();
 }
 
-// El hijo con ese nombre que no está oculto: lo que se borra con deleteLater se oculta antes y sigue
-// un momento entre los hijos.
-template <typename T> T* visible(const QObject* raiz, const QString& nombre)
-{
-    for (T* w : raiz->findChildren<T*>(nombre))
-        if (!w->isHidden()) return w;
-    return nullptr;
-}
-
-// El hijo con ese nombre, a la vista si lo hay (también uno oculto, para mirar que lo está).
-template <typename T> T* hijo(const QObject* raiz, const QString& nombre)
-{
-    if (T* v = visible<T>(raiz, nombre)) return v;
-    T* h = raiz->findChild<T*>(nombre);
-    if (!h) qWarning("falta %s", qPrintable(nombre));
-    return h;
-}
-
-// Textos de los avisos vigentes en cualquier pantalla bajo `raiz`, aunque otra pantalla ya la tape
-// (la cadena del turno puede empujar la siguiente antes de que la prueba mire).
-inline QStringList avisos(const QWidget* raiz)
-{
-    QStringList t;
-    for (const Aviso* a : raiz->findChildren<Aviso*>())
-        if (!a->isHidden()) t << a->texto();
-    return t;
-}
+using ::avisos;
+using ::hijo;
+using ::visible;
 
 } // namespace e2e

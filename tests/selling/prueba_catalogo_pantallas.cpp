@@ -20,7 +20,8 @@
 #include "core/selling/cache_fotos.h"
 #include "core/server/odoo.h"
 #include "core/shell/tarin.h"
-#include "tests/server/tarea.h"
+#include "tests/support/buscar.h"
+#include "tests/support/tarea.h"
 #include "tests/support/entorno_prueba.h"
 #include "tests/support/servidor_falso.h"
 
@@ -90,13 +91,6 @@ QStringList titulos(QWidget* w)
     for (FilaLista* f : filas(w))
         t << f->titulo();
     return t;
-}
-
-template <typename T> T* hijo(const QObject* raiz, const char* nombre)
-{
-    T* h = raiz->findChild<T*>(QString::fromLatin1(nombre));
-    if (!h) qFatal("falta %s", nombre);
-    return h;
 }
 
 bool visible(const QObject* raiz, const char* nombre)

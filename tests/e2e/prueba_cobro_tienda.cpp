@@ -8,7 +8,7 @@
 #include "core/register/estado_caja.h"
 #include "core/selling/articulo.h"
 #include "core/server/odoo.h"
-#include "tests/server/tarea.h"
+#include "tests/support/tarea.h"
 #include "tests/support/entorno_prueba.h"
 #include "tests/support/servidor_tienda.h"
 

@@ -8,6 +8,7 @@
 #include "app/shell/pantalla_principal.h"
 #include "app/ui/aviso_error.h"
 #include "core/server/odoo.h"
+#include "tests/support/buscar.h"
 #include "tests/support/entorno_prueba.h"
 #include "tests/support/servidor_tienda.h"
 
@@ -24,14 +25,6 @@
 #include <QtTest>
 
 namespace {
-
-template <typename T>
-T* hijo(QWidget* w, const char* nombre)
-{
-    T* h = w->findChild<T*>(QString::fromLatin1(nombre));
-    if (!h) qFatal("falta %s", nombre);
-    return h;
-}
 
 void escribir(QWidget* raiz, const char* campo, const QString& texto)
 {

@@ -6,7 +6,7 @@
 #include "core/selling/categoria.h"
 #include "core/selling/cliente_busca.h"
 #include "core/server/odoo.h"
-#include "tests/server/tarea.h"
+#include "tests/support/tarea.h"
 #include "tests/support/entorno_prueba.h"
 #include "tests/support/servidor_falso.h"
 
