@@ -7,6 +7,7 @@
 #include "app/ui/aviso_error.h"
 #include "app/ui/cargando.h"
 #include "app/ui/chips.h"
+#include "app/ui/iconos.h"
 #include "app/ui/teclado_numerico.h"
 #include "core/async/espera.h"
 #include "core/shell/tarin.h"
@@ -220,7 +221,7 @@ QWidget* PantallaCobrar::_bloqueTransferencia()
     g->addWidget(_imagenSoporte, 1);
     auto* quitar = new QToolButton(_vistaSoporte);
     quitar->setObjectName(QStringLiteral("quitarSoporte"));
-    quitar->setText(QStringLiteral("✕"));
+    quitar->setIcon(Iconos::de(Icono::cerrar, Colores::rojo));
     quitar->setToolTip(QStringLiteral("Quitar"));
     quitar->setProperty("rol", QStringLiteral("quitarRenglon"));
     connect(quitar, &QToolButton::clicked, this, [this] {
@@ -247,7 +248,10 @@ QWidget* PantallaCobrar::_bloqueFiscal()
     _campoRnc->setObjectName(QStringLiteral("campoRnc"));
     _campoRnc->setPlaceholderText(QStringLiteral("RNC o Cédula"));
     _campoRnc->setInputMethodHints(Qt::ImhDigitsOnly);
-    connect(_campoRnc, &QLineEdit::textEdited, this, [this] { _resultadoRnc->clear(); });
+    connect(_campoRnc, &QLineEdit::textEdited, this, [this] {
+        _resultadoRnc->clear();
+        _marcaRnc->hide();
+    });
     connect(_campoRnc, &QLineEdit::returnPressed, this, [this] { tarin::lanzar(_buscarRnc()); });
     fila->addWidget(_campoRnc, 1);
     _botonRnc = new QPushButton(QStringLiteral("Buscar"), w);
@@ -259,9 +263,18 @@ QWidget* PantallaCobrar::_bloqueFiscal()
     _giroRnc->detener();
     fila->addWidget(_giroRnc);
     v->addLayout(fila);
+    // El nombre encontrado lleva delante una marca verde.
+    auto* filaResultado = new QHBoxLayout;
+    filaResultado->setSpacing(6);
+    _marcaRnc = new QLabel(w);
+    _marcaRnc->setObjectName(QStringLiteral("marcaRnc"));
+    _marcaRnc->setPixmap(Iconos::imagen(Icono::listo, Colores::verde, 18));
+    _marcaRnc->hide();
+    filaResultado->addWidget(_marcaRnc, 0, Qt::AlignTop);
     _resultadoRnc = etiqueta({}, QStringLiteral("texto"), w);
     _resultadoRnc->setObjectName(QStringLiteral("resultadoRnc"));
-    v->addWidget(_resultadoRnc);
+    filaResultado->addWidget(_resultadoRnc, 1);
+    v->addLayout(filaResultado);
     _emisor = etiqueta(QStringLiteral("Emisor: ") + _empresa, QStringLiteral("secundario"), w);
     v->addWidget(_emisor);
     v->addWidget(etiqueta(QStringLiteral("Tipo de Comprobante (eNCF)"), QStringLiteral("etiquetaCampo"), w));

@@ -259,6 +259,7 @@ QCoro::Task<> PantallaCobrar::_buscarRnc()
     QPointer vivo(this);
     _buscandoRnc = true;
     _resultadoRnc->clear();
+    _marcaRnc->hide();
     _refrescar();
     const OdooPtr odoo = _odoo;
     std::optional<RncInfo> info;
@@ -270,8 +271,9 @@ QCoro::Task<> PantallaCobrar::_buscarRnc()
     }
     if (!vivo) co_return;
     _buscandoRnc = false;
+    _marcaRnc->setVisible(info && info->ok);
     if (info && info->ok) {
-        _resultadoRnc->setText(QStringLiteral("✓ ") + info->nombre);
+        _resultadoRnc->setText(info->nombre);
         _resultadoRnc->setProperty("rol", QStringLiteral("textoExito"));
     } else {
         _resultadoRnc->setText(info ? info->mensaje : fallo);

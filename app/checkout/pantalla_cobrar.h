@@ -122,6 +122,7 @@ private:
     QLineEdit* _campoRnc = nullptr;
     Cargando* _giroRnc = nullptr;
     QPushButton* _botonRnc = nullptr;
+    QLabel* _marcaRnc = nullptr;
     QLabel* _resultadoRnc = nullptr;
     QLabel* _emisor = nullptr;
     QComboBox* _tipo = nullptr;

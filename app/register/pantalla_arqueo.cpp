@@ -4,6 +4,7 @@
 #include "app/shell/recorrido.h"
 #include "app/ui/barra_app.h"
 #include "app/ui/cargando.h"
+#include "app/ui/iconos.h"
 #include "app/ui/tarjeta.h"
 #include "core/shell/tarin.h"
 
@@ -41,7 +42,7 @@ PantallaArqueo::PantallaArqueo(OdooPtr odoo, QWidget* parent) : Pantalla(parent)
     caja->setContentsMargins(0, 0, 0, 0);
     caja->setSpacing(0);
     auto* barra = new BarraApp(QStringLiteral("Arqueo de caja"), this);
-    _refrescar = barra->agregarAccion(QStringLiteral("↻"), QStringLiteral("Actualizar"),
+    _refrescar = barra->agregarAccion(Icono::actualizar, QStringLiteral("Actualizar"),
                                       QStringLiteral("botonActualizar"));
     connect(_refrescar, &QToolButton::clicked, this, [this] { tarin::lanzar(_cargar()); });
     caja->addWidget(barra);

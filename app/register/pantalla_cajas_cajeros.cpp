@@ -6,6 +6,7 @@
 #include "app/ui/aviso.h"
 #include "app/ui/barra_app.h"
 #include "app/ui/cargando.h"
+#include "app/ui/iconos.h"
 #include "app/ui/lista_refrescable.h"
 #include "app/ui/tarjeta.h"
 #include "core/shell/tarin.h"
@@ -56,7 +57,7 @@ PantallaCajasCajeros::PantallaCajasCajeros(OdooPtr odoo, QWidget* parent)
     caja->setContentsMargins(0, 0, 0, 0);
     caja->setSpacing(0);
     auto* barra = new BarraApp(QStringLiteral("Cajas por cajero"), this);
-    _refrescar = barra->agregarAccion(QStringLiteral("↻"), QStringLiteral("Actualizar"),
+    _refrescar = barra->agregarAccion(Icono::actualizar, QStringLiteral("Actualizar"),
                                       QStringLiteral("botonActualizar"));
     connect(_refrescar, &QToolButton::clicked, this, [this] { tarin::lanzar(_cargar()); });
     caja->addWidget(barra);

@@ -7,9 +7,11 @@
 #include "app/shell/recorrido.h"
 #include "app/ui/cargando.h"
 #include "app/ui/formulario.h"
+#include "app/ui/iconos.h"
 #include "app/ui/tarjeta.h"
 #include "app/ui/teclado_numerico.h"
 #include "core/register/entrada_pin.h"
+#include "core/shell/tarin.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -133,7 +135,8 @@ QWidget* PantallaCajeros::_armarPin()
     auto* atras = new QToolButton(pagina);
     atras->setObjectName(QStringLiteral("botonVolverLista"));
     atras->setProperty("rol", QStringLiteral("volverPin"));
-    atras->setText(QStringLiteral("←"));
+    atras->setIcon(Iconos::de(Icono::atras, Colores::navy));
+    atras->setIconSize(QSize(24, 24));
     atras->setToolTip(QStringLiteral("Volver a la lista"));
     atras->setFocusPolicy(Qt::NoFocus);
     connect(atras, &QToolButton::clicked, _entrada, &EntradaPin::volverALista);

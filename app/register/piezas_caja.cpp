@@ -1,12 +1,12 @@
 #include "app/register/piezas_caja.h"
 
+#include "app/ui/iconos.h"
 #include "core/shell/tarin.h"
 
 #include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -152,19 +152,7 @@ void IconoCandado::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(fondo);
     p.drawEllipse(rect());
-
-    // Cuerpo y arco; abierto, el arco sube y se corre a la derecha.
-    const QRectF cuerpo(12, 19, 16, 12);
-    p.setBrush(c);
-    p.drawRoundedRect(cuerpo, 2.5, 2.5);
-    QPainterPath arco;
-    const qreal dx = _abierto ? 5 : 0;
-    const qreal alto = _abierto ? 4 : 0;
-    arco.moveTo(15 + dx, 19 - alto);
-    arco.lineTo(15 + dx, 15 - alto);
-    arco.arcTo(QRectF(15 + dx, 10 - alto, 10, 10), 180, -180);
-    arco.lineTo(25 + dx, _abierto ? 15 - alto : 19);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(c, 2.4, Qt::SolidLine, Qt::RoundCap));
-    p.drawPath(arco);
+    constexpr int kLado = 22;
+    p.drawPixmap((width() - kLado) / 2, (height() - kLado) / 2,
+                 Iconos::imagen(_abierto ? Icono::candadoAbierto : Icono::candado, c, kLado));
 }

@@ -26,8 +26,9 @@ BuscarProducto::BuscarProducto(QWidget* anfitrion, std::shared_ptr<Odoo> odoo)
     filaCampo->setSpacing(8);
     _campo = ListaBusqueda::campo(_tarjeta, QStringLiteral("campoBuscar"), QStringLiteral("Nombre o código"));
     filaCampo->addWidget(_campo, 1);
-    auto* flecha = ListaBusqueda::botonCampo(_tarjeta, QStringLiteral("botonBuscar"), QStringLiteral("Buscar"),
-                                             Iconos::flecha(false));
+    auto* flecha =
+        ListaBusqueda::botonCampo(_tarjeta, QStringLiteral("botonBuscar"), QStringLiteral("Buscar"),
+                                  Iconos::de(Icono::siguiente, Colores::navy, Colores::grisClaro));
     filaCampo->addWidget(flecha);
     cuerpo()->addLayout(filaCampo);
     connect(_campo, &QLineEdit::returnPressed, this, &BuscarProducto::_buscar);

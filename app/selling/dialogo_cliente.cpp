@@ -6,6 +6,7 @@
 #include "app/ui/cargando.h"
 #include "app/ui/iconos.h"
 #include "core/server/odoo.h"
+#include "core/shell/tarin.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -34,7 +35,7 @@ DialogoCliente::DialogoCliente(QWidget* anfitrion, std::shared_ptr<Odoo> odoo)
     auto* cerrar = new QToolButton(_tarjeta);
     cerrar->setObjectName(QStringLiteral("botonCerrar"));
     cerrar->setProperty("rol", QStringLiteral("botonCampo"));
-    cerrar->setText(QStringLiteral("✕"));
+    cerrar->setIcon(Iconos::de(Icono::cerrar, Colores::navy));
     cerrar->setToolTip(QStringLiteral("Cerrar"));
     cerrar->setCursor(Qt::PointingHandCursor);
     connect(cerrar, &QToolButton::clicked, this, [this] { terminar(Descartado); });
@@ -45,8 +46,9 @@ DialogoCliente::DialogoCliente(QWidget* anfitrion, std::shared_ptr<Odoo> odoo)
     filaCampo->setSpacing(8);
     _campo = ListaBusqueda::campo(_tarjeta, QStringLiteral("campoBuscarCliente"), QStringLiteral("Nombre, teléfono o RNC/cédula"));
     filaCampo->addWidget(_campo, 1);
-    auto* flecha = ListaBusqueda::botonCampo(_tarjeta, QStringLiteral("botonBuscar"), QStringLiteral("Buscar"),
-                                             Iconos::flecha(false));
+    auto* flecha =
+        ListaBusqueda::botonCampo(_tarjeta, QStringLiteral("botonBuscar"), QStringLiteral("Buscar"),
+                                  Iconos::de(Icono::siguiente, Colores::navy, Colores::grisClaro));
     filaCampo->addWidget(flecha);
     cuerpo()->addLayout(filaCampo);
     connect(_campo, &QLineEdit::returnPressed, this, [this] { _buscar(_campo->text()); });

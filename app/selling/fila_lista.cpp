@@ -5,11 +5,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <functional>
 
 namespace {
 
@@ -22,18 +19,6 @@ QLabel* etiqueta(QWidget* padre, const char* nombre, const char* rol)
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     l->hide();
     return l;
-}
-
-QIcon pintar(const std::function<void(QPainter&, qreal)>& dibujar)
-{
-    constexpr int lado = 24;
-    QPixmap pm(QSize(lado, lado) * 2);
-    pm.setDevicePixelRatio(2);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    dibujar(p, lado);
-    return QIcon(pm);
 }
 
 } // namespace
@@ -104,30 +89,6 @@ QString FilaLista::detalle() const
 QString FilaLista::final() const
 {
     return _final->text();
-}
-
-QIcon FilaLista::marcaEnlace()
-{
-    return pintar([](QPainter& p, qreal l) {
-        p.setPen(QPen(Colores::cyan, 2.2, Qt::SolidLine, Qt::RoundCap));
-        p.setBrush(Qt::NoBrush);
-        p.translate(l / 2, l / 2);
-        p.rotate(-45);
-        p.drawRoundedRect(QRectF(-l * 0.42, -l * 0.16, l * 0.46, l * 0.32), l * 0.16, l * 0.16);
-        p.drawRoundedRect(QRectF(-l * 0.04, -l * 0.16, l * 0.46, l * 0.32), l * 0.16, l * 0.16);
-    });
-}
-
-QIcon FilaLista::marcaAgregar()
-{
-    return pintar([](QPainter& p, qreal l) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(Colores::cyan);
-        p.drawEllipse(QRectF(l * 0.08, l * 0.08, l * 0.84, l * 0.84));
-        p.setPen(QPen(Colores::blanco, 2.4, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(l * 0.5, l * 0.3), QPointF(l * 0.5, l * 0.7));
-        p.drawLine(QPointF(l * 0.3, l * 0.5), QPointF(l * 0.7, l * 0.5));
-    });
 }
 
 namespace ListaBusqueda {

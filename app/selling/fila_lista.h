@@ -28,10 +28,6 @@ public:
     QString detalle() const;
     QString final() const;
 
-    // Marcas pintadas con los colores del tema.
-    static QIcon marcaEnlace();
-    static QIcon marcaAgregar();
-
 private:
     QHBoxLayout* _fila;
     QLabel* _titulo;

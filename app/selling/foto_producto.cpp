@@ -1,12 +1,12 @@
 #include "app/selling/foto_producto.h"
 
+#include "app/ui/iconos.h"
 #include "core/selling/articulo.h"
 #include "core/selling/cache_fotos.h"
 #include "core/shell/tarin.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 FotoProducto::FotoProducto(QWidget* parent) : QWidget(parent)
 {
@@ -34,27 +34,10 @@ void FotoProducto::fijarMarcaZoom(bool si)
 
 void FotoProducto::pintarNeutro(QPainter& p, const QRectF& r)
 {
-    const qreal l = qMin(r.width(), r.height()) * 0.5;
-    const QRectF c(r.center().x() - l / 2, r.center().y() - l / 2, l, l);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(
-        QPen(Colores::azulPalido, qMax<qreal>(1.5, l * 0.06), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    // Caja vista de frente con su tapa.
-    QPainterPath caja;
-    caja.moveTo(c.left(), c.top() + l * 0.3);
-    caja.lineTo(c.center().x(), c.top() + l * 0.1);
-    caja.lineTo(c.right(), c.top() + l * 0.3);
-    caja.lineTo(c.right(), c.bottom() - l * 0.12);
-    caja.lineTo(c.center().x(), c.bottom() + l * 0.08);
-    caja.lineTo(c.left(), c.bottom() - l * 0.12);
-    caja.closeSubpath();
-    p.drawPath(caja);
-    p.drawLine(QPointF(c.left(), c.top() + l * 0.3), QPointF(c.center().x(), c.top() + l * 0.5));
-    p.drawLine(QPointF(c.right(), c.top() + l * 0.3), QPointF(c.center().x(), c.top() + l * 0.5));
-    p.drawLine(QPointF(c.center().x(), c.top() + l * 0.5), QPointF(c.center().x(), c.bottom() + l * 0.08));
-    p.restore();
+    const int l = qRound(qMin(r.width(), r.height()) * 0.5);
+    if (l <= 0) return;
+    const QRectF c(r.center().x() - l / 2.0, r.center().y() - l / 2.0, l, l);
+    p.drawPixmap(c.topLeft(), Iconos::imagen(Icono::caja, Colores::azulPalido, l));
 }
 
 void FotoProducto::paintEvent(QPaintEvent*)
@@ -75,16 +58,14 @@ void FotoProducto::paintEvent(QPaintEvent*)
     if (_marcaZoom) {
         // Lupa en un círculo sobre la esquina inferior derecha de la foto.
         const qreal d = 28;
+        constexpr int kLupa = 18;
         const QRectF circulo(destino.right() - d - 4, destino.bottom() - d - 4, d, d);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(Colores::navy);
         p.drawEllipse(circulo);
-        p.setPen(QPen(Colores::blanco, 2, Qt::SolidLine, Qt::RoundCap));
-        p.setBrush(Qt::NoBrush);
-        const QPointF c = circulo.center() - QPointF(2, 2);
-        p.drawEllipse(c, 6, 6);
-        p.drawLine(c + QPointF(4.5, 4.5), c + QPointF(9, 9));
+        p.drawPixmap(circulo.center() - QPointF(kLupa, kLupa) / 2,
+                     Iconos::imagen(Icono::zoom, Colores::blanco, kLupa));
     }
 }
 

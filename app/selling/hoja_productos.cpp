@@ -3,6 +3,7 @@
 #include "app/selling/fila_lista.h"
 #include "app/selling/pantalla_escaner.h"
 #include "app/ui/cargando.h"
+#include "app/ui/iconos.h"
 #include "core/server/odoo.h"
 #include "core/shell/tarin.h"
 
@@ -13,34 +14,12 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-QIcon iconoLector()
-{
-    constexpr int lado = 24;
-    QPixmap pm(QSize(lado, lado) * 2);
-    pm.setDevicePixelRatio(2);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Colores::navy);
-    const qreal anchos[] = {2, 1, 1.5, 1, 2.5, 1, 1.5};
-    qreal x = 4;
-    for (int i = 0; i < 7; ++i) {
-        if (i % 2 == 0) p.drawRect(QRectF(x, 5, anchos[i], 14));
-        x += anchos[i] + 1.4;
-    }
-    p.setPen(QPen(Colores::rojo, 1.6));
-    p.drawLine(QPointF(2, 12), QPointF(22, 12));
-    return QIcon(pm);
-}
 
 QString detalleDe(const Articulo& a)
 {
@@ -62,8 +41,9 @@ HojaProductos::HojaProductos(QWidget* anfitrion, std::shared_ptr<Odoo> odoo, con
     _campo->setClearButtonEnabled(true);
     filaCampo->addWidget(_campo, 1);
     if (o.conEscaner) {
-        _escaner = ListaBusqueda::botonCampo(panel(), QStringLiteral("botonEscanear"), QStringLiteral("Escanear"),
-                                             iconoLector());
+        _escaner =
+            ListaBusqueda::botonCampo(panel(), QStringLiteral("botonEscanear"), QStringLiteral("Escanear"),
+                                      Iconos::de(Icono::lector, Colores::navy));
         connect(_escaner, &QToolButton::clicked, this, [this] { tarin::lanzar(_escanear()); });
         filaCampo->addWidget(_escaner);
     }
@@ -181,7 +161,7 @@ void HojaProductos::_mostrar(const QList<Articulo>& lista)
         f->setObjectName(QStringLiteral("filaProducto%1").arg(i));
         f->fijarTitulo(a.nombreMostrar(), 2);
         f->fijarDetalle(detalleDe(a));
-        f->fijarMarca(_marca == Marca::Enlace ? FilaLista::marcaEnlace() : FilaLista::marcaAgregar());
+        f->fijarMarca(Iconos::de(_marca == Marca::Enlace ? Icono::enlace : Icono::agregar, Colores::cyan));
         connect(f, &FilaLista::clicked, this, [this, a] { _elegir(a); });
         _filas->insertWidget(i++, f);
     }

@@ -4,6 +4,7 @@
 #include "app/selling/muestras_catalogo.h"
 #include "app/selling/zoom_foto.h"
 #include "app/shell/recorrido.h"
+#include "app/ui/iconos.h"
 #include "core/platform/ajustes.h"
 #include "core/shell/tarin.h"
 
@@ -11,7 +12,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QUrlQuery>
@@ -22,30 +22,6 @@
 namespace {
 
 const QString kFarmacia = QStringLiteral("farmacia");
-
-// Círculo con una "i"; en farmacia, una cruz médica con la "i".
-QIcon iconoInformacion(bool medico)
-{
-    constexpr int lado = 22;
-    QPixmap pm(QSize(lado, lado) * 2);
-    pm.setDevicePixelRatio(2);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Colores::cyan);
-    if (medico) {
-        const qreal t = lado / 3.0;
-        p.drawRoundedRect(QRectF(t, 0, t, lado), 2, 2);
-        p.drawRoundedRect(QRectF(0, t, lado, t), 2, 2);
-    } else {
-        p.drawEllipse(QRectF(0, 0, lado, lado));
-    }
-    p.setBrush(Colores::blanco);
-    p.drawEllipse(QRectF(lado / 2.0 - 1.5, lado * 0.22, 3, 3));
-    p.drawRoundedRect(QRectF(lado / 2.0 - 1.5, lado * 0.42, 3, lado * 0.36), 1.5, 1.5);
-    return QIcon(pm);
-}
 
 QLabel* etiqueta(const QString& texto, QWidget* padre, const char* nombre = nullptr,
                  const char* rol = nullptr)
@@ -71,7 +47,7 @@ InfoProducto::InfoProducto(QWidget* anfitrion, const Articulo& articulo, const Q
     auto* cerrar = new QToolButton(_tarjeta);
     cerrar->setObjectName(QStringLiteral("botonCerrar"));
     cerrar->setProperty("rol", QStringLiteral("botonCampo"));
-    cerrar->setText(QStringLiteral("✕"));
+    cerrar->setIcon(Iconos::de(Icono::cerrar, Colores::navy));
     cerrar->setToolTip(QStringLiteral("Cerrar"));
     cerrar->setCursor(Qt::PointingHandCursor);
     connect(cerrar, &QToolButton::clicked, this, [this] { terminar(Descartado); });
@@ -120,8 +96,8 @@ InfoProducto::InfoProducto(QWidget* anfitrion, const Articulo& articulo, const Q
     cuerpo()->addWidget(agregar);
 
     const bool farmacia = giro == kFarmacia;
-    auto* info = new QPushButton(iconoInformacion(farmacia), QStringLiteral("¿Para qué sirve? · Información"),
-                                 _tarjeta);
+    auto* info = new QPushButton(Iconos::de(farmacia ? Icono::infoMedica : Icono::info, Colores::cyan),
+                                 QStringLiteral("¿Para qué sirve? · Información"), _tarjeta);
     info->setObjectName(QStringLiteral("botonInfo"));
     info->setProperty("rol", QStringLiteral("texto"));
     info->setProperty("icono", farmacia ? QStringLiteral("medico") : QStringLiteral("info"));

@@ -4,6 +4,7 @@
 #include "app/shell/recorrido.h"
 #include "app/ui/barra_app.h"
 #include "app/ui/formulario.h"
+#include "app/ui/iconos.h"
 #include "core/shell/tarin.h"
 
 #include <QHBoxLayout>
@@ -16,7 +17,7 @@
 
 namespace {
 
-// Lector de mano sobre unas barras: la marca grande de la pantalla.
+// El lector en un círculo gris: la marca grande de la pantalla.
 class MarcaLector : public QWidget
 {
 public:
@@ -34,20 +35,9 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(Colores::grisClaro);
         p.drawEllipse(rect());
-        // Barras del código
-        p.setBrush(Colores::navy);
-        const int anchos[] = {3, 1, 2, 1, 3, 2, 1, 3, 1, 2};
-        qreal total = 0;
-        for (int a : anchos)
-            total += a * 2.2 + 1.6;
-        qreal x = (width() - total + 1.6) / 2;
-        for (int i = 0; i < 10; ++i) {
-            if (i % 2 == 0) p.drawRect(QRectF(x, 38, anchos[i] * 2.2, 44));
-            x += anchos[i] * 2.2 + 1.6;
-        }
-        // Haz del lector
-        p.setPen(QPen(Colores::rojo, 3, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(22, 60), QPointF(98, 60));
+        constexpr int kLado = 64;
+        p.drawPixmap((width() - kLado) / 2, (height() - kLado) / 2,
+                     Iconos::imagen(Icono::lector, Colores::navy, kLado));
     }
 };
 

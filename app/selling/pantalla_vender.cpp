@@ -6,7 +6,6 @@
 #include "app/selling/venta_carrito.h"
 #include "app/checkout/pantalla_cobrar.h"
 #include "app/selling/venta_hoja_carrito.h"
-#include "app/selling/venta_iconos.h"
 #include "app/selling/venta_rejilla.h"
 #include "app/selling/venta_tarjeta.h"
 #include "app/selling/elegir_producto_sheet.h"
@@ -19,6 +18,7 @@
 #include "app/ui/dialogo.h"
 #include "app/ui/iconos.h"
 #include "core/selling/contador_catalogo.h"
+#include "core/shell/tarin.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -44,15 +44,14 @@ PantallaVender::PantallaVender(OdooPtr odoo, QString empresa, std::optional<int>
     caja->setContentsMargins(0, 0, 0, 0);
     caja->setSpacing(0);
     auto* barra = new BarraApp(_empresa.isEmpty() ? QStringLiteral("Vender") : _empresa, this, false);
-    auto* devolucion = barra->agregarAccion({}, QStringLiteral("Devolución"), QStringLiteral("botonDevolucion"));
-    devolucion->setIcon(IconosVenta::devolucion());
-    devolucion->setIconSize(QSize(24, 24));
+    auto* devolucion = barra->agregarAccion(Icono::devolucion, QStringLiteral("Devolución"),
+                                            QStringLiteral("botonDevolucion"));
     devolucion->setFocusPolicy(Qt::NoFocus);
     connect(devolucion, &QToolButton::clicked, this, [this] { tarin::lanzar(_devolucion()); });
     auto* lector = new QToolButton(barra);
     lector->setObjectName(QStringLiteral("lectorListo"));
     lector->setText(QStringLiteral("Lector listo"));
-    lector->setIcon(IconosVenta::lector());
+    lector->setIcon(Iconos::de(Icono::lector, Colores::blanco));
     lector->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     lector->setProperty("rol", QStringLiteral("lectorListo"));
     // Solo una señal de que el lector escribe aquí: no se toca
@@ -118,7 +117,8 @@ QWidget* PantallaVender::_columnaProductos()
     _buscar->setPlaceholderText(QStringLiteral("Nombre o código"));
     _buscar->setMinimumHeight(48);
     _buscar->setClearButtonEnabled(true);
-    auto* ir = _buscar->addAction(Iconos::flecha(false), QLineEdit::TrailingPosition);
+    auto* ir = _buscar->addAction(Iconos::de(Icono::siguiente, Colores::navy, Colores::grisClaro),
+                                  QLineEdit::TrailingPosition);
     ir->setObjectName(QStringLiteral("accionBuscar"));
     ir->setToolTip(QStringLiteral("Buscar"));
     connect(ir, &QAction::triggered, this, [this] { tarin::lanzar(_cargar()); });

@@ -1,8 +1,9 @@
 #include "app/selling/venta_barra_categorias.h"
 
-#include "app/selling/venta_iconos.h"
 #include "app/selling/venta_pulsacion.h"
+#include "app/ui/iconos.h"
 #include "core/selling/navegacion_categorias.h"
+#include "core/shell/tarin.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -57,7 +58,7 @@ void BarraCategorias::reconstruir()
     }
 
     auto* inicio = _pestana({}, QStringLiteral("categoriaInicio"), _nav.inicioMarcado());
-    inicio->setIcon(IconosVenta::inicio());
+    inicio->setIcon(Iconos::conMarcado(Icono::inicio, Colores::navy, Colores::blanco));
     inicio->setIconSize(QSize(22, 22));
     inicio->setToolTip(QStringLiteral("Todas las categorías"));
     connect(inicio, &QPushButton::clicked, this, [this] { _tocar([this] { _nav.inicio(); }); });

@@ -1,8 +1,8 @@
 #include "app/selling/venta_carrito.h"
 
-#include "app/selling/venta_iconos.h"
 #include "app/selling/venta_renglon.h"
 #include "app/selling/venta_teclado.h"
+#include "app/ui/iconos.h"
 #include "core/selling/carrito.h"
 #include "core/selling/ventas_en_espera.h"
 #include "core/shell/tarin.h"
@@ -44,7 +44,7 @@ QWidget* ficha(const QIcon& icono, const QString& nombre, QLabel*& texto, QToolB
     fila->addWidget(texto);
     quitar = new QToolButton(f);
     quitar->setObjectName(nombre + QStringLiteral("Quitar"));
-    quitar->setIcon(IconosVenta::cerrar());
+    quitar->setIcon(Iconos::de(Icono::cerrar, Colores::pizarra));
     quitar->setToolTip(QStringLiteral("Quitar"));
     quitar->setFocusPolicy(Qt::NoFocus);
     quitar->setFixedSize(40, 40);
@@ -110,9 +110,11 @@ QWidget* CarritoLateral::_fichas()
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(6);
     QToolButton* quitar = nullptr;
-    _fichaCliente = ficha(IconosVenta::persona(), QStringLiteral("fichaCliente"), _textoCliente, quitar, _filaFichas);
+    _fichaCliente = ficha(Iconos::de(Icono::persona, Colores::navy), QStringLiteral("fichaCliente"),
+                          _textoCliente, quitar, _filaFichas);
     connect(quitar, &QToolButton::clicked, this, &CarritoLateral::quitarCliente);
-    _fichaNota = ficha(IconosVenta::nota(), QStringLiteral("fichaNota"), _textoNota, quitar, _filaFichas);
+    _fichaNota = ficha(Iconos::de(Icono::nota, Colores::navy), QStringLiteral("fichaNota"), _textoNota,
+                       quitar, _filaFichas);
     connect(quitar, &QToolButton::clicked, this, &CarritoLateral::quitarNota);
     fila->addWidget(_fichaCliente);
     fila->addWidget(_fichaNota);
@@ -130,8 +132,9 @@ QWidget* CarritoLateral::_vacio()
     auto* logo = new QLabel(w);
     logo->setObjectName(QStringLiteral("logoCarritoVacio"));
     const QPixmap pm(QStringLiteral(":/imagenes/logo_tarin.png"));
-    logo->setPixmap(pm.isNull() ? IconosVenta::caja(72)
-                                : pm.scaled(QSize(72, 72) * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    logo->setPixmap(pm.isNull()
+                        ? Iconos::imagen(Icono::registradora, Colores::navy, 72)
+                        : pm.scaled(QSize(72, 72) * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     if (!pm.isNull()) logo->setScaledContents(true);
     logo->setFixedSize(72, 72);
     caja->addWidget(logo, 0, Qt::AlignHCenter);

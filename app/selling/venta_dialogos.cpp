@@ -1,9 +1,10 @@
 #include "app/selling/venta_dialogos.h"
 
-#include "app/selling/venta_iconos.h"
 #include "app/ui/chips.h"
 #include "app/ui/dialogo.h"
 #include "app/ui/dialogo_texto.h"
+#include "app/ui/iconos.h"
+#include "core/shell/tarin.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -134,7 +135,7 @@ QCoro::Task<EleccionEspera> elegirVentaEnEspera(QWidget* anfitrion, QList<VentaE
         auto* quitar = new QToolButton(d);
         quitar->setObjectName(QStringLiteral("descartar_%1").arg(i));
         quitar->setProperty("rol", QStringLiteral("descartarEspera"));
-        quitar->setIcon(IconosVenta::papelera());
+        quitar->setIcon(Iconos::de(Icono::papelera, Colores::rojo));
         quitar->setIconSize(QSize(22, 22));
         quitar->setToolTip(QStringLiteral("Descartar"));
         quitar->setFixedSize(44, 44);

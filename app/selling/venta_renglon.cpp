@@ -1,5 +1,6 @@
 #include "app/selling/venta_renglon.h"
 
+#include "app/ui/iconos.h"
 #include "core/selling/carrito.h"
 #include "core/shell/tarin.h"
 
@@ -64,7 +65,8 @@ RenglonCarrito::RenglonCarrito(int id, Forma forma, QWidget* parent) : QFrame(pa
     _importe->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     derecha->addWidget(_importe, 0, Qt::AlignRight);
     if (forma == Lateral) {
-        _quitar = new QPushButton(QStringLiteral("✕"), this);
+        _quitar = new QPushButton(this);
+        _quitar->setIcon(Iconos::de(Icono::cerrar, Colores::rojo));
         _quitar->setObjectName(QStringLiteral("botonQuitarRenglon"));
         _quitar->setProperty("rol", QStringLiteral("quitarRenglon"));
         _quitar->setToolTip(QStringLiteral("Quitar"));

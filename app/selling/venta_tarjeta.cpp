@@ -1,8 +1,8 @@
 #include "app/selling/venta_tarjeta.h"
 
 #include "app/selling/foto_producto.h"
-#include "app/selling/venta_iconos.h"
 #include "app/selling/venta_pulsacion.h"
+#include "app/ui/iconos.h"
 #include "core/selling/cache_fotos.h"
 #include "core/shell/tarin.h"
 
@@ -43,7 +43,7 @@ TarjetaProducto::TarjetaProducto(QWidget* parent) : QWidget(parent)
     _info = new QToolButton(this);
     _info->setObjectName(QStringLiteral("botonInfo"));
     _info->setProperty("rol", QStringLiteral("infoTarjeta"));
-    _info->setIcon(IconosVenta::info());
+    _info->setIcon(Iconos::de(Icono::info, Colores::cyan));
     _info->setIconSize(QSize(20, 20));
     _info->setToolTip(QStringLiteral("Ver información"));
     _info->setFocusPolicy(Qt::NoFocus);

@@ -3,6 +3,7 @@
 #include "app/ui/iconos.h"
 #include "core/selling/carrito.h"
 #include "core/selling/teclado_venta.h"
+#include "core/shell/tarin.h"
 
 #include <QGridLayout>
 #include <QPushButton>
@@ -64,7 +65,7 @@ PanelTecladoVenta::PanelTecladoVenta(Carrito& carrito, TecladoVenta& teclado, QW
         rejilla->addWidget(b, i, 4);
     }
     auto* atras = _boton({}, nombreTecla(TecladoVenta::kAtras), QStringLiteral("modo"));
-    atras->setIcon(Iconos::borrar());
+    atras->setIcon(Iconos::de(Icono::borrar, Colores::navy, Colores::grisClaro));
     atras->setIconSize(QSize(24, 24));
     atras->setToolTip(QStringLiteral("Borrar"));
     connect(atras, &QPushButton::clicked, this, [this] { _teclado.tecla(TecladoVenta::kAtras); });

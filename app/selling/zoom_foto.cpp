@@ -3,8 +3,10 @@
 #include "app/selling/muestras_catalogo.h"
 #include "app/shell/recorrido.h"
 #include "app/ui/cargando.h"
+#include "app/ui/iconos.h"
 #include "core/selling/cache_fotos.h"
 #include "core/server/odoo.h"
+#include "core/shell/tarin.h"
 
 #include <QGestureEvent>
 #include <QKeyEvent>
@@ -172,7 +174,8 @@ ZoomFoto::ZoomFoto(QWidget* anfitrion, const Articulo& articulo, std::shared_ptr
     _cerrar = new QToolButton(this);
     _cerrar->setObjectName(QStringLiteral("botonCerrarZoom"));
     _cerrar->setProperty("rol", QStringLiteral("cerrarZoom"));
-    _cerrar->setText(QStringLiteral("✕"));
+    _cerrar->setIcon(Iconos::de(Icono::cerrar, Colores::blanco));
+    _cerrar->setIconSize(QSize(24, 24));
     _cerrar->setToolTip(QStringLiteral("Cerrar"));
     _cerrar->setCursor(Qt::PointingHandCursor);
     connect(_cerrar, &QToolButton::clicked, this, &ZoomFoto::cerrar);

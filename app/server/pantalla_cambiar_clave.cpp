@@ -5,6 +5,8 @@
 #include "app/shell/recorrido.h"
 #include "app/ui/aviso_error.h"
 #include "app/ui/formulario.h"
+#include "app/ui/iconos.h"
+#include "core/shell/tarin.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -17,10 +19,10 @@ PantallaCambiarClave::PantallaCambiarClave(OdooPtr odoo, QString empresa, QWidge
     setObjectName(QStringLiteral("pantallaCambiarClave"));
     QVBoxLayout* caja = Formulario::columnaCentrada(this, 420);
     caja->addStretch();
-    auto* candado = new QLabel(QStringLiteral("🔒"), this);
+    auto* candado = new QLabel(this);
     candado->setObjectName(QStringLiteral("iconoCandado"));
     candado->setAlignment(Qt::AlignCenter);
-    candado->setStyleSheet(QStringLiteral("font-size: 44px;"));
+    candado->setPixmap(Iconos::imagen(Icono::candado, Colores::navy, 48));
     caja->addWidget(candado);
     auto* titulo = new QLabel(QStringLiteral("Crea tu contraseña"), this);
     titulo->setProperty("rol", QStringLiteral("titulo"));

@@ -4,8 +4,10 @@
 #include "app/ui/aviso_error.h"
 #include "app/ui/barra_app.h"
 #include "app/ui/formulario.h"
+#include "app/ui/iconos.h"
 #include "core/async/red.h"
 #include "core/server/servicio.h"
+#include "core/shell/tarin.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -135,9 +137,9 @@ PantallaCrearCuenta::PantallaCrearCuenta(QWidget* parent) : Pantalla(parent), _r
     auto* cajaListo = new QVBoxLayout(listo);
     cajaListo->setSpacing(12);
     cajaListo->addSpacing(30);
-    auto* tick = new QLabel(QStringLiteral("✓"), listo);
+    auto* tick = new QLabel(listo);
     tick->setAlignment(Qt::AlignCenter);
-    tick->setProperty("rol", QStringLiteral("marcaExito"));
+    tick->setPixmap(Iconos::imagen(Icono::listo, Colores::verde, 56));
     cajaListo->addWidget(tick);
     auto* hecho = new QLabel(QStringLiteral("¡Solicitud lista!"), listo);
     hecho->setProperty("rol", QStringLiteral("titulo"));

@@ -1,5 +1,8 @@
 #include "app/shell/cara_caja_vencida.h"
 
+#include "app/shell/pantalla.h"
+#include "app/shell/recorrido.h"
+#include "app/ui/iconos.h"
 #include "core/shell/tarin.h"
 
 #include <QFrame>
@@ -22,8 +25,8 @@ CaraCajaVencida::CaraCajaVencida(const EstadoCaja& e, QWidget* parent) : QWidget
     fuera->addWidget(columna, 0, Qt::AlignHCenter);
     fuera->addStretch();
 
-    auto* icono = new QLabel(QStringLiteral("⏰🔒"), columna);
-    icono->setProperty("rol", QStringLiteral("iconoVencida"));
+    auto* icono = new QLabel(columna);
+    icono->setPixmap(Iconos::imagen(Icono::cajaVencida, Colores::rojo, 56));
     icono->setAlignment(Qt::AlignCenter);
     caja->addWidget(icono);
     auto* titulo = new QLabel(QStringLiteral("Caja sin cerrar"), columna);
@@ -72,3 +75,21 @@ CaraCajaVencida::CaraCajaVencida(const EstadoCaja& e, QWidget* parent) : QWidget
     connect(actualizar, &QPushButton::clicked, this, &CaraCajaVencida::actualizarPedido);
     caja->addWidget(actualizar);
 }
+
+TARIN_RECORRIDO("caja_vencida", [](ContextoRecorrido&) -> Pantalla* {
+    EstadoCaja e;
+    e.abierta = true;
+    e.deHoy = false;
+    e.diasAbierta = 1;
+    e.fechaApertura = QStringLiteral("14/12/2026 08:05");
+    e.ventas = 23;
+    e.total = 18450;
+    e.tarjeta = 3200;
+    e.efectivoEsperado = 15250;
+    e.manejaEfectivo = true;
+    auto* p = new Pantalla;
+    auto* caja = new QVBoxLayout(p);
+    caja->setContentsMargins(0, 0, 0, 0);
+    caja->addWidget(new CaraCajaVencida(e, p));
+    return p;
+})

@@ -1,17 +1,20 @@
 #include "app/shell/fila_funcion.h"
 
+#include "app/ui/iconos.h"
 #include "app/ui/interruptor.h"
+#include "core/shell/tarin.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-QHBoxLayout* filaConIcono(QWidget* w, const QString& icono, const QString& titulo, const QString& subtitulo)
+QHBoxLayout* filaConIcono(QWidget* w, Icono icono, const QString& titulo, const QString& subtitulo)
 {
     auto* fila = new QHBoxLayout(w);
     fila->setSpacing(12);
-    auto* baldosa = new QLabel(icono, w);
+    auto* baldosa = new QLabel(w);
+    baldosa->setPixmap(Iconos::imagen(icono, Colores::cyan, 22));
     baldosa->setProperty("rol", QStringLiteral("baldosaIcono"));
     baldosa->setFixedSize(40, 40);
     baldosa->setAlignment(Qt::AlignCenter);
@@ -31,7 +34,7 @@ QHBoxLayout* filaConIcono(QWidget* w, const QString& icono, const QString& titul
     return fila;
 }
 
-FilaFuncion::FilaFuncion(const QString& icono, const QString& titulo, const QString& subtitulo, QWidget* parent)
+FilaFuncion::FilaFuncion(Icono icono, const QString& titulo, const QString& subtitulo, QWidget* parent)
     : QWidget(parent)
 {
     QHBoxLayout* fila = filaConIcono(this, icono, titulo, subtitulo);

@@ -2,12 +2,13 @@
 
 #include <QWidget>
 
+enum class Icono;
 class Interruptor;
 class QHBoxLayout;
 class QLabel;
 
 // Fila con icono en baldosa celeste, título y subtítulo dentro de `w`; da la fila para añadir más al final.
-QHBoxLayout* filaConIcono(QWidget* w, const QString& icono, const QString& titulo, const QString& subtitulo);
+QHBoxLayout* filaConIcono(QWidget* w, Icono icono, const QString& titulo, const QString& subtitulo);
 
 // Fila de una función de la tienda: icono en baldosa celeste, título, subtítulo e interruptor.
 // Quien la usa da el valor y reacciona al cambio.
@@ -15,7 +16,7 @@ class FilaFuncion : public QWidget
 {
     Q_OBJECT
 public:
-    FilaFuncion(const QString& icono, const QString& titulo, const QString& subtitulo, QWidget* parent = nullptr);
+    FilaFuncion(Icono icono, const QString& titulo, const QString& subtitulo, QWidget* parent = nullptr);
 
     Interruptor* interruptor() const { return _interruptor; }
     void fijarValor(bool v);

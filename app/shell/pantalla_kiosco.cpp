@@ -4,7 +4,9 @@
 #include "app/shell/recorrido.h"
 #include "app/ui/barra_app.h"
 #include "app/ui/formulario.h"
+#include "app/ui/iconos.h"
 #include "core/shell/kiosco.h"
+#include "core/shell/tarin.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -29,7 +31,7 @@ PantallaKiosco::PantallaKiosco(QWidget* parent) : Pantalla(parent)
                              cuerpo);
     texto->setWordWrap(true);
     caja->addWidget(texto);
-    _fila = new FilaFuncion(QStringLiteral("🖥"), QStringLiteral("Activar modo kiosco"),
+    _fila = new FilaFuncion(Icono::kiosco, QStringLiteral("Activar modo kiosco"),
                             QStringLiteral("Aplica al reiniciar la app."), cuerpo);
     _fila->setObjectName(QStringLiteral("filaKiosco"));
     // Leer un INI local es inmediato: no hace falta indicador de espera.

@@ -6,8 +6,10 @@
 #include "app/ui/barra_app.h"
 #include "app/ui/cargando.h"
 #include "app/ui/formulario.h"
+#include "app/ui/iconos.h"
 #include "app/ui/interruptor.h"
 #include "core/shell/modo_caja.h"
+#include "core/shell/tarin.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -38,7 +40,7 @@ PantallaModoCaja::PantallaModoCaja(OdooPtr odoo, QWidget* parent) : Pantalla(par
                              _contenido);
     texto->setWordWrap(true);
     c->addWidget(texto);
-    _fila = new FilaFuncion(QStringLiteral("🔒"), QStringLiteral("Entrar a Ventas por defecto (modo caja)"), QString(),
+    _fila = new FilaFuncion(Icono::candado, QStringLiteral("Entrar a Ventas por defecto (modo caja)"), QString(),
                             _contenido);
     _fila->setObjectName(QStringLiteral("filaModoCaja"));
     connect(_fila, &FilaFuncion::cambiado, this, [this](bool v) { tarin::lanzar(_cambiar(v)); });

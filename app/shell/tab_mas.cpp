@@ -10,6 +10,8 @@
 #include "app/shell/pantalla_modo_caja.h"
 #include "app/shell/pantalla_proximamente.h"
 #include "app/shell/recorrido.h"
+#include "app/ui/iconos.h"
+#include "core/shell/tarin.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -25,7 +27,7 @@ namespace {
 class EntradaMas : public QFrame
 {
 public:
-    EntradaMas(const QString& icono, const QString& titulo, const QString& subtitulo, QWidget* parent)
+    EntradaMas(Icono icono, const QString& titulo, const QString& subtitulo, QWidget* parent)
         : QFrame(parent)
     {
         setProperty("rol", QStringLiteral("tarjeta"));
@@ -34,8 +36,8 @@ public:
         setMinimumHeight(64);
         QHBoxLayout* fila = filaConIcono(this, icono, titulo, subtitulo);
         fila->setContentsMargins(14, 10, 14, 10);
-        auto* flecha = new QLabel(QStringLiteral("›"), this);
-        flecha->setProperty("rol", QStringLiteral("secundario"));
+        auto* flecha = new QLabel(this);
+        flecha->setPixmap(Iconos::imagen(Icono::siguiente, Colores::pizarra, 20));
         fila->addWidget(flecha);
     }
     std::function<void()> alTocar;
@@ -96,42 +98,42 @@ TabMas::TabMas(OdooPtr odoo, QString empresa, QWidget* parent)
     OdooPtr o = _odoo;
 
     seccion(caja, QStringLiteral("Operación"));
-    _entrada(caja, QStringLiteral("📦"), QStringLiteral("Entrada de mercancía"),
+    _entrada(caja, Icono::mercancia, QStringLiteral("Entrada de mercancía"),
              QStringLiteral("Escanea la factura: IA + productos + soporte contable"), QStringLiteral("entradaMercancia"),
              prox(QStringLiteral("Entrada de mercancía")));
-    _comandas = _entrada(caja, QStringLiteral("🍽"), QStringLiteral("Comandas / Mesas"),
+    _comandas = _entrada(caja, Icono::comandas, QStringLiteral("Comandas / Mesas"),
                          QStringLiteral("Cuentas abiertas que se cobran al final"), QStringLiteral("entradaComandas"),
                          prox(QStringLiteral("Comandas / Mesas")));
     _comandas->hide();
 
     seccion(caja, QStringLiteral("Contabilidad"));
-    _entrada(caja, QStringLiteral("📊"), QStringLiteral("Contabilidad"),
+    _entrada(caja, Icono::contabilidad, QStringLiteral("Contabilidad"),
              QStringLiteral("Estados, corte, gastos, cuentas por pagar/cobrar, nómina, comprobantes y soportes"),
              QStringLiteral("entradaContabilidad"), prox(QStringLiteral("Contabilidad")));
 
     seccion(caja, QStringLiteral("Mi empresa"));
-    _entrada(caja, QStringLiteral("🏪"), QStringLiteral("Datos de la empresa"),
+    _entrada(caja, Icono::empresa, QStringLiteral("Datos de la empresa"),
              QStringLiteral("Lo que sale en factura y recibo, logo y productos"), QStringLiteral("entradaEmpresa"),
              prox(QStringLiteral("Datos de la empresa")));
-    _entrada(caja, QStringLiteral("🖨"), QStringLiteral("Impresora"),
+    _entrada(caja, Icono::impresora, QStringLiteral("Impresora"),
              QStringLiteral("Elige tu térmica (Bluetooth o red) y haz una prueba"), QStringLiteral("entradaImpresora"),
              prox(QStringLiteral("Impresora")));
-    _entrada(caja, QStringLiteral("⚖"), QStringLiteral("Balanza"), QStringLiteral("Etiquetas de peso/precio (supermercado)"),
+    _entrada(caja, Icono::balanza, QStringLiteral("Balanza"), QStringLiteral("Etiquetas de peso/precio (supermercado)"),
              QStringLiteral("entradaBalanza"), [] { return new PantallaBalanza; });
 
     seccion(caja, QStringLiteral("Caja y cajeros"));
-    _entrada(caja, QStringLiteral("🔒"), QStringLiteral("Modo caja / Admin"),
+    _entrada(caja, Icono::candado, QStringLiteral("Modo caja / Admin"),
              QStringLiteral("Entrar a Ventas por defecto y proteger ajustes"), QStringLiteral("entradaModoCaja"),
              [o] { return new PantallaModoCaja(o); });
-    _entrada(caja, QStringLiteral("👥"), QStringLiteral("Cajeros"),
+    _entrada(caja, Icono::cajeros, QStringLiteral("Cajeros"),
              QStringLiteral("Da de alta y edita a quien atiende la caja (nombre + PIN)"), QStringLiteral("entradaCajeros"),
              [o] { return new PantallaCajerosAdmin(o); });
-    _entrada(caja, QStringLiteral("🖥"), QStringLiteral("Modo kiosco"),
+    _entrada(caja, Icono::kiosco, QStringLiteral("Modo kiosco"),
              QStringLiteral("Pantalla completa y sin cierre accidental (cajas)"), QStringLiteral("entradaKiosco"),
              [] { return new PantallaKiosco; });
 
     caja->addSpacing(10);
-    _entrada(caja, QStringLiteral("⟳"), QStringLiteral("Actualizar la app"),
+    _entrada(caja, Icono::actualizarApp, QStringLiteral("Actualizar la app"),
              QStringLiteral("Busca e instala la última versión de Tarín"), QStringLiteral("entradaActualizar"),
              prox(QStringLiteral("Actualizar la app")));
 
@@ -140,7 +142,7 @@ TabMas::TabMas(OdooPtr odoo, QString empresa, QWidget* parent)
     divisor->setProperty("rol", QStringLiteral("divisor"));
     caja->addSpacing(8);
     caja->addWidget(divisor);
-    auto* salir = new EntradaMas(QStringLiteral("⎋"), QStringLiteral("Cerrar sesión"), QString(), columna);
+    auto* salir = new EntradaMas(Icono::salir, QStringLiteral("Cerrar sesión"), QString(), columna);
     salir->setObjectName(QStringLiteral("entradaCerrarSesion"));
     salir->alTocar = [this] { tarin::lanzar(_salir()); };
     caja->addWidget(salir);
@@ -154,7 +156,7 @@ TabMas::TabMas(OdooPtr odoo, QString empresa, QWidget* parent)
     tarin::lanzar(_cargarFunciones());
 }
 
-QWidget* TabMas::_entrada(QVBoxLayout* caja, const QString& icono, const QString& titulo, const QString& subtitulo,
+QWidget* TabMas::_entrada(QVBoxLayout* caja, Icono icono, const QString& titulo, const QString& subtitulo,
                           const QString& nombre, std::function<Pantalla*()> abre)
 {
     auto* e = new EntradaMas(icono, titulo, subtitulo, caja->parentWidget());

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+enum class Icono;
 class QVBoxLayout;
 class QWidget;
 
@@ -22,7 +23,7 @@ public:
 private:
     QCoro::Task<> _cargarFunciones();
     QCoro::Task<> _salir();
-    QWidget* _entrada(QVBoxLayout* caja, const QString& icono, const QString& titulo, const QString& subtitulo,
+    QWidget* _entrada(QVBoxLayout* caja, Icono icono, const QString& titulo, const QString& subtitulo,
                       const QString& nombre, std::function<Pantalla*()> abre);
     void _abrir(Pantalla* p);
 

@@ -1,6 +1,7 @@
 #include "app/ui/aviso_error.h"
 
 #include "app/ui/iconos.h"
+#include "core/shell/tarin.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +15,7 @@ AvisoError::AvisoError(QWidget* parent) : QFrame(parent)
     fila->setSpacing(10);
     auto* icono = new QLabel(this);
     icono->setObjectName(QStringLiteral("iconoAvisoError"));
-    icono->setPixmap(Iconos::error(20));
+    icono->setPixmap(Iconos::imagen(Icono::error, Colores::rojo, 20));
     icono->setFixedSize(20, 20);
     fila->addWidget(icono, 0, Qt::AlignTop);
     _texto = new QLabel(this);

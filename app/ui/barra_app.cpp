@@ -1,6 +1,8 @@
 #include "app/ui/barra_app.h"
 
 #include "app/shell/pantalla.h"
+#include "app/ui/iconos.h"
+#include "core/shell/tarin.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +21,8 @@ BarraApp::BarraApp(const QString& titulo, QWidget* pantalla, bool conAtras) : QW
     if (conAtras && p && p->puedeVolver()) {
         auto* atras = new QToolButton(this);
         atras->setObjectName(QStringLiteral("botonAtras"));
-        atras->setText(QStringLiteral("←"));
+        atras->setIcon(Iconos::de(Icono::atras, Colores::blanco));
+        atras->setIconSize(QSize(24, 24));
         atras->setToolTip(QStringLiteral("Volver"));
         atras->setCursor(Qt::PointingHandCursor);
         connect(atras, &QToolButton::clicked, p, &Pantalla::volver);
@@ -43,6 +46,14 @@ QToolButton* BarraApp::agregarAccion(const QString& texto, const QString& ayuda,
     b->setToolTip(ayuda);
     b->setCursor(Qt::PointingHandCursor);
     _acciones->addWidget(b);
+    return b;
+}
+
+QToolButton* BarraApp::agregarAccion(Icono icono, const QString& ayuda, const QString& nombreObjeto)
+{
+    QToolButton* b = agregarAccion(QString(), ayuda, nombreObjeto);
+    b->setIcon(Iconos::de(icono, Colores::blanco));
+    b->setIconSize(QSize(24, 24));
     return b;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+enum class Icono;
+
 class QHBoxLayout;
 class QLabel;
 class QToolButton;
@@ -15,6 +17,8 @@ public:
     explicit BarraApp(const QString& titulo, QWidget* pantalla, bool conAtras = true);
 
     QToolButton* agregarAccion(const QString& texto, const QString& ayuda, const QString& nombreObjeto);
+    // Acción de solo icono, en blanco sobre la barra.
+    QToolButton* agregarAccion(Icono icono, const QString& ayuda, const QString& nombreObjeto);
     void fijarTitulo(const QString& t);
 
 private:

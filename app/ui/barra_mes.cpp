@@ -2,6 +2,7 @@
 
 #include "app/ui/iconos.h"
 #include "core/platform/reloj.h"
+#include "core/shell/tarin.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +19,7 @@ QPushButton* flecha(QWidget* padre, bool izquierda)
     auto* b = new QPushButton(padre);
     b->setObjectName(izquierda ? QStringLiteral("flechaAnterior") : QStringLiteral("flechaSiguiente"));
     b->setProperty("rol", QStringLiteral("flechaMes"));
-    b->setIcon(Iconos::flecha(izquierda));
+    b->setIcon(Iconos::de(izquierda ? Icono::anterior : Icono::siguiente, Colores::navy, Colores::grisClaro));
     b->setIconSize(QSize(24, 24));
     b->setToolTip(izquierda ? QStringLiteral("Mes anterior") : QStringLiteral("Mes siguiente"));
     b->setCursor(Qt::PointingHandCursor);

@@ -2,95 +2,208 @@
 
 #include "core/shell/tarin.h"
 
+#include <QFile>
+#include <QGuiApplication>
+#include <QHash>
+#include <QIconEngine>
+#include <QImage>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPixmapCache>
+#include <QSvgRenderer>
 
-#include <functional>
+#include <memory>
+#include <utility>
 
 namespace {
 
-constexpr qreal kDensidad = 2.0;
+// La única tabla de iconos. tools/iconos/traer_iconos.sh copia a assets/iconos/ justo estos
+// archivos del juego filled de @material-design-icons/svg: un nombre nuevo aquí pide correrlo.
+constexpr std::pair<Icono, const char*> kTabla[] = {
+    {Icono::factura, "receipt_long"},
+    {Icono::caja, "inventory_2"},
+    {Icono::tendencia, "trending_up"},
+    {Icono::recibo, "receipt"},
+    {Icono::campana, "notifications"},
+    {Icono::sinWifi, "wifi_off"},
+    {Icono::registradora, "point_of_sale"},
+    {Icono::candado, "lock"},
+    {Icono::candadoAbierto, "lock_open"},
+    {Icono::cajaVencida, "lock_clock"},
+    {Icono::lector, "qr_code_scanner"},
+    {Icono::infoMedica, "medical_information"},
+    {Icono::info, "info"},
+    {Icono::error, "error"},
+    {Icono::listo, "check_circle"},
+    {Icono::aceptar, "check"},
+    {Icono::cerrar, "close"},
+    {Icono::anterior, "chevron_left"},
+    {Icono::siguiente, "chevron_right"},
+    {Icono::borrar, "backspace"},
+    {Icono::atras, "arrow_back"},
+    {Icono::actualizar, "refresh"},
+    {Icono::papelera, "delete"},
+    {Icono::persona, "person"},
+    {Icono::nota, "sticky_note_2"},
+    {Icono::devolucion, "assignment_return"},
+    {Icono::inicio, "home"},
+    {Icono::mercancia, "local_shipping"},
+    {Icono::comandas, "restaurant"},
+    {Icono::contabilidad, "bar_chart"},
+    {Icono::empresa, "storefront"},
+    {Icono::impresora, "print"},
+    {Icono::balanza, "scale"},
+    {Icono::cajeros, "group"},
+    {Icono::kiosco, "desktop_windows"},
+    {Icono::actualizarApp, "system_update"},
+    {Icono::salir, "logout"},
+    {Icono::enlace, "link"},
+    {Icono::agregar, "add_circle"},
+    {Icono::zoom, "zoom_in"},
+    {Icono::camara, "photo_camera"},
+    {Icono::pdf, "picture_as_pdf"},
+    {Icono::imagen, "image"},
+    {Icono::chat, "chat"},
+};
 
-QPixmap lienzo(int lado, const std::function<void(QPainter&, qreal)>& dibujar)
+// Un lector por archivo, abierto la primera vez; nulo cuando el nombre no está en el juego.
+QSvgRenderer* lector(const QString& nombre)
 {
-    QPixmap pm(QSize(lado, lado) * kDensidad);
-    pm.setDevicePixelRatio(kDensidad);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
+    static QHash<QString, std::shared_ptr<QSvgRenderer>> lectores;
+    const auto it = lectores.constFind(nombre);
+    if (it != lectores.cend()) return it->get();
+    std::shared_ptr<QSvgRenderer> r;
+    const QString ruta = QStringLiteral(":/iconos/") + nombre + QStringLiteral(".svg");
+    if (QFile::exists(ruta)) {
+        r = std::make_shared<QSvgRenderer>(ruta);
+        if (!r->isValid()) r.reset();
+    }
+    if (!r) qWarning("Icono desconocido: %s", qPrintable(nombre));
+    lectores.insert(nombre, r);
+    return r.get();
+}
+
+// El SVG a `lado` píxeles, con todo lo pintado pasado a `color`.
+QPixmap tenido(const QString& nombre, const QColor& color, int lado)
+{
+    if (lado <= 0) return {};
+    const QString clave = QStringLiteral("icono:%1:%2:%3").arg(nombre, color.name(QColor::HexArgb)).arg(lado);
+    QPixmap pm;
+    if (QPixmapCache::find(clave, &pm)) return pm;
+    QSvgRenderer* r = lector(nombre);
+    if (!r) return {};
+    QImage img(lado, lado, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    dibujar(p, lado);
+    r->render(&p, QRectF(0, 0, lado, lado));
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(img.rect(), color);
+    p.end();
+    pm = QPixmap::fromImage(std::move(img));
+    QPixmapCache::insert(clave, pm);
     return pm;
 }
 
-// Un icono con su versión gris para el estado desactivado.
-QIcon conDesactivado(int lado, const std::function<void(QPainter&, qreal, const QColor&)>& dibujar,
-                     const QColor& color = Colores::navy)
+// Pinta el SVG al tamaño que pida cada botón, en vez de escalar un mapa de bits fijo.
+class MotorTenido : public QIconEngine
 {
-    QIcon icono;
-    icono.addPixmap(lienzo(lado, [&](QPainter& p, qreal l) { dibujar(p, l, color); }), QIcon::Normal);
-    icono.addPixmap(lienzo(lado, [&](QPainter& p, qreal l) { dibujar(p, l, Colores::grisClaro); }),
-                    QIcon::Disabled);
-    return icono;
-}
+public:
+    MotorTenido(QString nombre, QColor normal, QColor desactivado, QColor marcado)
+        : _nombre(std::move(nombre)), _normal(std::move(normal)), _desactivado(std::move(desactivado)),
+          _marcado(std::move(marcado))
+    {
+    }
 
-QPen trazo(const QColor& c, qreal ancho)
+    QPixmap pixmap(const QSize& tam, QIcon::Mode modo, QIcon::State estado) override
+    {
+        QPixmap pm(tam);
+        pm.fill(Qt::transparent);
+        const int lado = qMin(tam.width(), tam.height());
+        const QPixmap icono = tenido(_nombre, color(modo, estado), lado);
+        if (icono.isNull()) return pm;
+        QPainter p(&pm);
+        p.drawPixmap((tam.width() - lado) / 2, (tam.height() - lado) / 2, icono);
+        return pm;
+    }
+
+    void paint(QPainter* p, const QRect& r, QIcon::Mode modo, QIcon::State estado) override
+    {
+        const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+        QPixmap pm = pixmap(r.size() * dpr, modo, estado);
+        pm.setDevicePixelRatio(dpr);
+        p->drawPixmap(r.topLeft(), pm);
+    }
+
+    QIconEngine* clone() const override { return new MotorTenido(*this); }
+    QString key() const override { return QStringLiteral("TarinTenido"); }
+
+private:
+    QColor color(QIcon::Mode modo, QIcon::State estado) const
+    {
+        if (modo == QIcon::Disabled) return _desactivado;
+        return estado == QIcon::On ? _marcado : _normal;
+    }
+
+    QString _nombre;
+    QColor _normal;
+    QColor _desactivado;
+    QColor _marcado;
+};
+
+qreal densidad()
 {
-    return QPen(c, ancho, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
 }
 
 } // namespace
 
 namespace Iconos {
 
-QPixmap error(int lado)
+QString nombre(Icono i)
 {
-    return lienzo(lado, [](QPainter& p, qreal l) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(Colores::rojo);
-        p.drawEllipse(QRectF(0, 0, l, l));
-        p.setPen(trazo(Colores::blanco, l * 0.12));
-        p.drawLine(QPointF(l / 2, l * 0.27), QPointF(l / 2, l * 0.56));
-        p.drawPoint(QPointF(l / 2, l * 0.74));
-    });
+    for (const auto& [icono, n] : kTabla)
+        if (icono == i) return QString::fromLatin1(n);
+    return {};
 }
 
-QIcon flecha(bool izquierda)
+QList<Icono> todos()
 {
-    return conDesactivado(24, [izquierda](QPainter& p, qreal l, const QColor& c) {
-        p.setPen(trazo(c, 2.4));
-        const qreal x0 = izquierda ? l * 0.62 : l * 0.38;
-        const qreal x1 = izquierda ? l * 0.38 : l * 0.62;
-        p.drawPolyline(QPolygonF({QPointF(x0, l * 0.25), QPointF(x1, l * 0.5), QPointF(x0, l * 0.75)}));
-    });
+    QList<Icono> lista;
+    for (const auto& fila : kTabla)
+        lista << fila.first;
+    return lista;
 }
 
-QIcon borrar()
+QIcon de(const QString& nombre, const QColor& color, const QColor& desactivado)
 {
-    return conDesactivado(28, [](QPainter& p, qreal l, const QColor& c) {
-        p.setPen(trazo(c, 2.0));
-        QPainterPath forma;
-        forma.moveTo(l * 0.08, l * 0.5);
-        forma.lineTo(l * 0.32, l * 0.22);
-        forma.lineTo(l * 0.92, l * 0.22);
-        forma.lineTo(l * 0.92, l * 0.78);
-        forma.lineTo(l * 0.32, l * 0.78);
-        forma.closeSubpath();
-        p.drawPath(forma);
-        p.drawLine(QPointF(l * 0.5, l * 0.38), QPointF(l * 0.74, l * 0.62));
-        p.drawLine(QPointF(l * 0.74, l * 0.38), QPointF(l * 0.5, l * 0.62));
-    });
+    if (!lector(nombre)) return {};
+    return QIcon(
+        new MotorTenido(nombre, color, desactivado.isValid() ? desactivado : Colores::azulPalido, color));
 }
 
-QIcon aceptar()
+QIcon de(Icono i, const QColor& color, const QColor& desactivado)
 {
-    return conDesactivado(
-        28,
-        [](QPainter& p, qreal l, const QColor& c) {
-            p.setPen(trazo(c, 2.6));
-            p.drawPolyline(QPolygonF(
-                {QPointF(l * 0.2, l * 0.52), QPointF(l * 0.42, l * 0.74), QPointF(l * 0.8, l * 0.3)}));
-        },
-        Colores::blanco);
+    return de(nombre(i), color, desactivado);
+}
+
+QIcon conMarcado(Icono i, const QColor& color, const QColor& marcado)
+{
+    const QString n = nombre(i);
+    if (!lector(n)) return {};
+    return QIcon(new MotorTenido(n, color, Colores::azulPalido, marcado));
+}
+
+QPixmap imagen(const QString& nombre, const QColor& color, int lado)
+{
+    const qreal d = densidad();
+    QPixmap pm = tenido(nombre, color, qRound(lado * d));
+    if (!pm.isNull()) pm.setDevicePixelRatio(d);
+    return pm;
+}
+
+QPixmap imagen(Icono i, const QColor& color, int lado)
+{
+    return imagen(nombre(i), color, lado);
 }
 
 } // namespace Iconos

@@ -1,6 +1,7 @@
 #include "app/ui/teclado_numerico.h"
 
 #include "app/ui/iconos.h"
+#include "core/shell/tarin.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -42,13 +43,13 @@ void TecladoNumerico::_agregar(const QString& texto, int fila, int columna)
     b->setMinimumHeight(56);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     if (texto == Borrar) {
-        b->setIcon(Iconos::borrar());
+        b->setIcon(Iconos::de(Icono::borrar, Colores::navy, Colores::grisClaro));
         b->setIconSize(QSize(28, 28));
         b->setToolTip(QStringLiteral("Borrar"));
         b->setAutoRepeat(true);
         b->setProperty("tipo", QStringLiteral("accion"));
     } else if (texto == Aceptar) {
-        b->setIcon(Iconos::aceptar());
+        b->setIcon(Iconos::de(Icono::aceptar, Colores::blanco, Colores::grisClaro));
         b->setIconSize(QSize(28, 28));
         b->setToolTip(QStringLiteral("Aceptar"));
         b->setProperty("tipo", QStringLiteral("aceptar"));

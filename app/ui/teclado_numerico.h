@@ -15,7 +15,7 @@ class TecladoNumerico : public QWidget
 public:
     // Marcas especiales de la fila inferior; "" deja el hueco vacío.
     static inline const QString Borrar = QStringLiteral("⌫");
-    static inline const QString Aceptar = QStringLiteral("✓");
+    static inline const QString Aceptar = QStringLiteral("aceptar");
 
     // Fila inferior de tres teclas, p. ej. {".", "0", Borrar}, {"00", "0", Borrar} o {"", "0", Borrar}.
     explicit TecladoNumerico(const QStringList& filaInferior = {QString(), QStringLiteral("0"), Borrar},

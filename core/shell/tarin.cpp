@@ -329,7 +329,7 @@ QPushButton[rol="central"] { background: {blanco}; border: 2px solid {gris}; bor
 QPushButton[rol="central"][elegido="true"] { border: 3px solid {verde}; }
 
 /* Pestaña Más y ajustes */
-QLabel[rol="baldosaIcono"] { background: #E0F4F9; border-radius: 10px; font-size: 18px; }
+QLabel[rol="baldosaIcono"] { background: #E0F4F9; border-radius: 10px; }
 QLabel[rol="seccion"] { color: {pizarra}; font-family: "{titulo}"; font-size: 12px; font-weight: 600;
                         letter-spacing: 1px; }
 QLabel[rol="tituloGrande"] { font-family: "{titulo}"; font-size: 24px; font-weight: 700; color: {navy}; }
@@ -359,7 +359,6 @@ QFrame[rol="cajaFiscal"][emitido="true"] QLabel { color: {verde}; }
 QWidget[rol="paginaMarino"] { background: {navy}; }
 QLabel[rol="tituloMarino"] { color: {blanco}; font-family: "{titulo}"; font-size: 24px; font-weight: 700; }
 QLabel[rol="textoMarino"] { color: {azulPalido}; font-size: 15px; }
-QLabel[rol="iconoVencida"] { color: {rojo}; font-size: 44px; }
 
 /* Recibo en pantalla: tarjeta blanca como el papel del ticket */
 QFrame[rol="recibo"] { background: {blanco}; border: 1px solid {gris}; border-radius: 12px; }
