@@ -65,12 +65,12 @@ constexpr std::pair<Icono, const char*> kTabla[] = {
     {Icono::chat, "chat"},
 };
 
-// Un lector por archivo, abierto la primera vez; nulo cuando el nombre no está en el juego.
-QSvgRenderer* lector(const QString& nombre)
+// Un renderizador por archivo, abierto la primera vez; nulo cuando el nombre no está en el juego.
+QSvgRenderer* renderizador(const QString& nombre)
 {
-    static QHash<QString, std::shared_ptr<QSvgRenderer>> lectores;
-    const auto it = lectores.constFind(nombre);
-    if (it != lectores.cend()) return it->get();
+    static QHash<QString, std::shared_ptr<QSvgRenderer>> abiertos;
+    const auto it = abiertos.constFind(nombre);
+    if (it != abiertos.cend()) return it->get();
     std::shared_ptr<QSvgRenderer> r;
     const QString ruta = QStringLiteral(":/iconos/") + nombre + QStringLiteral(".svg");
     if (QFile::exists(ruta)) {
@@ -78,7 +78,7 @@ QSvgRenderer* lector(const QString& nombre)
         if (!r->isValid()) r.reset();
     }
     if (!r) qWarning("Icono desconocido: %s", qPrintable(nombre));
-    lectores.insert(nombre, r);
+    abiertos.insert(nombre, r);
     return r.get();
 }
 
@@ -89,7 +89,7 @@ QPixmap tenido(const QString& nombre, const QColor& color, int lado)
     const QString clave = QStringLiteral("icono:%1:%2:%3").arg(nombre, color.name(QColor::HexArgb)).arg(lado);
     QPixmap pm;
     if (QPixmapCache::find(clave, &pm)) return pm;
-    QSvgRenderer* r = lector(nombre);
+    QSvgRenderer* r = renderizador(nombre);
     if (!r) return {};
     QImage img(lado, lado, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -176,7 +176,7 @@ QList<Icono> todos()
 
 QIcon de(const QString& nombre, const QColor& color, const QColor& desactivado)
 {
-    if (!lector(nombre)) return {};
+    if (!renderizador(nombre)) return {};
     return QIcon(
         new MotorTenido(nombre, color, desactivado.isValid() ? desactivado : Colores::azulPalido, color));
 }
@@ -189,7 +189,7 @@ QIcon de(Icono i, const QColor& color, const QColor& desactivado)
 QIcon conMarcado(Icono i, const QColor& color, const QColor& marcado)
 {
     const QString n = nombre(i);
-    if (!lector(n)) return {};
+    if (!renderizador(n)) return {};
     return QIcon(new MotorTenido(n, color, Colores::azulPalido, marcado));
 }
 
