@@ -14,6 +14,7 @@
 #include "tests/support/buscar.h"
 #include "tests/support/entorno_prueba.h"
 #include "tests/support/servidor_falso.h"
+#include "tests/support/tarea.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -67,7 +68,8 @@ struct Caja
     QWidget ventana;
     Navegador* nav;
     PantallaCobrar* p = nullptr;
-    std::optional<QVariant> respuesta;
+    // La respuesta llega en cola, quizá después de que muera este fixture: vive en el desenlace compartido.
+    std::shared_ptr<Desenlace<QVariant>> empuje;
 
     explicit Caja(int ancho = 1280, bool credito = true, bool ecf = false, DatosVenta venta = {})
     {
@@ -91,10 +93,7 @@ struct Caja
         nav->mostrar(new Pantalla);
         ventana.show();
         p = new PantallaCobrar(odoo, carrito(), venta, 7, QStringLiteral("Colmado"));
-        [](Caja* c) -> QCoro::Task<> {
-            const QVariant r = co_await c->nav->empujar(c->p);
-            c->respuesta = r;
-        }(this);
+        empuje = arrancar(nav->empujar(p));
         ColaOffline::de().refrescarConteo();
     }
     ~Caja() { Reloj::instalar(nullptr); }
@@ -131,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(hijo<QLabel>(c.p, "vueltoFalta")->text(), QStringLiteral("Vuelto RD$15.00"));
         QTest::keyClick(c.p, Qt::Key_Return);
         QTRY_VERIFY(c.hecho());
-        QTRY_COMPARE(c.respuesta, std::optional<QVariant>(true));
+        QTRY_COMPARE(c.empuje->valor, std::optional<QVariant>(true));
         const auto ll = c.falso.llamadas(kVenta, kCrear);
         QCOMPARE(ll.size(), 1);
         const QJsonObject kw = ll.first().kwargs();
@@ -167,7 +166,7 @@ private Q_SLOTS:
         QTest::keyClick(c.p, Qt::Key_Escape);
         c.p->volver();
         QTRY_VERIFY(c.hecho());
-        QTRY_COMPARE(c.respuesta, std::optional<QVariant>(true));
+        QTRY_COMPARE(c.empuje->valor, std::optional<QVariant>(true));
         QVERIFY(c.hecho()->sinConexion());
         QCOMPARE(hijo<QLabel>(c.hecho(), "tituloHecho")->text(), QStringLiteral("Venta guardada sin conexión"));
         QCOMPARE(hijo<QLabel>(c.hecho(), "resumenHecho")->text(), QStringLiteral("PENDIENTE · sin conexión · RD$235.00"));
@@ -299,7 +298,7 @@ private Q_SLOTS:
         hijo<QLineEdit>(c.p, "campoRecibido")->setText(QStringLiteral("200"));
         QCOMPARE(hijo<QLabel>(c.p, "vueltoFalta")->text(), QStringLiteral("Falta RD$35.00"));
         QTest::keyClick(c.p, Qt::Key_Escape);
-        QTRY_COMPARE(c.respuesta, std::optional<QVariant>(false));
+        QTRY_COMPARE(c.empuje->valor, std::optional<QVariant>(false));
         QVERIFY(c.falso.llamadas(kVenta, kCrear).isEmpty());
     }
 };

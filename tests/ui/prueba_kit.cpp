@@ -554,9 +554,9 @@ private Q_SLOTS:
         auto* t = new TecladoNumerico(filaInferior, &host);
         t->show();
         QStringList recibido;
-        connect(t, &TecladoNumerico::tecla, this, [&](const QString& k) { recibido << k; });
-        connect(t, &TecladoNumerico::borrar, this, [&] { recibido << TecladoNumerico::Borrar; });
-        connect(t, &TecladoNumerico::aceptar, this, [&] { recibido << TecladoNumerico::Aceptar; });
+        connect(t, &TecladoNumerico::tecla, t, [&](const QString& k) { recibido << k; });
+        connect(t, &TecladoNumerico::borrar, t, [&] { recibido << TecladoNumerico::Borrar; });
+        connect(t, &TecladoNumerico::aceptar, t, [&] { recibido << TecladoNumerico::Aceptar; });
         for (const QString& paso : pasos) {
             if (paso.startsWith(QLatin1String("c:")))
                 QTest::mouseClick(hijo<QPushButton>(t, paso.mid(2)), Qt::LeftButton);

@@ -9,6 +9,7 @@
 #include "app/ui/aviso_error.h"
 #include "core/server/odoo.h"
 #include "tests/support/buscar.h"
+#include "tests/support/tarea.h"
 #include "tests/support/entorno_prueba.h"
 #include "tests/support/servidor_tienda.h"
 
@@ -251,19 +252,18 @@ private Q_SLOTS:
         corta.duracionSesion(1);
         QVERIFY(corta.iniciar());
         qputenv("TARIN_SERVIDOR", corta.base().toUtf8());
-        OdooPtr odoo;
-        bool listo = false;
-        QString empresa1, empresa2;
-        [](OdooPtr* o, QString* e1, QString* e2, bool* listo) -> QCoro::Task<> {
-            *o = co_await Odoo::entrar(QStringLiteral("corta"), QStringLiteral("ana"), QStringLiteral("secreta1"));
-            *e1 = co_await (*o)->nombreEmpresa();
+        // Lo que la corrutina escribe vive con ella: si la prueba se rinde antes, no toca memoria muerta.
+        auto d = arrancar([]() -> QCoro::Task<QStringList> {
+            const OdooPtr o = co_await Odoo::entrar(QStringLiteral("corta"), QStringLiteral("ana"), QStringLiteral("secreta1"));
+            const QString e1 = co_await o->nombreEmpresa();
             co_await tarin::pausa(std::chrono::milliseconds(1600));
-            *e2 = co_await (*o)->nombreEmpresa();
-            *listo = true;
-        }(&odoo, &empresa1, &empresa2, &listo);
-        QTRY_VERIFY_WITH_TIMEOUT(listo, 15000);
-        QVERIFY(!empresa1.isEmpty());
-        QCOMPARE(empresa2, empresa1);
+            const QString e2 = co_await o->nombreEmpresa();
+            co_return QStringList{e1, e2};
+        }());
+        QTRY_VERIFY_WITH_TIMEOUT(d->listo, 15000);
+        QVERIFY2(!d->error, qPrintable(d->textoError()));
+        QVERIFY(!d->valor->at(0).isEmpty());
+        QCOMPARE(d->valor->at(1), d->valor->at(0));
         qputenv("TARIN_SERVIDOR", _tienda->base().toUtf8());
     }
 
