@@ -115,6 +115,10 @@ QWidget* PantallaCobrar::_bloqueEfectivo()
     _campoRecibido->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]*\\.?[0-9]*")), _campoRecibido));
     connect(_campoRecibido, &QLineEdit::textChanged, this, &PantallaCobrar::_refrescar);
+    // Enter en el recibido, el último campo del efectivo, cobra.
+    connect(_campoRecibido, &QLineEdit::returnPressed, this, [this] {
+        if (!_cobrando) tarin::lanzar(_cobrar());
+    });
     fila->addWidget(_campoRecibido, 1);
     _vueltoFalta = etiqueta({}, QStringLiteral("vuelto"), w, false);
     _vueltoFalta->setObjectName(QStringLiteral("vueltoFalta"));
@@ -126,9 +130,9 @@ QWidget* PantallaCobrar::_bloqueEfectivo()
     _sugerencias->agregar(QStringLiteral("Exacto"), total());
     for (double s : Cobro::sugerenciasEfectivo(total()))
         _sugerencias->agregar(Tarin::pesos(s), s);
-    connect(_sugerencias, &Chips::seleccionCambiada, this, [this](const QList<int>& sel) {
-        if (sel.isEmpty()) return;
-        _campoRecibido->setText(Cobro::dosDecimales(_sugerencias->valor(sel.first()).toDouble()));
+    // Cada toque pone su monto, también el del chip ya elegido tras cambiar el campo a mano.
+    connect(_sugerencias, &Chips::tocado, this, [this](int i) {
+        _campoRecibido->setText(Cobro::dosDecimales(_sugerencias->valor(i).toDouble()));
     });
     v->addWidget(_sugerencias);
 
@@ -178,6 +182,11 @@ QWidget* PantallaCobrar::_bloqueCredito()
     _campoWhatsapp->setPlaceholderText(QStringLiteral("809 000 0000"));
     _campoWhatsapp->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     v->addWidget(_campoWhatsapp);
+    // Enter pasa del nombre al WhatsApp; en el WhatsApp, el último campo, cobra.
+    connect(_campoNombre, &QLineEdit::returnPressed, _campoWhatsapp, [this] { _campoWhatsapp->setFocus(); });
+    connect(_campoWhatsapp, &QLineEdit::returnPressed, this, [this] {
+        if (!_cobrando) tarin::lanzar(_cobrar());
+    });
     v->addWidget(etiqueta(QStringLiteral("Obligatorio: sirve para recordarle el pago por WhatsApp."),
                           QStringLiteral("secundario"), w));
     auto* fila = new QHBoxLayout;
@@ -470,8 +479,8 @@ void PantallaCobrar::_refrescar()
     if (v) {
         _vueltoFalta->setText(QStringLiteral("Vuelto ") + Tarin::pesos(*v));
         _vueltoFalta->setProperty("rol", QStringLiteral("vuelto"));
-    } else if (r > 0 && r < total()) {
-        _vueltoFalta->setText(QStringLiteral("Falta ") + Tarin::pesos(total() - r));
+    } else if (r > 0 && Cobro::falta(r, total()) > 0) {
+        _vueltoFalta->setText(QStringLiteral("Falta ") + Tarin::pesos(Cobro::falta(r, total())));
         _vueltoFalta->setProperty("rol", QStringLiteral("falta"));
     } else {
         _vueltoFalta->clear();

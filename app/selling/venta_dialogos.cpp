@@ -42,9 +42,9 @@ QCoro::Task<std::optional<double>> pedirDescuentoGlobal(QWidget* anfitrion)
     auto* chips = new Chips(Chips::Unica, d);
     for (const int v : {5, 10, 15, 20, 50})
         chips->agregar(QString::number(v) + u'%', v);
-    QObject::connect(chips, &Chips::seleccionCambiada, campo, [chips, campo](const QList<int>& s) {
-        if (!s.isEmpty()) campo->setText(QString::number(chips->valor(s.first()).toInt()));
-    });
+    // Cada toque pone su valor, también el del chip ya elegido tras cambiar el campo a mano.
+    QObject::connect(chips, &Chips::tocado, campo,
+                     [chips, campo](int i) { campo->setText(QString::number(chips->valor(i).toInt())); });
     d->cuerpo()->addWidget(chips);
 
     d->agregarBoton(QStringLiteral("Cancelar"), Dialogo::Descartado)->setObjectName(QStringLiteral("botonCancelar"));

@@ -89,6 +89,12 @@ QCoro::Task<bool> abrirHojaCarrito(QWidget* anfitrion, Carrito& carrito)
         lista->sincronizar();
     };
     QObject::connect(&carrito, &Carrito::cambio, hoja, refrescar);
+    // La hoja vive sobre la pantalla principal, y la de venta (dueña del carrito) puede rehacerse
+    // debajo: se va con su carrito antes de que un toque llegue a memoria liberada.
+    QObject::connect(&carrito, &QObject::destroyed, hoja, [hoja] {
+        hoja->hide();
+        hoja->deleteLater();
+    });
     QObject::connect(vaciar, &QPushButton::clicked, hoja, [&carrito] { carrito.vaciar(); });
     QObject::connect(cobrar, &QPushButton::clicked, hoja, [hoja] { hoja->terminar(true); });
     refrescar();

@@ -6,6 +6,7 @@
 #include "app/shell/navegador.h"
 #include "app/shell/pantalla_principal.h"
 #include "app/shell/recorrido.h"
+#include "app/ui/aviso.h"
 #include "app/ui/aviso_error.h"
 #include "app/ui/cargando.h"
 #include "app/ui/formulario.h"
@@ -240,12 +241,14 @@ QCoro::Task<> PantallaEntrar::_entrar()
         }
     } catch (...) {
     }
+    bool guardada = true;
     try {
         if (recordar)
-            co_await Credenciales::de().guardar(Recordado::kUltimaClave, clave);
+            guardada = co_await Credenciales::de().guardar(Recordado::kUltimaClave, clave);
         else
             co_await Credenciales::de().borrar(Recordado::kUltimaClave);
     } catch (...) {
+        guardada = !recordar;
     }
 
     QString empresa;
@@ -268,6 +271,13 @@ QCoro::Task<> PantallaEntrar::_entrar()
         nav->reemplazar(new PantallaCambiarClave(odoo, empresa));
     else
         nav->reemplazar(new PantallaPrincipal(odoo, empresa));
+    // Sin almacén del sistema la clave no se recuerda: se dice una vez, no en cada entrada. El aviso va
+    // sobre el navegador para que no lo tape la pantalla que la cadena del turno empuje encima.
+    static bool avisado = false;
+    if (!guardada && !avisado) {
+        avisado = true;
+        Aviso::mostrar(nav, QStringLiteral("No se pudo guardar la contraseña en este equipo."), Aviso::Error, 5000);
+    }
 }
 
 TARIN_RECORRIDO("entrar", [](ContextoRecorrido&) { return new PantallaEntrar; })

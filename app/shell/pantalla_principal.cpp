@@ -107,7 +107,8 @@ PantallaPrincipal::PantallaPrincipal(OdooPtr odoo, QString empresa, QWidget* par
     // Al abrir, sin esperarse entre sí.
     tarin::lanzar(_cargarModoCaja());
     tarin::lanzar(_cargarAlertas());
-    ColaOffline::de().refrescarConteo();
+    // Solo cuenta y manda las ventas de esta tienda; las de otra esperan a que se entre a ella.
+    ColaOffline::de().usarTienda(_odoo->servidor, _odoo->base);
     tarin::lanzar(_sincronizarCola(false));
     _reloj60->start();
     _reloj300->start();
@@ -218,10 +219,20 @@ QCoro::Task<> PantallaPrincipal::_sincronizarCola(bool conAviso)
 
 void PantallaPrincipal::_actualizarFranjas()
 {
-    const int pendientes = ColaOffline::de().conteo();
-    _franjaCola->setVisible(pendientes >= 1);
-    _textoCola->setText(QString::number(pendientes) + (pendientes == 1 ? QStringLiteral(" venta sin sincronizar")
-                                                                        : QStringLiteral(" ventas sin sincronizar")));
+    const ColaOffline& cola = ColaOffline::de();
+    const int pendientes = cola.conteo();
+    QStringList partes;
+    if (pendientes >= 1)
+        partes << QString::number(pendientes) + (pendientes == 1 ? QStringLiteral(" venta sin sincronizar")
+                                                                 : QStringLiteral(" ventas sin sincronizar"));
+    // Las de otra tienda de este equipo se nombran aparte: se mandan al entrar a esa tienda.
+    for (auto it = cola.deOtrasTiendas().cbegin(); it != cola.deOtrasTiendas().cend(); ++it)
+        partes << QString::number(it.value()) + QStringLiteral(" de la tienda ") + it.key() +
+                      (it.value() == 1 ? QStringLiteral(" (se envía al entrar a ella)")
+                                       : QStringLiteral(" (se envían al entrar a ella)"));
+    _franjaCola->setVisible(!partes.isEmpty());
+    _textoCola->setText(partes.join(QStringLiteral(" · ")));
+    if (auto* b = _franjaCola->findChild<QWidget*>(QStringLiteral("botonSincronizar"))) b->setVisible(pendientes >= 1);
     _franjaCajero->setVisible(_cajero.has_value());
     if (_cajero) _textoCajero->setText(QStringLiteral("Cajero: ") + _cajero->nombre);
     const bool caja = _modoCaja && !_cajero;

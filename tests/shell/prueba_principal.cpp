@@ -4,6 +4,7 @@
 #include "app/platform/notificaciones.h"
 #include "app/register/pantalla_cajeros.h"
 #include "app/shell/navegador.h"
+#include "app/selling/pantalla_vender.h"
 #include "app/shell/pantalla_principal.h"
 #include "app/ui/aviso.h"
 #include "app/ui/dialogo.h"
@@ -11,6 +12,8 @@
 #include "core/checkout/cola_offline.h"
 #include "core/platform/reloj.h"
 #include "core/shell/modo_caja.h"
+#include "tests/support/buscar.h"
+#include "tests/support/caja_prueba.h"
 #include "tests/support/entorno_prueba.h"
 #include "tests/support/servidor_falso.h"
 
@@ -326,6 +329,44 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(_falso->llamadas(QStringLiteral("pos.order"), QStringLiteral("cajeros_login_app")).size(), 2);
         c->cerrar(QVariant::fromValue(Cajero::desde(cajero(1, QStringLiteral("Ana")))));
+        QTRY_COMPARE(p->fechaActual(), QStringLiteral("2026-12-16"));
+    }
+
+    // Forma estrecha: la hoja del carrito vive sobre la pantalla principal. Si la cara se rehace debajo
+    // (el cambio de día saca al cajero), la hoja se va con su carrito y un toque no llega a memoria
+    // liberada (lo vigila la compilación con sanitizadores).
+    void hojaDelCarritoSeVaConLaCara()
+    {
+        _nav->resize(600, 900);
+        _nav->show();
+        _falso->fijar(QStringLiteral("pos.order"), QStringLiteral("cajeros_login_app"),
+                      QJsonArray{cajero(1, QStringLiteral("Ana"))});
+        _falso->responder(QStringLiteral("product.product"), QStringLiteral("search_read"), caja::catalogo());
+        _falso->responder(QStringLiteral("pos.category"), QStringLiteral("search_read"), QJsonArray{});
+        PantallaPrincipal* p = abrir();
+        QSignalSpy fin(p, &PantallaPrincipal::arranqueTerminado);
+        esperarCajeros()->cerrar(QVariant::fromValue(Cajero::desde(cajero(1, QStringLiteral("Ana")))));
+        QVERIFY(fin.wait(5000));
+        PantallaVender* v = nullptr;
+        QTRY_VERIFY((v = p->findChild<PantallaVender*>()) && !v->productos().isEmpty());
+        QWidget* tarjeta = nullptr;
+        QTRY_VERIFY((tarjeta = visible<QWidget>(v, QStringLiteral("tarjeta_2"))) && tarjeta->isVisible());
+        QTest::mouseClick(tarjeta, Qt::LeftButton);
+        QWidget* barra = nullptr;
+        QTRY_VERIFY((barra = visible<QWidget>(v, QStringLiteral("barraCarrito"))) && barra->isVisible());
+        QTest::mouseClick(barra, Qt::LeftButton);
+        QPointer<QWidget> hoja;
+        QTRY_VERIFY((hoja = visible<QWidget>(p, QStringLiteral("hojaCarrito"))));
+        QPointer<QWidget> vaciar = hijo<QWidget>(hoja, QStringLiteral("botonVaciarHoja"));
+
+        _reloj->avanzar(24 * 3600 * 1000);
+        tarin::lanzar(p->_revisarCambioDeDia());
+        QVERIFY(!p->cajero());
+        QTRY_VERIFY(!p->findChild<PantallaVender*>() || p->findChild<PantallaVender*>() != v);
+        // El toque que antes tocaba el carrito muerto
+        if (vaciar && vaciar->isVisible()) QTest::mouseClick(vaciar, Qt::LeftButton);
+        QTRY_VERIFY(!hoja || !hoja->isVisible());
+        esperarCajeros()->cerrar(QVariant::fromValue(Cajero::desde(cajero(1, QStringLiteral("Ana")))));
         QTRY_COMPARE(p->fechaActual(), QStringLiteral("2026-12-16"));
     }
 
