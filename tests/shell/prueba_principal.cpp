@@ -203,6 +203,16 @@ private Q_SLOTS:
         buscar<QLineEdit>(d, QStringLiteral("campoPin"))->setText(QStringLiteral("12"));
         crear->click();
         QCOMPARE(error->text(), QStringLiteral("El PIN debe tener al menos 3 dígitos"));
+        // Tecleado: solo entran dígitos y no más de 8
+        auto* pin = buscar<QLineEdit>(d, QStringLiteral("campoPin"));
+        pin->clear();
+        QTest::keyClicks(pin, QStringLiteral("12a-3 4567890"));
+        QCOMPARE(pin->text(), QStringLiteral("12345678"));
+        // Puesto sin teclear, lo revisa "Crear"
+        pin->setText(QStringLiteral("12ab"));
+        crear->click();
+        QCOMPARE(error->text(), QStringLiteral("El PIN lleva de 3 a 8 dígitos, solo números"));
+        QVERIFY(_falso->llamadas(QStringLiteral("pos.order"), QStringLiteral("crear_cajero_app")).isEmpty());
         buscar<QLineEdit>(d, QStringLiteral("campoPin"))->setText(QStringLiteral("1234"));
         QTest::keyClick(buscar<QLineEdit>(d, QStringLiteral("campoPin")), Qt::Key_Return);
         QTRY_COMPARE(_falso->llamadas(QStringLiteral("pos.order"), QStringLiteral("crear_cajero_app")).size(), 1);
