@@ -320,6 +320,7 @@ private Q_SLOTS:
         c->show();
         QCOMPARE(c->elegido(), -1);
         QSignalSpy cambios(c, &Chips::seleccionCambiada);
+        QSignalSpy tocados(c, &Chips::tocado);
         for (int i : toques) {
             if (conEspacio)
                 QTest::keyClick(c->chip(i), Qt::Key_Space);
@@ -328,6 +329,9 @@ private Q_SLOTS:
         }
         QCOMPARE(c->seleccion(), seleccion);
         QCOMPARE(cambios.size(), avisos);
+        // Cada toque se oye, también el del chip ya elegido (pone otra vez su valor en un campo)
+        QCOMPARE(tocados.size(), toques.size());
+        QCOMPARE(tocados.last().at(0).toInt(), toques.last());
         if (avisos > 0) QCOMPARE(cambios.last().at(0).value<QList<int>>(), seleccion);
         QCOMPARE(c->elegido(), seleccion.isEmpty() ? -1 : seleccion.first());
         if (!seleccion.isEmpty())

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QLabel>
+
+// Etiqueta de texto plano: lo que llega de afuera (nombres de la tienda, del cajero, de productos,
+// errores del servidor) se muestra tal cual, nunca como marcado que pueda cambiar el dibujo o pedir
+// imágenes. Toda etiqueta del programa es de esta clase.
+class Etiqueta : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit Etiqueta(QWidget* parent = nullptr) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+    explicit Etiqueta(const QString& texto, QWidget* parent = nullptr) : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setText(texto);
+    }
+};
