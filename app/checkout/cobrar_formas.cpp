@@ -361,10 +361,15 @@ QWidget* PantallaCobrar::_formaAncha()
     area->setWidget(c2);
     h->addWidget(area, 1);
 
-    // 3: cliente, factura, propina y bloque fiscal
-    auto* c3 = new QFrame(w);
+    // 3: cliente, factura, propina y bloque fiscal; se desplaza si no cabe en una caja baja
+    auto* area3 = new QScrollArea(w);
+    area3->setObjectName(QStringLiteral("areaFiscal"));
+    area3->setWidgetResizable(true);
+    area3->setFrameShape(QFrame::NoFrame);
+    area3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area3->setFixedWidth(320);
+    auto* c3 = new QFrame;
     c3->setProperty("rol", QStringLiteral("tarjeta"));
-    c3->setFixedWidth(320);
     auto* v3 = columna(c3, 16, 10);
     auto* cliente = etiqueta(_venta.partnerNombre.value_or(QStringLiteral("Consumidor Final")),
                              QStringLiteral("clienteCobro"), c3, false);
@@ -390,7 +395,8 @@ QWidget* PantallaCobrar::_formaAncha()
     _notaSinEcf->setObjectName(QStringLiteral("notaSinEcf"));
     v3->addWidget(_notaSinEcf);
     v3->addStretch();
-    h->addWidget(c3);
+    area3->setWidget(c3);
+    h->addWidget(area3);
     return w;
 }
 

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -60,30 +61,69 @@ CarritoLateral::CarritoLateral(Carrito& carrito, TecladoVenta& teclado, QWidget*
     setObjectName(QStringLiteral("carritoLateral"));
     setProperty("rol", QStringLiteral("carritoLateral"));
     setFixedWidth(kAncho);
-    auto* caja = new QVBoxLayout(this);
-    caja->setContentsMargins(14, 10, 14, 12);
-    caja->setSpacing(8);
-    caja->addWidget(_cabecera());
-    caja->addWidget(_fichas());
+    auto* fila = new QHBoxLayout(this);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(0);
+    _columna = new QVBoxLayout;
+    _columna->setContentsMargins(14, 8, 14, 8);
+    _columna->setSpacing(6);
+    fila->addLayout(_columna);
+    _columna->addWidget(_cabecera());
+    _columna->addWidget(_fichas());
 
     _centro = new QStackedWidget(this);
     _lineas = new ListaRenglones(_carrito, RenglonCarrito::Lateral, _centro);
-    _centro->addWidget(_vacio());
+    // El carrito vacío se desplaza si no cabe: su alto no se suma al mínimo de la ventana
+    auto* areaVacio = new QScrollArea(_centro);
+    areaVacio->setFrameShape(QFrame::NoFrame);
+    areaVacio->setWidgetResizable(true);
+    areaVacio->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    areaVacio->setFocusPolicy(Qt::NoFocus);
+    areaVacio->setWidget(_vacio());
+    _centro->addWidget(areaVacio);
     _centro->addWidget(_lineas);
-    caja->addWidget(_centro, 1);
-    caja->addWidget(_totales());
-    caja->addWidget(_acciones());
+    _columna->addWidget(_centro, 1);
+    _columna->addWidget(_totales());
+    _filaAcciones = _acciones();
+    _columna->addWidget(_filaAcciones);
     _teclado = new PanelTecladoVenta(_carrito, _tecladoVenta, this);
     connect(_teclado, &PanelTecladoVenta::cliente, this, &CarritoLateral::cliente);
     connect(_teclado, &PanelTecladoVenta::cobrar, this, &CarritoLateral::cobrar);
-    caja->addWidget(_teclado);
+    _columna->addWidget(_teclado);
+
+    _herramientas = new QWidget(this);
+    _herramientas->setObjectName(QStringLiteral("herramientasCarrito"));
+    auto* columnaHerramientas = new QVBoxLayout(_herramientas);
+    columnaHerramientas->setContentsMargins(0, 8, 14, 8);
+    columnaHerramientas->setSpacing(6);
+    fila->addWidget(_herramientas);
+    _herramientas->hide();
+}
+
+void CarritoLateral::fijarDosColumnas(bool dos)
+{
+    if (dos == _dosColumnas) return;
+    _dosColumnas = dos;
+    auto* aparte = static_cast<QVBoxLayout*>(_herramientas->layout());
+    auto* destino = dos ? aparte : _columna;
+    for (QWidget* w : {_filaAcciones, static_cast<QWidget*>(_teclado)}) {
+        _columna->removeWidget(w);
+        aparte->removeWidget(w);
+        w->setParent(dos ? _herramientas : this);
+        // Aparte, el teclado crece hasta llenar su columna; debajo de las líneas se queda en su mínimo
+        // (las líneas tienen el único estiramiento de la columna)
+        destino->addWidget(w, w == _teclado && dos ? 1 : 0);
+        w->show();
+    }
+    _herramientas->setVisible(dos);
+    setFixedWidth(dos ? kAncho + kAnchoHerramientas : kAncho);
 }
 
 QWidget* CarritoLateral::_cabecera()
 {
     auto* w = new QWidget(this);
     // La misma altura con o sin botones: el carrito no salta al vaciarse
-    w->setMinimumHeight(44);
+    w->setMinimumHeight(40);
     auto* fila = new QHBoxLayout(w);
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(4);
@@ -185,7 +225,7 @@ QWidget* CarritoLateral::_acciones()
     auto* w = new QWidget(this);
     auto* rejilla = new QGridLayout(w);
     rejilla->setContentsMargins(0, 0, 0, 0);
-    rejilla->setSpacing(6);
+    rejilla->setSpacing(4);
     struct Accion
     {
         const char* texto;

@@ -1,6 +1,7 @@
 #include "app/shell/pantalla_principal.h"
 
 #include "app/platform/notificaciones.h"
+#include "app/selling/muestras_catalogo.h"
 #include "app/selling/pantalla_vender.h"
 #include "app/shell/barra_inferior.h"
 #include "app/shell/cara_caja_vencida.h"
@@ -12,6 +13,7 @@
 #include "app/ui/aviso.h"
 #include "core/checkout/cola_offline.h"
 #include "core/inventory/alerta.h"
+#include "core/platform/ajustes.h"
 #include "core/shell/modo_caja.h"
 
 #include <QHBoxLayout>
@@ -30,7 +32,8 @@ QWidget* franja(QWidget* padre, const QString& nombre, QLabel** texto, QVBoxLayo
     f->setProperty("rol", QStringLiteral("franja"));
     f->setAttribute(Qt::WA_StyledBackground, true);
     auto* fila = new QHBoxLayout(f);
-    fila->setContentsMargins(14, 4, 8, 4);
+    // 44 de alto con botones de 40: cada franja quita lo menos posible a la pantalla de venta
+    fila->setContentsMargins(14, 2, 8, 2);
     *texto = new QLabel(f);
     (*texto)->setObjectName(nombre + QStringLiteral("Texto"));
     fila->addWidget(*texto, 1);
@@ -327,10 +330,48 @@ QWidget* PantallaPrincipal::_crearPestanas()
     return cara;
 }
 
-TARIN_RECORRIDO("principal", [](ContextoRecorrido& c) {
+namespace {
+// La tienda de muestra: catálogo, caja abierta de hoy, sin cajeros y con un aviso de inventario.
+PantallaPrincipal* muestraPrincipal(ContextoRecorrido& c)
+{
+    MuestrasCatalogo::programar(c);
     c.responder(QStringLiteral("pos.order"), QStringLiteral("alertas_app"),
                 QJsonArray{QJsonObject{{QStringLiteral("tipo"), QStringLiteral("bajo_inventario")}}});
     c.responder(QStringLiteral("pos.order"), QStringLiteral("config_caja_app"),
                 QJsonObject{{QStringLiteral("modo_caja"), false}});
+    c.responder(QStringLiteral("pos.order"), QStringLiteral("cajeros_login_app"), QJsonArray{});
+    c.responder(QStringLiteral("pos.order"), QStringLiteral("estado_caja_app"),
+                QJsonObject{{QStringLiteral("abierta"), true}, {QStringLiteral("de_hoy"), true}});
+    c.responder(QStringLiteral("product.template"), QStringLiteral("search_count"), 12);
+    c.responder(QStringLiteral("product.template"), QStringLiteral("features"), QJsonObject{});
+    // Sin el primer PIN pendiente: la captura es la pantalla, no el diálogo de bienvenida
+    Ajustes::de().fijar(QStringLiteral("tarin_onboarding_pin"), true);
     return new PantallaPrincipal(c.odoo, QStringLiteral("Colmado La Esquina"));
-})
+}
+} // namespace
+
+TARIN_RECORRIDO("principal", [](ContextoRecorrido& c) { return muestraPrincipal(c); })
+// El peor caso de alto: dos ventas en cola sin sincronizar y las franjas de cajero y de modo caja a
+// la vez sobre las pestañas (en uso nunca coinciden las dos últimas).
+TARIN_RECORRIDO("principal_franjas", ([](ContextoRecorrido& c) {
+    const QJsonObject venta{{QStringLiteral("ts"), 1},
+                            {QStringLiteral("items"), QJsonObject{{QStringLiteral("101"), 1}}},
+                            {QStringLiteral("metodoPago"), QStringLiteral("Efectivo")}};
+    ColaOffline::de()._guardar({venta, venta});
+    PantallaPrincipal* p = muestraPrincipal(c);
+    // Cuando ya no queda nada que vuelva a elegir las franjas: modo caja leído, inicio del turno
+    // terminado y la cola probada
+    auto* espera = new QTimer(p);
+    espera->setInterval(20);
+    QObject::connect(espera, &QTimer::timeout, p, [p, espera] {
+        if (!p->modoAdmin() || p->fechaActual().isEmpty() || ColaOffline::de().enCurso()) return;
+        espera->stop();
+        p->findChild<QLabel*>(QStringLiteral("franjaCajeroTexto"))->setText(QStringLiteral("Cajero: Ana"));
+        p->findChild<QLabel*>(QStringLiteral("franjaCajaTexto"))->setText(QStringLiteral("Administrador"));
+        p->findChild<QPushButton*>(QStringLiteral("botonFranjaCaja"))->setText(QStringLiteral("Bloquear caja"));
+        for (const char* f : {"franjaCola", "franjaCajero", "franjaCaja"})
+            p->findChild<QWidget*>(QLatin1String(f))->show();
+    });
+    espera->start();
+    return p;
+}))
