@@ -54,12 +54,6 @@ QString etapa(PantallaCajeros* p)
     return hijo<QStackedWidget>(p, "etapasCajeros")->currentWidget()->objectName();
 }
 
-QString enfocado()
-{
-    QWidget* f = QApplication::focusWidget();
-    return f ? f->objectName() : QString();
-}
-
 } // namespace
 
 class PruebaTecladoCaja : public QObject

@@ -15,16 +15,6 @@
 
 #include <QtTest>
 
-namespace {
-
-QString enfocado()
-{
-    QWidget* f = QApplication::focusWidget();
-    return f ? f->objectName() : QString();
-}
-
-} // namespace
-
 class PruebaTecladoMas : public QObject
 {
     Q_OBJECT

@@ -15,6 +15,13 @@ inline void teclaAlFoco(Qt::Key tecla, Qt::KeyboardModifiers mod = Qt::NoModifie
     QTest::keyClick(f, tecla, mod);
 }
 
+// objectName de quien tiene el foco; vacío si nadie.
+inline QString enfocado()
+{
+    QWidget* f = QApplication::focusWidget();
+    return f ? f->objectName() : QString();
+}
+
 inline QString nombreDe(const QWidget* w)
 {
     return QString::fromLatin1(w->metaObject()->className()) + u'#' + w->objectName();
