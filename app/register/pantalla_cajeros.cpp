@@ -12,7 +12,6 @@
 #include "app/ui/teclado_numerico.h"
 #include "core/register/entrada_pin.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -219,7 +218,7 @@ void PantallaCajeros::_refrescar()
     else
         _cargando->detener();
     // De vuelta en la lista, el foco a la primera fila para seguir con el teclado.
-    if (cambioDeEtapa && !enPin && isAncestorOf(QApplication::focusWidget())) _enfocarLista();
+    if (cambioDeEtapa && !enPin && isVisible()) _enfocarLista();
 }
 
 void PantallaCajeros::_enfocarLista()

@@ -108,7 +108,7 @@ private Q_SLOTS:
                           Respuesta::resultado(QJsonArray{QJsonObject{{"id", 2}, {"pin", "4321"}}}));
         auto [p, d] = abrirSelector();
         // Sin tocar nada, la primera fila ya tiene el foco.
-        QTRY_COMPARE(QApplication::focusWidget()->property("cajeroId").toInt(), 1);
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->property("cajeroId").toInt() == 1);
         teclaAlFoco(Qt::Key_Down);
         teclaAlFoco(Qt::Key_Down);
         QCOMPARE(QApplication::focusWidget()->property("cajeroId").toInt(), 3);

@@ -67,7 +67,7 @@ private Q_SLOTS:
         teclaAlFoco(Qt::Key_Up);
         teclaAlFoco(Qt::Key_Up); // la primera: no sale de la lista
         QCOMPARE(enfocado(), QStringLiteral("entradaMercancia"));
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 7; ++i)
             teclaAlFoco(Qt::Key_Down);
         QCOMPARE(enfocado(), QStringLiteral("entradaKiosco"));
         teclaAlFoco(Qt::Key_Return);
