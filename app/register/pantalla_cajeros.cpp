@@ -8,6 +8,7 @@
 #include "app/ui/cargando.h"
 #include "app/ui/formulario.h"
 #include "app/ui/tarjeta.h"
+#include "app/ui/teclado.h"
 #include "app/ui/teclado_numerico.h"
 #include "core/register/entrada_pin.h"
 
@@ -42,7 +43,8 @@ PantallaCajeros::PantallaCajeros(OdooPtr odoo, QString empresa, QList<Cajero> ca
       _entrada(new EntradaPin(this))
 {
     setObjectName(QStringLiteral("pantallaCajeros"));
-    setFocusPolicy(Qt::StrongFocus);
+    // En la lista el foco va a las filas; en el PIN, a la pantalla (ver _refrescar).
+    setFocusPolicy(Qt::NoFocus);
     QVBoxLayout* columna = Formulario::columnaCentrada(this, 440);
     columna->addStretch();
     auto* tarjeta = new Tarjeta;
@@ -80,6 +82,7 @@ QWidget* PantallaCajeros::_armarLista()
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setFocusPolicy(Qt::NoFocus);
     auto* lienzo = new QWidget;
     auto* filas = new QVBoxLayout(lienzo);
     filas->setContentsMargins(0, 0, 0, 0);
@@ -107,6 +110,7 @@ QWidget* PantallaCajeros::_armarLista()
         dentro->addWidget(nombre, 1);
         dentro->addWidget(flecha);
         connect(fila, &QPushButton::clicked, this, [this, i] { _elegir(i); });
+        Teclado::recorrerConFlechas(fila);
         filas->addWidget(fila);
     }
     area->setWidget(lienzo);
@@ -117,6 +121,7 @@ QWidget* PantallaCajeros::_armarLista()
     cambiar->setObjectName(QStringLiteral("botonCambiarTienda"));
     cambiar->setProperty("rol", QStringLiteral("texto"));
     connect(cambiar, &QPushButton::clicked, this, [this] { tarin::lanzar(_cambiarTienda()); });
+    Teclado::activarConEnter(cambiar);
     caja->addWidget(cambiar, 0, Qt::AlignHCenter);
     return pagina;
 }
@@ -135,7 +140,9 @@ QWidget* PantallaCajeros::_armarPin()
     atras->setProperty("rol", QStringLiteral("volverPin"));
     atras->setText(QStringLiteral("←"));
     atras->setToolTip(QStringLiteral("Volver a la lista"));
-    atras->setFocusPolicy(Qt::NoFocus);
+    // Con Tab: Escape en el PIN solo lo limpia, así que la lista se alcanza por aquí.
+    atras->setFocusPolicy(Qt::TabFocus);
+    Teclado::activarConEnter(atras);
     connect(atras, &QToolButton::clicked, _entrada, &EntradaPin::volverALista);
     arriba->addWidget(atras);
     arriba->addStretch();
@@ -168,7 +175,9 @@ QWidget* PantallaCajeros::_armarPin()
     auto* pie = new QHBoxLayout;
     _botonEntrar = new QPushButton(QStringLiteral("Entrar"), pagina);
     _botonEntrar->setObjectName(QStringLiteral("botonEntrarPin"));
-    _botonEntrar->setFocusPolicy(Qt::NoFocus);
+    // Toma el foco con Tab; las cifras tecleadas sobre él siguen llegando al PIN.
+    _botonEntrar->setFocusPolicy(Qt::TabFocus);
+    Teclado::activarConEnter(_botonEntrar);
     connect(_botonEntrar, &QPushButton::clicked, this, [this] { tarin::lanzar(_verificar()); });
     _cargando = new Cargando(pagina, 28);
     _cargando->setObjectName(QStringLiteral("cargandoPin"));
@@ -189,6 +198,9 @@ void PantallaCajeros::_elegir(int indice)
 void PantallaCajeros::_refrescar()
 {
     const bool enPin = _entrada->enPin();
+    const bool cambioDeEtapa = enPin != _enPin;
+    _enPin = enPin;
+    setFocusPolicy(enPin ? Qt::StrongFocus : Qt::NoFocus);
     // La etapa oculta no cuenta para el alto de la tarjeta.
     for (int i = 0; i < _etapas->count(); ++i)
         _etapas->widget(i)->setSizePolicy(QSizePolicy::Preferred,
@@ -205,13 +217,37 @@ void PantallaCajeros::_refrescar()
         _cargando->iniciar();
     else
         _cargando->detener();
+    // De vuelta en la lista, el foco a la primera fila para seguir con el teclado.
+    if (cambioDeEtapa && !enPin && isVisible()) _enfocarLista();
+}
+
+void PantallaCajeros::_enfocarLista()
+{
+    if (QWidget* primera = Teclado::primeroEnfocable(_etapas->widget(0))) primera->setFocus(Qt::TabFocusReason);
+}
+
+void PantallaCajeros::focusInEvent(QFocusEvent* e)
+{
+    Pantalla::focusInEvent(e);
+    // En la lista la pantalla no toma el foco: lo pasa a la primera fila.
+    if (!_entrada->enPin())
+        _enfocarLista();
+    else
+        _puntos->fijarFoco(true);
+}
+
+void PantallaCajeros::focusOutEvent(QFocusEvent* e)
+{
+    Pantalla::focusOutEvent(e);
+    _puntos->fijarFoco(false);
 }
 
 void PantallaCajeros::keyPressEvent(QKeyEvent* e)
 {
     switch (_entrada->tecla(e->key(), e->text())) {
     case EntradaPin::Tecla::Ignorada:
-        Pantalla::keyPressEvent(e);
+        // Sin Escape de vuelta (no se sale con "atrás"); Enter sobre un botón ya lo pulsó el botón.
+        QWidget::keyPressEvent(e);
         return;
     case EntradaPin::Tecla::Verificar:
         tarin::lanzar(_verificar());

@@ -107,9 +107,16 @@ void PuntosPin::fijar(int total, int llenos)
     update();
 }
 
+void PuntosPin::fijarFoco(bool foco)
+{
+    if (foco == _foco) return;
+    _foco = foco;
+    update();
+}
+
 QSize PuntosPin::sizeHint() const
 {
-    return {_total * 28, 32};
+    return {_total * 28 + 24, 36};
 }
 
 void PuntosPin::paintEvent(QPaintEvent*)
@@ -130,6 +137,12 @@ void PuntosPin::paintEvent(QPaintEvent*)
             p.setBrush(Qt::NoBrush);
         }
         p.drawEllipse(r.adjusted(0.8, 0.8, -0.8, -0.8));
+    }
+    if (_foco) {
+        p.setPen(QPen(Colores::cyan, 1.6));
+        p.setBrush(Qt::NoBrush);
+        const qreal ancho = (_total - 1) * kPaso + kLado + 24;
+        p.drawRoundedRect(QRectF((width() - ancho) / 2, 1, ancho, height() - 2), 10, 10);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/shell/fila_funcion.h"
 
 #include "app/ui/interruptor.h"
+#include "app/ui/teclado.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,6 +39,7 @@ FilaFuncion::FilaFuncion(const QString& icono, const QString& titulo, const QStr
     fila->setContentsMargins(0, 6, 0, 6);
     _interruptor = new Interruptor(this);
     _interruptor->setAccessibleName(titulo);
+    Teclado::activarConEnter(_interruptor);
     fila->addWidget(_interruptor);
     connect(_interruptor, &Interruptor::toggled, this, &FilaFuncion::cambiado);
 }

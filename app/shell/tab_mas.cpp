@@ -10,48 +10,34 @@
 #include "app/shell/pantalla_modo_caja.h"
 #include "app/shell/pantalla_proximamente.h"
 #include "app/shell/recorrido.h"
+#include "app/ui/tarjeta.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 
 // Tarjeta tocable de una herramienta.
-class EntradaMas : public QFrame
+class EntradaMas : public TarjetaTocable
 {
 public:
     EntradaMas(const QString& icono, const QString& titulo, const QString& subtitulo, QWidget* parent)
-        : QFrame(parent)
+        : TarjetaTocable(parent)
     {
-        setProperty("rol", QStringLiteral("tarjeta"));
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
         setMinimumHeight(64);
         QHBoxLayout* fila = filaConIcono(this, icono, titulo, subtitulo);
         fila->setContentsMargins(14, 10, 14, 10);
         auto* flecha = new QLabel(QStringLiteral("›"), this);
         flecha->setProperty("rol", QStringLiteral("secundario"));
         fila->addWidget(flecha);
+        connect(this, &TarjetaTocable::tocada, this, [this] {
+            if (alTocar) alTocar();
+        });
     }
     std::function<void()> alTocar;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && alTocar) alTocar();
-    }
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && alTocar)
-            alTocar();
-        else
-            QFrame::keyPressEvent(e);
-    }
 };
 
 QLabel* seccion(QVBoxLayout* caja, const QString& titulo)
@@ -74,6 +60,8 @@ TabMas::TabMas(OdooPtr odoo, QString empresa, QWidget* parent)
     auto* area = new QScrollArea(this);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
+    // Con Tab se va de tarjeta en tarjeta; el área no es una parada (no tiene marca de foco).
+    area->setFocusPolicy(Qt::NoFocus);
     fuera->addWidget(area);
     auto* lienzo = new QWidget;
     area->setWidget(lienzo);

@@ -1,5 +1,7 @@
 #include "app/ui/dialogo.h"
 
+#include "app/ui/teclado.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -74,7 +76,7 @@ void Dialogo::abrir()
     _ajustar();
     show();
     raise();
-    setFocus(Qt::OtherFocusReason);
+    _enfocar();
 }
 
 void Dialogo::terminar(int respuesta)
@@ -95,8 +97,14 @@ QCoro::Task<int> Dialogo::respuesta()
 
 void Dialogo::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape && _descartable) {
-        terminar(Descartado);
+    // Escape y Enter no pasan a la pantalla de debajo: un diálogo que no se descarta no la cierra.
+    if (e->key() == Qt::Key_Escape) {
+        if (_descartable) terminar(Descartado);
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        // Los campos ya mandaron su returnPressed (siguiente campo o enviar); aquí solo los botones.
+        Teclado::pulsarEnfocado(this, e);
         return;
     }
     Capa::keyPressEvent(e);

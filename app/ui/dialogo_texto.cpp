@@ -1,5 +1,6 @@
 #include "app/ui/dialogo_texto.h"
 
+#include "app/ui/teclado.h"
 #include "app/ui/teclado_numerico.h"
 
 #include <QKeyEvent>
@@ -135,7 +136,8 @@ void DialogoTexto::_aceptar()
 void DialogoTexto::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        _aceptar();
+        // Con un botón enfocado ("Cancelar"), Enter es ese botón.
+        if (!Teclado::pulsarEnfocado(this, e)) _aceptar();
         return;
     }
     Dialogo::keyPressEvent(e);

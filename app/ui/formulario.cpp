@@ -29,6 +29,8 @@ QVBoxLayout* columnaCentrada(QWidget* pantalla, int anchoMaximo, QScrollArea** a
     auto* scroll = new QScrollArea(pantalla);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // No es una parada de Tab (no tiene marca de foco): se desplaza sola hasta el campo enfocado.
+    scroll->setFocusPolicy(Qt::NoFocus);
     fuera->addWidget(scroll);
     auto* lienzo = new QWidget;
     scroll->setWidget(lienzo);

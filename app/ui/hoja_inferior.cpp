@@ -1,5 +1,7 @@
 #include "app/ui/hoja_inferior.h"
 
+#include "app/ui/teclado.h"
+
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -71,7 +73,7 @@ void HojaInferior::abrir()
     _panel->setGeometry(final.translated(0, final.height()));
     show();
     raise();
-    setFocus(Qt::OtherFocusReason);
+    _enfocar();
     _subida->setStartValue(_panel->pos());
     _subida->setEndValue(final.topLeft());
     _subida->start();
@@ -111,6 +113,10 @@ void HojaInferior::keyPressEvent(QKeyEvent* e)
         descartar();
         return;
     }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        Teclado::pulsarEnfocado(this, e);
+        return;
+    }
     Capa::keyPressEvent(e);
 }
 
@@ -133,6 +139,7 @@ QCoro::Task<std::optional<int>> elegirOpcion(QWidget* anfitrion, const QString& 
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setFocusPolicy(Qt::NoFocus);
     auto* lista = new QWidget;
     auto* caja = new QVBoxLayout(lista);
     caja->setContentsMargins(0, 0, 0, 0);
@@ -144,6 +151,7 @@ QCoro::Task<std::optional<int>> elegirOpcion(QWidget* anfitrion, const QString& 
         b->setProperty("rol", o.peligro ? QStringLiteral("opcionHojaPeligro") : QStringLiteral("opcionHoja"));
         b->setIconSize(QSize(22, 22));
         b->setCursor(Qt::PointingHandCursor);
+        Teclado::recorrerConFlechas(b);
         QObject::connect(b, &QPushButton::clicked, hoja, [hoja, i] { hoja->terminar(i); });
         caja->addWidget(b);
     }

@@ -1,6 +1,10 @@
 #include "app/ui/tarjeta.h"
 
+#include "app/ui/teclado.h"
+
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 Tarjeta::Tarjeta(const QString& titulo, QWidget* parent) : QFrame(parent)
@@ -29,4 +33,27 @@ void Tarjeta::fijarTitulo(const QString& titulo)
 QString Tarjeta::titulo() const
 {
     return _titulo->text();
+}
+
+TarjetaTocable::TarjetaTocable(QWidget* parent) : QFrame(parent)
+{
+    setProperty("rol", QStringLiteral("tarjeta"));
+    setProperty("tocable", true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    Teclado::recorrerConFlechas(this);
+}
+
+void TarjetaTocable::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) {
+        Q_EMIT tocada();
+        return;
+    }
+    QFrame::keyPressEvent(e);
+}
+
+void TarjetaTocable::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) Q_EMIT tocada();
 }

@@ -375,6 +375,17 @@ QFrame[rol="recibo"] QLabel[rol="encfRecibo"] { font-family: "{titulo}"; font-si
 QFrame[rol="recibo"] QLabel[rol="graciasRecibo"] { font-family: "{titulo}"; font-size: 14px; font-weight: 600; }
 QFrame[rol="recibo"] QLabel[rol="firmaRecibo"] { color: {azulPalido}; font-size: 10px; }
 QFrame[rol="reglaRecibo"] { background: {gris}; border: none; }
+
+/* Marca de foco del teclado, al final para ganar a las reglas de cada rol: el borde cian del acento en
+   todo lo que toma el foco (muchas cajas no tienen ratón) */
+QPushButton:focus, QPushButton[rol]:focus, QPushButton[rol][tipo]:focus, QToolButton:focus, QToolButton[rol]:focus,
+QFrame[rol="tarjeta"]:focus { border: 2px solid {cyan}; }
+QPushButton[rol="central"]:focus, QPushButton[rol="central"][elegido="true"]:focus { border: 3px solid {cyan}; }
+QWidget[rol="barraApp"] QToolButton:focus { border: 2px solid {cyan}; border-radius: 10px; }
+QWidget[rol="franja"] QPushButton[rol="franja"]:focus { border: 2px solid {blanco}; }
+QCheckBox:focus { border: 2px solid {cyan}; border-radius: 8px; padding: 0 6px; }
+QSpinBox:focus, QDoubleSpinBox:focus { border: 1.6px solid {cyan}; }
+ListaRefrescable:focus { border: 2px solid {cyan}; border-radius: 12px; }
 )CSS");
     const std::pair<const char*, QString> valores[] = {
         {"{navy}", hex(navy)},       {"{cyan}", hex(cyan)},          {"{rojo}", hex(rojo)},
