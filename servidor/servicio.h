@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -24,7 +28,8 @@ public:
         int estado;
         QJsonObject cuerpo;
     };
-    Respuesta solicitudTienda(const QByteArray& cuerpo, const QString& origen);
+    // tipo: la cabecera Content-Type; origen: la dirección de quien la manda.
+    Respuesta solicitudTienda(const QByteArray& cuerpo, const QByteArray& tipo, const QString& origen);
     QJsonArray solicitudes();
 
     // Se lee en cada petición, para poder cambiar el archivo sin reiniciar; lanza ErrorOdoo si no vale.
@@ -37,6 +42,9 @@ private:
     QString _carpeta;
     QString _archivoVersion;
     std::unique_ptr<BaseTienda> _baseServicio;
+    // Solicitudes aceptadas por dirección (milisegundos del reloj monótono), para el freno.
+    QHash<QString, QList<qint64>> _recientes;
+    QElapsedTimer _reloj;
 };
 
 } // namespace TarinTienda

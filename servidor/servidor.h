@@ -39,7 +39,13 @@ protected:
 
 private:
     QHttpServerResponse _responder(const QHttpServerRequest& peticion);
-    QHttpServerResponse _jsonRpc(const QHttpServerRequest& peticion, bool autenticar);
+    enum class Punto
+    {
+        Autenticar,
+        Salir,
+        Llamar
+    };
+    QHttpServerResponse _jsonRpc(const QHttpServerRequest& peticion, Punto punto);
     QJsonValue _autenticar(const QJsonObject& params, QString* cookie);
     QJsonValue _llamar(const QHttpServerRequest& peticion, const QJsonObject& params);
     QHttpServerResponse _solicitudTienda(const QHttpServerRequest& peticion);
