@@ -95,7 +95,8 @@ QJsonArray comoLista(const QList<qint64>& ids)
 QJsonValue generico(Llamada& l, const QString& modelo, const QString& metodo)
 {
     Entorno& env = l.env;
-    if (metodo == QLatin1String("read")) return env.leer(modelo, idsDeLlamada(l, metodo), camposDe(l, 1, metodo));
+    if (metodo == QLatin1String("read"))
+        return env.leer(modelo, idsDeLlamada(l, metodo), camposDe(l, 1, metodo));
     if (metodo == QLatin1String("search_read")) {
         const QList<qint64> ids = env.buscar(
             modelo, dominioDe(l, 0, metodo), enteroDe(l, 2, QStringLiteral("offset"), metodo, 0),

@@ -71,9 +71,10 @@ QVariant Campo::aColumna(const QJsonValue& valor, const QString& modelo) const
         // Odoo lee un texto vacío como false: se guarda como ausente.
         const QString t = valor.toString();
         if (t.size() > (tipo == TipoCampo::Caracter ? caracterMaximo : textoMaximo))
-            throw ErrorOdoo::validacion(QStringLiteral("«%1» de «%2» es demasiado largo (hasta %3 caracteres).")
-                                            .arg(nombre, modelo)
-                                            .arg(tipo == TipoCampo::Caracter ? caracterMaximo : textoMaximo));
+            throw ErrorOdoo::validacion(
+                QStringLiteral("«%1» de «%2» es demasiado largo (hasta %3 caracteres).")
+                    .arg(nombre, modelo)
+                    .arg(tipo == TipoCampo::Caracter ? caracterMaximo : textoMaximo));
         return t.isEmpty() ? QVariant() : QVariant(t);
     }
     case TipoCampo::Seleccion:

@@ -54,9 +54,8 @@ Servicio::Respuesta rechazo(const QString& error)
 } // namespace
 
 Servicio::Servicio(const QString& carpetaDatos, const QString& archivoVersion)
-    : _carpeta(carpetaDatos), _archivoVersion(archivoVersion)
+    : _carpeta(carpetaDatos), _archivoVersion(archivoVersion), _porOrigen(solicitudesPorVentana, ventanaMs)
 {
-    _reloj.start();
 }
 
 Servicio::~Servicio() = default;
@@ -87,10 +86,7 @@ Servicio::Respuesta Servicio::solicitudTienda(const QByteArray& cuerpo, const QB
     if (!tipo.trimmed().toLower().startsWith("application/json"))
         return rechazo(QStringLiteral("La solicitud debe enviarse como application/json."));
     if (cuerpo.size() > cuerpoMaximo) return rechazo(QStringLiteral("La solicitud es demasiado grande."));
-    QList<qint64>& recientes = _recientes[origen];
-    const qint64 ahora = _reloj.elapsed();
-    recientes.removeIf([ahora](qint64 t) { return ahora - t > ventanaMs; });
-    if (recientes.size() >= solicitudesPorVentana)
+    if (_porOrigen.frenado(origen))
         return {429, QJsonObject{{QStringLiteral("ok"), false},
                                  {QStringLiteral("error"),
                                   QStringLiteral("Ya recibimos varias solicitudes desde aquí; te escribimos "
@@ -137,7 +133,7 @@ Servicio::Respuesta Servicio::solicitudTienda(const QByteArray& cuerpo, const QB
     BaseTienda& base = _base();
     Entorno env(base, registroServicio(), 0, true);
     base.enTransaccion([&] { env.crear(modeloSolicitud, valores); });
-    recientes.append(ahora);
+    _porOrigen.anotar(origen);
     return {200, QJsonObject{{QStringLiteral("ok"), true}}};
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QHash>
-#include <QList>
+#include "servidor/freno.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -42,9 +40,8 @@ private:
     QString _carpeta;
     QString _archivoVersion;
     std::unique_ptr<BaseTienda> _baseServicio;
-    // Solicitudes aceptadas por dirección (milisegundos del reloj monótono), para el freno.
-    QHash<QString, QList<qint64>> _recientes;
-    QElapsedTimer _reloj;
+    // Solicitudes aceptadas por dirección de origen.
+    Freno _porOrigen;
 };
 
 } // namespace TarinTienda

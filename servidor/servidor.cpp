@@ -36,6 +36,15 @@ const QString rutaLlamar = QStringLiteral("/web/dataset/call_kw");
 const QString rutaSolicitud = QStringLiteral("/api/tarin/solicitud-tienda");
 const QString rutaVersion = QStringLiteral("/app/version.json");
 
+// Topes del cuerpo, antes de analizarlo: entrar y salir caben de sobra en pocos KB; una llamada lleva a
+// lo sumo una foto de producto o el soporte de una transferencia (15 MB, un tercio más en base64).
+constexpr qsizetype cuerpoEntrarMaximo = 16 * 1024;
+constexpr qsizetype cuerpoLlamadaMaximo = 24 * 1024 * 1024;
+// Freno de claves: cinco fallos seguidos de un login, o treinta desde una dirección, en un cuarto de hora.
+constexpr int fallosPorLogin = 5;
+constexpr int fallosPorOrigen = 30;
+constexpr qint64 ventanaFallosMs = 15 * 60 * 1000;
+
 QHttpServerResponse respuestaJson(const QJsonValue& cuerpo, QHttpServerResponse::StatusCode estado)
 {
     const QByteArray datos = cuerpo.isArray()
@@ -97,7 +106,8 @@ QString textoDe(const QJsonObject& o, const QString& nombre)
 Servidor::Servidor(ConfiguracionServidor configuracion, QObject* parent)
     : QAbstractHttpServer(parent), _configuracion(std::move(configuracion)),
       _almacen(_configuracion.datos, registroTienda()), _sesiones(_configuracion.duracionSesion),
-      _servicio(_configuracion.datos, _configuracion.archivoVersion)
+      _servicio(_configuracion.datos, _configuracion.archivoVersion),
+      _fallosPorLogin(fallosPorLogin, ventanaFallosMs), _fallosPorOrigen(fallosPorOrigen, ventanaFallosMs)
 {
 }
 
@@ -171,7 +181,8 @@ QHttpServerResponse Servidor::_responder(const QHttpServerRequest& peticion)
     const bool post = peticion.method() == QHttpServerRequest::Method::Post;
     const bool get = peticion.method() == QHttpServerRequest::Method::Get;
 
-    if (ruta == rutaAutenticar) return post ? _jsonRpc(peticion, Punto::Autenticar) : metodoNoPermitido("POST");
+    if (ruta == rutaAutenticar)
+        return post ? _jsonRpc(peticion, Punto::Autenticar) : metodoNoPermitido("POST");
     if (ruta == rutaSalir) return post ? _jsonRpc(peticion, Punto::Salir) : metodoNoPermitido("POST");
     // Odoo acepta también /web/dataset/call_kw/<modelo>/<método>; manda lo que dice "params".
     if (ruta == rutaLlamar || ruta.startsWith(rutaLlamar + QLatin1Char('/')))
@@ -187,6 +198,13 @@ QHttpServerResponse Servidor::_jsonRpc(const QHttpServerRequest& peticion, Punto
                       {QStringLiteral("id"), QJsonValue()}};
     QString cookie;
     try {
+        // Sin sesión no se analiza nada: quien no entró no hace trabajar al servidor con su cuerpo.
+        if (punto == Punto::Llamar) {
+            const QString id = cookieSesion(peticion);
+            if (id.isEmpty() || !_sesiones.usar(id)) throw ErrorOdoo::sesionCaducada();
+        }
+        if (peticion.body().size() > (punto == Punto::Llamar ? cuerpoLlamadaMaximo : cuerpoEntrarMaximo))
+            throw ErrorOdoo::peticion(QStringLiteral("La petición es demasiado grande."));
         QJsonParseError e;
         const QJsonDocument doc = QJsonDocument::fromJson(peticion.body(), &e);
         if (e.error != QJsonParseError::NoError)
@@ -201,7 +219,7 @@ QHttpServerResponse Servidor::_jsonRpc(const QHttpServerRequest& peticion, Punto
             throw ErrorOdoo::peticion(QStringLiteral("Faltan los parámetros («params») de la llamada."));
         QJsonValue resultado;
         if (punto == Punto::Autenticar)
-            resultado = _autenticar(params.toObject(), &cookie);
+            resultado = _autenticar(params.toObject(), peticion.remoteAddress().toString(), &cookie);
         else if (punto == Punto::Salir)
             _sesiones.cerrar(cookieSesion(peticion)); // como Odoo: sin sesión también es éxito
         else
@@ -232,23 +250,34 @@ QHttpServerResponse Servidor::_jsonRpc(const QHttpServerRequest& peticion, Punto
     return r;
 }
 
-QJsonValue Servidor::_autenticar(const QJsonObject& params, QString* cookie)
+QJsonValue Servidor::_autenticar(const QJsonObject& params, const QString& origen, QString* cookie)
 {
     const QJsonValue db = params.value(QStringLiteral("db"));
     if (!db.isString() || db.toString().isEmpty())
         throw ErrorOdoo::usuario(QStringLiteral("Falta la base de datos («db»)."));
     const QString login = params.value(QStringLiteral("login")).toString();
     const QString clave = params.value(QStringLiteral("password")).toString();
+    // Frenado, se contesta como una clave errada y sin gastar PBKDF2: ni la clave buena entra hasta que
+    // pasa la ventana.
+    const QString porLogin = db.toString() + QLatin1Char('\n') + login;
+    if (_fallosPorLogin.frenado(porLogin) || _fallosPorOrigen.frenado(origen))
+        throw ErrorOdoo::accesoDenegado();
+    const auto fallo = [&] {
+        _fallosPorLogin.anotar(porLogin);
+        _fallosPorOrigen.anotar(origen);
+        return ErrorOdoo::accesoDenegado();
+    };
     // Una tienda que no existe se contesta como una clave errada, y con la misma demora: así no se
     // averigua qué tiendas hay.
     if (!_almacen.existe(db.toString())) {
         verificacionSimulada(clave);
-        throw ErrorOdoo::accesoDenegado();
+        throw fallo();
     }
     BaseTienda& base = _almacen.abrir(db.toString());
     Entorno env(base, registroTienda(), 0, true);
     const auto usuario = autenticar(env, login, clave);
-    if (!usuario) throw ErrorOdoo::accesoDenegado();
+    if (!usuario) throw fallo();
+    _fallosPorLogin.olvidar(porLogin);
     *cookie = _sesiones.abrir(base.nombre(), usuario->uid);
     return QJsonObject{
         {QStringLiteral("uid"), usuario->uid},
@@ -314,9 +343,8 @@ QJsonValue Servidor::_llamar(const QHttpServerRequest& peticion, const QJsonObje
 QHttpServerResponse Servidor::_solicitudTienda(const QHttpServerRequest& peticion)
 {
     try {
-        const Servicio::Respuesta r =
-            _servicio.solicitudTienda(peticion.body(), cabecera(peticion, "Content-Type"),
-                                      peticion.remoteAddress().toString());
+        const Servicio::Respuesta r = _servicio.solicitudTienda(
+            peticion.body(), cabecera(peticion, "Content-Type"), peticion.remoteAddress().toString());
         return respuestaJson(r.cuerpo, static_cast<QHttpServerResponse::StatusCode>(r.estado));
     } catch (const std::exception& e) {
         qWarning("tarin-tienda: %s", e.what());

@@ -45,14 +45,15 @@ QJsonValue cambiarClaveApp(Llamada& l)
     if (!actual.isUndefined() && !actual.isNull() && !actual.isString())
         throw ErrorOdoo::validacion(QStringLiteral("La contraseña actual debe ser texto."));
     if (!clavePendiente(env)) {
-        QSqlQuery q = env.base().ejecutar(QStringLiteral("SELECT clave_hash FROM res_users WHERE id = ?"),
-                                          {env.uid()});
+        QSqlQuery q =
+            env.base().ejecutar(QStringLiteral("SELECT clave_hash FROM res_users WHERE id = ?"), {env.uid()});
         const QString huella = q.next() ? q.value(0).toString() : QString();
         if (actual.toString().isEmpty() || !claveCoincide(actual.toString(), huella))
             return negativa(QStringLiteral("La contraseña actual no es correcta."));
     }
     if (!claveAceptable(nueva.toString()))
-        return negativa(QStringLiteral("La contraseña debe tener al menos %1 caracteres.").arg(largoMinimoClave));
+        return negativa(
+            QStringLiteral("La contraseña debe tener al menos %1 caracteres.").arg(largoMinimoClave));
     env.base().ejecutar(
         QStringLiteral("UPDATE res_users SET clave_hash = ?, tarin_clave_temporal = 0 WHERE id = ?"),
         {huellaClave(nueva.toString()), env.uid()});
@@ -107,7 +108,9 @@ void registrarUsuarios(Registro& r)
     m.campo(QStringLiteral("active"), TipoCampo::Logico).conDefecto(true);
     // Clave temporal sin cambiar: la pone --clave-temporal y la quita cambiar_clave_app. Sin valor por
     // defecto: el de un lógico se escribiría al crear, y éste no se escribe por create/write.
-    m.campo(QStringLiteral("tarin_clave_temporal"), TipoCampo::Logico).deSoloLectura().conDefecto(QJsonValue());
+    m.campo(QStringLiteral("tarin_clave_temporal"), TipoCampo::Logico)
+        .deSoloLectura()
+        .conDefecto(QJsonValue());
 
     r.metodo(QStringLiteral("pos.order"), QStringLiteral("cambiar_clave_app"), cambiarClaveApp);
     r.metodo(modeloUsuarios, QStringLiteral("write"), escribirUsuarios);

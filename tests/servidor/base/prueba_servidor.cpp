@@ -6,8 +6,8 @@
 #include "servidor/modelo.h"
 #include "tests/support/servidor_tienda.h"
 
-#include <QEventLoop>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -172,6 +172,7 @@ private slots:
     void erroresSinCaida_data();
     void erroresSinCaida();
     void salirCierraLaSesion();
+    void cuerpoSinSesionNoSeAnaliza();
 
     void buscarConDominio_data();
     void buscarConDominio();
@@ -198,6 +199,7 @@ private slots:
 
     void demoCreadaUnaVez();
     void datosSobrevivenAlReinicio();
+    void frenoDeClavesFallidas();
     void https();
 
     void migracionAgregaColumnas();
@@ -513,15 +515,34 @@ void PruebaServidor::salirCierraLaSesion()
     const Respuesta salir = _http.rpc(_s.base() + QStringLiteral("/web/session/destroy"), {}, cookie);
     QCOMPARE(salir.estado, 200);
     QVERIFY2(salir.error().isEmpty(), qPrintable(salir.mensajeError()));
-    QCOMPARE(_http.llamar(_s.base(), cookie, QStringLiteral("res.partner"), QStringLiteral("search_count"),
-                          lista(QJsonArray{}))
+    QCOMPARE(_http
+                 .llamar(_s.base(), cookie, QStringLiteral("res.partner"), QStringLiteral("search_count"),
+                         lista(QJsonArray{}))
                  .nombreError(),
              sesionCaducada);
     // La del administrador de las demás pruebas sigue.
-    QVERIFY(_http.llamar(_s.base(), _admin, QStringLiteral("res.partner"), QStringLiteral("search_count"),
-                         lista(QJsonArray{}))
+    QVERIFY(_http
+                .llamar(_s.base(), _admin, QStringLiteral("res.partner"), QStringLiteral("search_count"),
+                        lista(QJsonArray{}))
                 .error()
                 .isEmpty());
+}
+
+// Quien no entró no hace analizar su cuerpo, y el de entrar tiene tope.
+void PruebaServidor::cuerpoSinSesionNoSeAnaliza()
+{
+    const QByteArray basura(1024 * 1024, '{');
+    const Respuesta sinSesion =
+        _http.enviar("POST", _s.base() + QStringLiteral("/web/dataset/call_kw"), basura);
+    QCOMPARE(sinSesion.nombreError(), sesionCaducada);
+    const QByteArray relleno(64 * 1024, 'x');
+    const Respuesta entrar = _http.rpc(_s.base() + QStringLiteral("/web/session/authenticate"),
+                                       {{QStringLiteral("db"), QStringLiteral("tienda_prueba")},
+                                        {QStringLiteral("login"), QStringLiteral("admin")},
+                                        {QStringLiteral("password"), QStringLiteral("clave-prueba")},
+                                        {QStringLiteral("relleno"), QString::fromLatin1(relleno)}});
+    QCOMPARE(entrar.nombreError(), QStringLiteral("werkzeug.exceptions.BadRequest"));
+    QVERIFY(!entrar.cabeceras.contains("set-cookie"));
 }
 
 void PruebaServidor::buscarConDominio_data()
@@ -855,23 +876,27 @@ void PruebaServidor::cargasAbsurdasRechazadas_data()
     QTest::newRow("precio de lista negativo") << plantilla << "create" << producto("list_price", -1000);
     QTest::newRow("precio de lista enorme") << plantilla << "create" << producto("list_price", 1e300);
     QTest::newRow("costo negativo") << plantilla << "create" << producto("standard_price", -1);
-    QTest::newRow("fondo de caja de 1e308") << "pos.order" << "abrir_caja_app" << lista(1e308, QJsonValue());
+    QTest::newRow("fondo de caja de 1e308") << "pos.order"
+                                            << "abrir_caja_app" << lista(1e308, QJsonValue());
     QTest::newRow("nombre de un mega")
-        << "res.partner" << "create"
-        << lista(QJsonObject{{QStringLiteral("name"), QString(1024 * 1024, QLatin1Char('x'))}});
+        << "res.partner"
+        << "create" << lista(QJsonObject{{QStringLiteral("name"), QString(1024 * 1024, QLatin1Char('x'))}});
 
     QJsonArray anidado;
     for (int i = 0; i < 500; ++i)
         anidado.append(QStringLiteral("|"));
     for (int i = 0; i < 501; ++i)
         anidado.append(lista(QStringLiteral("name"), QStringLiteral("="), QStringLiteral("x")));
-    QTest::newRow("500 «|» anidados") << "res.partner" << "search" << lista(anidado);
+    QTest::newRow("500 «|» anidados") << "res.partner"
+                                      << "search" << lista(anidado);
     QJsonArray ids;
     for (int i = 1; i <= 80000; ++i)
         ids.append(i);
     QTest::newRow("«in» de 80 000 ids")
-        << "res.partner" << "search" << lista(lista(lista(QStringLiteral("id"), QStringLiteral("in"), ids)));
-    QTest::newRow("read de 80 000 ids") << "res.partner" << "read" << lista(ids);
+        << "res.partner"
+        << "search" << lista(lista(lista(QStringLiteral("id"), QStringLiteral("in"), ids)));
+    QTest::newRow("read de 80 000 ids") << "res.partner"
+                                        << "read" << lista(ids);
 }
 
 // Lo que ninguna pantalla manda se rechaza con ValidationError, sin escribir nada ni atar al servidor.
@@ -885,9 +910,10 @@ void PruebaServidor::cargasAbsurdasRechazadas()
             .toInteger();
     const Respuesta r = _http.llamar(_s.base(), _admin, modelo, metodo, args);
     QCOMPARE(r.nombreError(), QStringLiteral("odoo.exceptions.ValidationError"));
-    QCOMPARE(_resultado(QStringLiteral("product.template"), QStringLiteral("search_count"), lista(QJsonArray{}))
-                 .toInteger(),
-             productos);
+    QCOMPARE(
+        _resultado(QStringLiteral("product.template"), QStringLiteral("search_count"), lista(QJsonArray{}))
+            .toInteger(),
+        productos);
     QCOMPARE(_resultado(QStringLiteral("pos.order"), QStringLiteral("estado_caja_app"), lista(QJsonValue()))
                  .toObject()
                  .value(QStringLiteral("abierta")),
@@ -900,18 +926,24 @@ void PruebaServidor::deudasYSoportesSoloPorSusMetodos_data()
     QTest::addColumn<QString>("metodo");
     QTest::addColumn<QJsonArray>("args");
     QTest::addColumn<bool>("comoAdmin");
-    const QJsonArray borrarDeuda = lista(lista(1), QJsonObject{{QStringLiteral("saldo"), 0},
-                                                               {QStringLiteral("state"), QStringLiteral("pagado")}});
-    const QJsonArray cambiarSoporte = lista(lista(1), QJsonObject{{QStringLiteral("datas"), QStringLiteral("aG9sYQ==")}});
-    const QJsonArray deuda = lista(QJsonObject{{QStringLiteral("cliente"), QStringLiteral("Ana")},
-                                               {QStringLiteral("saldo"), 10}});
+    const QJsonArray borrarDeuda =
+        lista(lista(1),
+              QJsonObject{{QStringLiteral("saldo"), 0}, {QStringLiteral("state"), QStringLiteral("pagado")}});
+    const QJsonArray cambiarSoporte =
+        lista(lista(1), QJsonObject{{QStringLiteral("datas"), QStringLiteral("aG9sYQ==")}});
+    const QJsonArray deuda =
+        lista(QJsonObject{{QStringLiteral("cliente"), QStringLiteral("Ana")}, {QStringLiteral("saldo"), 10}});
     const QJsonArray soporte = lista(QJsonObject{{QStringLiteral("name"), QStringLiteral("falso.jpg")}});
     for (bool admin : {false, true}) {
         const char* quien = admin ? "administrador" : "cajera";
-        QTest::addRow("%s salda una deuda", quien) << "tarin.credito" << "write" << borrarDeuda << admin;
-        QTest::addRow("%s inventa una deuda", quien) << "tarin.credito" << "create" << deuda << admin;
-        QTest::addRow("%s cambia un soporte", quien) << "ir.attachment" << "write" << cambiarSoporte << admin;
-        QTest::addRow("%s agrega un soporte", quien) << "ir.attachment" << "create" << soporte << admin;
+        QTest::addRow("%s salda una deuda", quien) << "tarin.credito"
+                                                   << "write" << borrarDeuda << admin;
+        QTest::addRow("%s inventa una deuda", quien) << "tarin.credito"
+                                                     << "create" << deuda << admin;
+        QTest::addRow("%s cambia un soporte", quien) << "ir.attachment"
+                                                     << "write" << cambiarSoporte << admin;
+        QTest::addRow("%s agrega un soporte", quien) << "ir.attachment"
+                                                     << "create" << soporte << admin;
     }
 }
 
@@ -985,13 +1017,16 @@ void PruebaServidor::cambiarClaveApp()
 void PruebaServidor::claveActualYSesionesDelUsuario()
 {
     const QString db = QStringLiteral("tienda_otra");
-    const Respuesta entrada = _http.autenticar(_s.base(), db, QStringLiteral("otro"), QStringLiteral("clave-otra"));
+    const Respuesta entrada =
+        _http.autenticar(_s.base(), db, QStringLiteral("otro"), QStringLiteral("clave-otra"));
     const QByteArray galleta = entrada.cabeceras.value("set-cookie");
     const QString otro = QString::fromLatin1(galleta.left(galleta.indexOf(';')));
     const qint64 uidOtro = entrada.resultado().toObject().value(QStringLiteral("uid")).toInteger();
     QVERIFY(!otro.isEmpty() && uidOtro > 0);
     const auto llamarComo = [&](const QString& cookie, const QString& modelo, const QString& metodo,
-                                const QJsonArray& args) { return _http.llamar(_s.base(), cookie, modelo, metodo, args); };
+                                const QJsonArray& args) {
+        return _http.llamar(_s.base(), cookie, modelo, metodo, args);
+    };
     const QJsonValue id = llamarComo(otro, QStringLiteral("res.users"), QStringLiteral("create"),
                                      {QJsonObject{{QStringLiteral("login"), QStringLiteral("vende")},
                                                   {QStringLiteral("name"), QStringLiteral("Vende")},
@@ -1002,11 +1037,13 @@ void PruebaServidor::claveActualYSesionesDelUsuario()
     const QString vende2 = _http.entrar(_s.base(), db, QStringLiteral("vende"), QStringLiteral("vende-1"));
     QVERIFY(!vende.isEmpty() && !vende2.isEmpty());
     const auto cambiar = [&](const QJsonArray& args) {
-        const Respuesta r = llamarComo(vende, QStringLiteral("pos.order"), QStringLiteral("cambiar_clave_app"), args);
+        const Respuesta r =
+            llamarComo(vende, QStringLiteral("pos.order"), QStringLiteral("cambiar_clave_app"), args);
         return r.error().isEmpty() ? r.resultado().toObject() : r.error();
     };
     const auto vigente = [&](const QString& cookie) {
-        return llamarComo(cookie, QStringLiteral("res.partner"), QStringLiteral("search_count"), lista(QJsonArray{}))
+        return llamarComo(cookie, QStringLiteral("res.partner"), QStringLiteral("search_count"),
+                          lista(QJsonArray{}))
             .error()
             .isEmpty();
     };
@@ -1016,28 +1053,31 @@ void PruebaServidor::claveActualYSesionesDelUsuario()
                         {QStringLiteral("tarin.pw_pendiente"), false})
                  .resultado(),
              QJsonValue(false));
-    for (const QJsonArray& sinActual : {lista(QStringLiteral("nueva-123")),
-                                        lista(QStringLiteral("nueva-123"), QStringLiteral("vende-2"))})
+    for (const QJsonArray& sinActual :
+         {lista(QStringLiteral("nueva-123")), lista(QStringLiteral("nueva-123"), QStringLiteral("vende-2"))})
         QCOMPARE(cambiar(sinActual).value(QStringLiteral("error")).toString(),
                  QStringLiteral("La contraseña actual no es correcta."));
     QVERIFY(vigente(vende2));
-    QCOMPARE(cambiar(lista(QStringLiteral("nueva-123"), QStringLiteral("vende-1"))).value(QStringLiteral("ok")),
-             QJsonValue(true));
+    QCOMPARE(
+        cambiar(lista(QStringLiteral("nueva-123"), QStringLiteral("vende-1"))).value(QStringLiteral("ok")),
+        QJsonValue(true));
     QVERIFY(vigente(vende));
     QVERIFY(!vigente(vende2));
 
     // El administrador le reinicia la clave: la sesión de la cajera se cierra.
-    QVERIFY(llamarComo(otro, QStringLiteral("res.users"), QStringLiteral("write"),
-                       lista(lista(id), QJsonObject{{QStringLiteral("password"), QStringLiteral("reinicio-1")}}))
-                .error()
-                .isEmpty());
+    QVERIFY(
+        llamarComo(otro, QStringLiteral("res.users"), QStringLiteral("write"),
+                   lista(lista(id), QJsonObject{{QStringLiteral("password"), QStringLiteral("reinicio-1")}}))
+            .error()
+            .isEmpty());
     QVERIFY(!vigente(vende));
     QVERIFY(vigente(otro));
 
     // El único administrador activo no se degrada ni se archiva; el intento no cambia nada.
     for (const char* campo : {"tarin_admin", "active"}) {
-        const Respuesta r = llamarComo(otro, QStringLiteral("res.users"), QStringLiteral("write"),
-                                       lista(lista(uidOtro), QJsonObject{{QString::fromLatin1(campo), false}}));
+        const Respuesta r =
+            llamarComo(otro, QStringLiteral("res.users"), QStringLiteral("write"),
+                       lista(lista(uidOtro), QJsonObject{{QString::fromLatin1(campo), false}}));
         QCOMPARE(r.nombreError(), QStringLiteral("odoo.exceptions.ValidationError"));
     }
     QVERIFY(vigente(otro));
@@ -1142,8 +1182,8 @@ void PruebaServidor::solicitudTiendaFrenadaYPrivada()
     const QString url = _s.base() + QStringLiteral("/api/tarin/solicitud-tienda");
     const qsizetype antes = _s.solicitudes().size();
     QVERIFY(antes >= 1);
-    const Respuesta comoTexto =
-        _http.enviar("POST", url, valida, {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/plain")}});
+    const Respuesta comoTexto = _http.enviar(
+        "POST", url, valida, {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/plain")}});
     QCOMPARE(comoTexto.estado, 400);
     QByteArray conControl = valida;
     conControl.replace("\"N\"", "\"N\\u0007\"");
@@ -1164,7 +1204,8 @@ void PruebaServidor::solicitudTiendaFrenadaYPrivada()
 
     const QFileInfo archivo(QDir(_s.carpetaDatos()).filePath(QStringLiteral("servicio.sqlite")));
     QVERIFY(archivo.exists());
-    QCOMPARE(archivo.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    QCOMPARE(archivo.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+             QFileDevice::Permissions());
 }
 
 void PruebaServidor::manifiestoDeVersion()
@@ -1273,6 +1314,23 @@ void PruebaServidor::datosSobrevivenAlReinicio()
                          {QStringLiteral("tarin.feature.credito")})
                  .resultado(),
              QJsonValue(QStringLiteral("1")));
+}
+
+// Cinco claves erradas seguidas frenan ese login: ni la buena entra hasta que pasa la ventana. Los demás
+// usuarios siguen entrando.
+void PruebaServidor::frenoDeClavesFallidas()
+{
+    const QString db = QStringLiteral("tienda_temporal");
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(_http.autenticar(_s.base(), db, QStringLiteral("dueno"), QStringLiteral("adivino-%1").arg(i))
+                     .nombreError(),
+                 accesoDenegado);
+    QCOMPARE(_http.autenticar(_s.base(), db, QStringLiteral("dueno"), QStringLiteral("ñandú6")).nombreError(),
+             accesoDenegado);
+    QVERIFY(!_http
+                 .entrar(_s.base(), QStringLiteral("tienda_prueba"), QStringLiteral("admin"),
+                         QStringLiteral("clave-prueba"))
+                 .isEmpty());
 }
 
 void PruebaServidor::https()

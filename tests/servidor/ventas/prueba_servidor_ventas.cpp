@@ -11,8 +11,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QtTest>
@@ -489,11 +489,13 @@ void PruebaServidorVentas::rechazos_data()
          "no está a la venta");
     fila("producto que no se vende", R"([[{"product_id": "@insumo", "qty": 1}], "efectivo"])", "{}",
          "no está a la venta");
-    fila("cantidad ínfima", R"([[{"product_id": "@p", "qty": 1e-9}], "efectivo"])", "{}", "demasiado pequeña");
+    fila("cantidad ínfima", R"([[{"product_id": "@p", "qty": 1e-9}], "efectivo"])", "{}",
+         "demasiado pequeña");
     fila("precio fijo de 1e300", R"([[{"product_id": "@p", "qty": 1, "price": 1e300}], "efectivo"])", "{}",
          "no es válido");
     fila("línea de más de mil millones", R"([[{"product_id": "@p", "qty": 1000000, "price": 99999999}],
-         "efectivo"])", "{}", "demasiado grande");
+         "efectivo"])",
+         "{}", "demasiado grande");
 }
 
 void PruebaServidorVentas::rechazos()
@@ -552,7 +554,8 @@ void PruebaServidorVentas::cargasEnormes()
     QJsonObject kwargs;
     if (largoNota) kwargs.insert(QStringLiteral("nota"), QString(largoNota, QLatin1Char('n')));
     const qint64 ventas = _c->contar(venta);
-    const QJsonObject s = _c->sobre(venta, crearVenta, lista(filas, QStringLiteral("efectivo")), kwargs, 60000);
+    const QJsonObject s =
+        _c->sobre(venta, crearVenta, lista(filas, QStringLiteral("efectivo")), kwargs, 60000);
     QCOMPARE(s.value(QStringLiteral("error"))
                  .toObject()
                  .value(QStringLiteral("data"))
@@ -567,16 +570,17 @@ void PruebaServidorVentas::cargasEnormes()
 // Una venta hecha a mano con un uuid no tiene respuesta guardada: el reenvío no se da por cobrado con {}.
 void PruebaServidorVentas::uuidSinRespuestaGuardada()
 {
-    const QJsonValue id = _c->llamar(
-        venta, QStringLiteral("create"),
-        lista(QJsonObject{{QStringLiteral("name"), QStringLiteral("A mano")},
-                          {QStringLiteral("date_order"), QStringLiteral("2025-01-02 10:00:00")},
-                          {QStringLiteral("tarin_metodo"), QStringLiteral("efectivo")},
-                          {QStringLiteral("uuid"), QStringLiteral("hecha-a-mano")}}));
+    const QJsonValue id =
+        _c->llamar(venta, QStringLiteral("create"),
+                   lista(QJsonObject{{QStringLiteral("name"), QStringLiteral("A mano")},
+                                     {QStringLiteral("date_order"), QStringLiteral("2025-01-02 10:00:00")},
+                                     {QStringLiteral("tarin_metodo"), QStringLiteral("efectivo")},
+                                     {QStringLiteral("uuid"), QStringLiteral("hecha-a-mano")}}));
     QVERIFY(id.isDouble());
     const qint64 producto = _producto(QStringLiteral("Vela"), 15);
-    const QJsonObject r = _vender(lista(QJsonObject{{QStringLiteral("product_id"), producto}, {QStringLiteral("qty"), 1}}),
-                                  QStringLiteral("efectivo"), {{QStringLiteral("uuid"), QStringLiteral("hecha-a-mano")}});
+    const QJsonObject r =
+        _vender(lista(QJsonObject{{QStringLiteral("product_id"), producto}, {QStringLiteral("qty"), 1}}),
+                QStringLiteral("efectivo"), {{QStringLiteral("uuid"), QStringLiteral("hecha-a-mano")}});
     QVERIFY2(r.value(QStringLiteral("error")).toString().contains(QStringLiteral("sin su respuesta")),
              QJsonDocument(r).toJson().constData());
     QCOMPARE(_existencia(producto), 0.0);
