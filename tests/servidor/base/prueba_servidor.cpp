@@ -172,6 +172,7 @@ private slots:
     void erroresSinCaida_data();
     void erroresSinCaida();
     void salirCierraLaSesion();
+    void errorInternoSinDetalles();
     void cuerpoSinSesionNoSeAnaliza();
 
     void buscarConDominio_data();
@@ -526,6 +527,22 @@ void PruebaServidor::salirCierraLaSesion()
                         lista(QJsonArray{}))
                 .error()
                 .isEmpty());
+}
+
+// Una falla de SQLite se anota en el servidor; al cliente le llega un error interno sin el texto de la base.
+void PruebaServidor::errorInternoSinDetalles()
+{
+    {
+        // Otra conexión le quita una tabla a la tienda en marcha: la próxima consulta falla dentro de SQLite.
+        BaseTienda otra(QDir(_s.carpetaDatos()).filePath(QStringLiteral("tiendas/tienda_prueba.sqlite")),
+                        QStringLiteral("tienda_prueba"));
+        otra.ejecutar(QStringLiteral("DROP TABLE dgii_rnc_registry"));
+    }
+    const Respuesta r = _http.llamar(_s.base(), _admin, QStringLiteral("dgii.rnc.registry"),
+                                     QStringLiteral("search_count"), lista(QJsonArray{}));
+    QCOMPARE(r.nombreError(), QStringLiteral("builtins.RuntimeError"));
+    QCOMPARE(r.mensajeError(), QStringLiteral("Error interno del servidor."));
+    QVERIFY2(!r.cuerpo.contains("dgii_rnc_registry") && !r.cuerpo.contains("no such"), r.cuerpo.constData());
 }
 
 // Quien no entró no hace analizar su cuerpo, y el de entrar tiene tope.
