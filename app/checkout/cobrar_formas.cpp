@@ -7,6 +7,7 @@
 #include "app/ui/aviso_error.h"
 #include "app/ui/cargando.h"
 #include "app/ui/chips.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/teclado_numerico.h"
 #include "core/async/espera.h"
 #include "core/shell/tarin.h"
@@ -27,7 +28,7 @@ namespace {
 
 QLabel* etiqueta(const QString& texto, const QString& rol, QWidget* padre, bool envolver = true)
 {
-    auto* l = new QLabel(texto, padre);
+    auto* l = new Etiqueta(texto, padre);
     l->setProperty("rol", rol);
     l->setWordWrap(envolver);
     return l;
@@ -221,7 +222,7 @@ QWidget* PantallaCobrar::_bloqueTransferencia()
     _vistaSoporte = new QWidget(w);
     auto* g = new QHBoxLayout(_vistaSoporte);
     g->setContentsMargins(0, 0, 0, 0);
-    _imagenSoporte = new QLabel(_vistaSoporte);
+    _imagenSoporte = new Etiqueta(_vistaSoporte);
     _imagenSoporte->setObjectName(QStringLiteral("imagenSoporte"));
     _imagenSoporte->setFixedHeight(180);
     _imagenSoporte->setMinimumWidth(120);

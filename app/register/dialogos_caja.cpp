@@ -3,6 +3,7 @@
 #include "app/register/piezas_caja.h"
 #include "app/ui/aviso.h"
 #include "app/ui/dialogo.h"
+#include "app/ui/etiqueta.h"
 #include "core/register/arqueo.h"
 #include "core/shell/tarin.h"
 
@@ -96,7 +97,7 @@ QCoro::Task<bool> dialogoAbrirCaja(QWidget* anfitrion, OdooPtr odoo, OpcionesAbr
                                    "cuadrar al cierre."));
     QLineEdit* campo = PiezasCaja::campoMonto(d->cuerpo(), QStringLiteral("Efectivo en caja"),
                                               QStringLiteral("campoFondo"), d);
-    auto* pista = new QLabel(QStringLiteral("Si arranca en cero, déjalo vacío."), d);
+    auto* pista = new Etiqueta(QStringLiteral("Si arranca en cero, déjalo vacío."), d);
     pista->setProperty("rol", QStringLiteral("secundario"));
     d->cuerpo()->addWidget(pista);
     d->agregarBoton(o.textoCancelar, Dialogo::Descartado)->setObjectName(QStringLiteral("botonCancelarCaja"));

@@ -6,6 +6,7 @@
 #include "app/shell/navegador.h"
 #include "app/shell/recorrido.h"
 #include "app/ui/cargando.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/formulario.h"
 #include "app/ui/tarjeta.h"
 #include "app/ui/teclado.h"
@@ -28,7 +29,7 @@ constexpr int kAltoLista = 360;
 
 QLabel* etiqueta(const QString& texto, const QString& rol, QWidget* padre, const QString& nombre = {})
 {
-    auto* l = new QLabel(texto, padre);
+    auto* l = new Etiqueta(texto, padre);
     if (!nombre.isEmpty()) l->setObjectName(nombre);
     l->setProperty("rol", rol);
     l->setWordWrap(true);
@@ -98,10 +99,10 @@ QWidget* PantallaCajeros::_armarLista()
         dentro->setContentsMargins(10, 8, 12, 8);
         dentro->setSpacing(12);
         auto* inicial = PiezasCaja::inicial(c.inicial(), fila);
-        auto* nombre = new QLabel(c.nombre, fila);
+        auto* nombre = new Etiqueta(c.nombre, fila);
         nombre->setObjectName(QStringLiteral("nombreFila"));
         nombre->setProperty("rol", QStringLiteral("nombreCajero"));
-        auto* flecha = new QLabel(QStringLiteral("›"), fila);
+        auto* flecha = new Etiqueta(QStringLiteral("›"), fila);
         flecha->setProperty("rol", QStringLiteral("flechaFila"));
         for (QWidget* w :
              {static_cast<QWidget*>(inicial), static_cast<QWidget*>(nombre), static_cast<QWidget*>(flecha)})

@@ -1,5 +1,6 @@
 #include "app/register/piezas_caja.h"
 
+#include "app/ui/etiqueta.h"
 #include "core/shell/tarin.h"
 
 #include <QBoxLayout>
@@ -23,7 +24,7 @@ void fijarTono(QWidget* w, const QString& tono)
 
 QLabel* inicial(const QString& letra, QWidget* padre, int lado)
 {
-    auto* l = new QLabel(letra, padre);
+    auto* l = new Etiqueta(letra, padre);
     l->setObjectName(QStringLiteral("inicialCajero"));
     l->setProperty("rol", QStringLiteral("inicial"));
     l->setAlignment(Qt::AlignCenter);
@@ -37,8 +38,8 @@ QWidget* fila(const QString& etiqueta, const QString& valor, const QString& nomb
     auto* w = new QWidget(padre);
     auto* f = new QHBoxLayout(w);
     f->setContentsMargins(0, 2, 0, 2);
-    auto* e = new QLabel(etiqueta, w);
-    auto* v = new QLabel(valor, w);
+    auto* e = new Etiqueta(etiqueta, w);
+    auto* v = new Etiqueta(valor, w);
     v->setObjectName(nombreValor);
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     e->setProperty("rol", enfatizada ? QStringLiteral("filaFuerte") : QStringLiteral("secundario"));
@@ -68,12 +69,12 @@ QVBoxLayout* columnaCentrada(QBoxLayout* caja, int anchoMaximo)
 
 QLineEdit* campoMonto(QBoxLayout* caja, const QString& etiqueta, const QString& nombreObjeto, QWidget* padre)
 {
-    auto* e = new QLabel(etiqueta, padre);
+    auto* e = new Etiqueta(etiqueta, padre);
     e->setProperty("rol", QStringLiteral("etiquetaCampo"));
     caja->addWidget(e);
     auto* fila = new QHBoxLayout;
     fila->setSpacing(8);
-    auto* prefijo = new QLabel(QStringLiteral("RD$ "), padre);
+    auto* prefijo = new Etiqueta(QStringLiteral("RD$ "), padre);
     prefijo->setObjectName(QStringLiteral("prefijoMonto"));
     prefijo->setProperty("rol", QStringLiteral("prefijoMonto"));
     auto* c = new QLineEdit(padre);

@@ -3,6 +3,7 @@
 #include "app/selling/venta_iconos.h"
 #include "app/selling/venta_renglon.h"
 #include "app/selling/venta_teclado.h"
+#include "app/ui/etiqueta.h"
 #include "core/selling/carrito.h"
 #include "core/selling/ventas_en_espera.h"
 #include "core/shell/tarin.h"
@@ -36,10 +37,10 @@ QWidget* ficha(const QIcon& icono, const QString& nombre, QLabel*& texto, QToolB
     auto* fila = new QHBoxLayout(f);
     fila->setContentsMargins(10, 0, 2, 0);
     fila->setSpacing(6);
-    auto* i = new QLabel(f);
+    auto* i = new Etiqueta(f);
     i->setPixmap(icono.pixmap(18, 18));
     fila->addWidget(i);
-    texto = new QLabel(f);
+    texto = new Etiqueta(f);
     texto->setObjectName(nombre + QStringLiteral("Texto"));
     texto->setMaximumWidth(150);
     fila->addWidget(texto);
@@ -127,7 +128,7 @@ QWidget* CarritoLateral::_cabecera()
     auto* fila = new QHBoxLayout(w);
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(4);
-    auto* titulo = new QLabel(QStringLiteral("Carrito"), w);
+    auto* titulo = new Etiqueta(QStringLiteral("Carrito"), w);
     titulo->setProperty("rol", QStringLiteral("tituloCarrito"));
     fila->addWidget(titulo);
     fila->addStretch();
@@ -167,7 +168,7 @@ QWidget* CarritoLateral::_vacio()
     auto* caja = new QVBoxLayout(w);
     caja->setSpacing(8);
     caja->addStretch();
-    auto* logo = new QLabel(w);
+    auto* logo = new Etiqueta(w);
     logo->setObjectName(QStringLiteral("logoCarritoVacio"));
     const QPixmap pm(QStringLiteral(":/imagenes/logo_tarin.png"));
     logo->setPixmap(pm.isNull() ? IconosVenta::caja(72)
@@ -175,11 +176,11 @@ QWidget* CarritoLateral::_vacio()
     if (!pm.isNull()) logo->setScaledContents(true);
     logo->setFixedSize(72, 72);
     caja->addWidget(logo, 0, Qt::AlignHCenter);
-    auto* titulo = new QLabel(QStringLiteral("Empieza a vender"), w);
+    auto* titulo = new Etiqueta(QStringLiteral("Empieza a vender"), w);
     titulo->setProperty("rol", QStringLiteral("tituloCarrito"));
     titulo->setAlignment(Qt::AlignCenter);
     caja->addWidget(titulo);
-    auto* ayuda = new QLabel(QStringLiteral("Escanea con la pistola o toca un producto para agregarlo"), w);
+    auto* ayuda = new Etiqueta(QStringLiteral("Escanea con la pistola o toca un producto para agregarlo"), w);
     ayuda->setProperty("rol", QStringLiteral("secundario"));
     ayuda->setAlignment(Qt::AlignCenter);
     ayuda->setWordWrap(true);
@@ -188,7 +189,7 @@ QWidget* CarritoLateral::_vacio()
     connect(_esperaVacio, &QPushButton::clicked, this, &CarritoLateral::verEspera);
     caja->addWidget(_esperaVacio, 0, Qt::AlignHCenter);
     caja->addStretch();
-    auto* marca = new QLabel(QStringLiteral("Tarín · tu punto de venta"), w);
+    auto* marca = new Etiqueta(QStringLiteral("Tarín · tu punto de venta"), w);
     marca->setProperty("rol", QStringLiteral("marcaCarrito"));
     marca->setAlignment(Qt::AlignCenter);
     caja->addWidget(marca);
@@ -203,16 +204,16 @@ QWidget* CarritoLateral::_totales()
     caja->setContentsMargins(0, 4, 0, 0);
     caja->setSpacing(0);
     auto* fila = new QHBoxLayout;
-    auto* etiqueta = new QLabel(QStringLiteral("Total"), w);
+    auto* etiqueta = new Etiqueta(QStringLiteral("Total"), w);
     etiqueta->setProperty("rol", QStringLiteral("tituloCarrito"));
     fila->addWidget(etiqueta);
     fila->addStretch();
-    _total = new QLabel(w);
+    _total = new Etiqueta(w);
     _total->setObjectName(QStringLiteral("totalCarrito"));
     _total->setProperty("rol", QStringLiteral("totalCarrito"));
     fila->addWidget(_total);
     caja->addLayout(fila);
-    _itbis = new QLabel(w);
+    _itbis = new Etiqueta(w);
     _itbis->setObjectName(QStringLiteral("itbisCarrito"));
     _itbis->setProperty("rol", QStringLiteral("secundario"));
     _itbis->setAlignment(Qt::AlignRight);

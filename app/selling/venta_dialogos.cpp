@@ -4,6 +4,7 @@
 #include "app/ui/chips.h"
 #include "app/ui/dialogo.h"
 #include "app/ui/dialogo_texto.h"
+#include "app/ui/etiqueta.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,7 +25,7 @@ QCoro::Task<std::optional<double>> pedirDescuentoGlobal(QWidget* anfitrion)
 {
     auto* d = new Dialogo(anfitrion, QStringLiteral("Descuento a toda la venta"));
     d->setObjectName(QStringLiteral("dialogoDescuento"));
-    auto* etiqueta = new QLabel(QStringLiteral("% de descuento"), d);
+    auto* etiqueta = new Etiqueta(QStringLiteral("% de descuento"), d);
     etiqueta->setProperty("rol", QStringLiteral("etiquetaCampo"));
     d->cuerpo()->addWidget(etiqueta);
     auto* fila = new QHBoxLayout;
@@ -34,7 +35,7 @@ QCoro::Task<std::optional<double>> pedirDescuentoGlobal(QWidget* anfitrion)
     campo->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     campo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 .]*")), campo));
     fila->addWidget(campo, 1);
-    auto* sufijo = new QLabel(QStringLiteral("%"), d);
+    auto* sufijo = new Etiqueta(QStringLiteral("%"), d);
     sufijo->setProperty("rol", QStringLiteral("sufijoCampo"));
     fila->addWidget(sufijo);
     d->cuerpo()->addLayout(fila);
@@ -118,10 +119,10 @@ QCoro::Task<EleccionEspera> elegirVentaEnEspera(QWidget* anfitrion, QList<VentaE
         auto* textos = new QVBoxLayout(b);
         textos->setContentsMargins(12, 6, 12, 6);
         textos->setSpacing(2);
-        auto* titulo = new QLabel(v.titulo(), b);
+        auto* titulo = new Etiqueta(v.titulo(), b);
         titulo->setObjectName(QStringLiteral("tituloEspera"));
         titulo->setProperty("rol", QStringLiteral("tituloEspera"));
-        auto* cliente = new QLabel(v.cliente(), b);
+        auto* cliente = new Etiqueta(v.cliente(), b);
         cliente->setObjectName(QStringLiteral("clienteEspera"));
         cliente->setProperty("rol", QStringLiteral("secundario"));
         for (QLabel* l : {titulo, cliente})

@@ -9,6 +9,7 @@
 #include "app/ui/aviso.h"
 #include "app/ui/aviso_error.h"
 #include "app/ui/cargando.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/formulario.h"
 #include "app/ui/marca.h"
 #include "core/platform/ajustes.h"
@@ -45,7 +46,7 @@ PantallaEntrar::PantallaEntrar(QWidget* parent) : Pantalla(parent)
     _bloqueCombo = new QWidget(form);
     auto* cajaCombo = new QVBoxLayout(_bloqueCombo);
     cajaCombo->setContentsMargins(0, 0, 0, 0);
-    auto* etiquetaCombo = new QLabel(QStringLiteral("Tu tienda"), _bloqueCombo);
+    auto* etiquetaCombo = new Etiqueta(QStringLiteral("Tu tienda"), _bloqueCombo);
     etiquetaCombo->setProperty("rol", QStringLiteral("etiquetaCampo"));
     _comboTiendas = new QComboBox(_bloqueCombo);
     _comboTiendas->setObjectName(QStringLiteral("comboTiendas"));
@@ -92,7 +93,7 @@ PantallaEntrar::PantallaEntrar(QWidget* parent) : Pantalla(parent)
     caja->addWidget(_botonEntrar);
 
     caja->addSpacing(8);
-    auto* divisor = new QLabel(QStringLiteral("¿No tienes tienda?"), form);
+    auto* divisor = new Etiqueta(QStringLiteral("¿No tienes tienda?"), form);
     divisor->setProperty("rol", QStringLiteral("secundario"));
     divisor->setAlignment(Qt::AlignCenter);
     caja->addWidget(divisor);
@@ -110,7 +111,7 @@ PantallaEntrar::PantallaEntrar(QWidget* parent) : Pantalla(parent)
     auto* cajaEspera = new QVBoxLayout(espera);
     auto* giro = new Cargando(espera);
     cajaEspera->addWidget(giro, 0, Qt::AlignHCenter);
-    auto* entrando = new QLabel(QStringLiteral("Entrando…"), espera);
+    auto* entrando = new Etiqueta(QStringLiteral("Entrando…"), espera);
     entrando->setObjectName(QStringLiteral("textoEntrando"));
     entrando->setAlignment(Qt::AlignCenter);
     cajaEspera->addWidget(entrando);

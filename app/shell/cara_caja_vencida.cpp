@@ -1,5 +1,6 @@
 #include "app/shell/cara_caja_vencida.h"
 
+#include "app/ui/etiqueta.h"
 #include "core/shell/tarin.h"
 
 #include <QFrame>
@@ -22,16 +23,16 @@ CaraCajaVencida::CaraCajaVencida(const EstadoCaja& e, QWidget* parent) : QWidget
     fuera->addWidget(columna, 0, Qt::AlignHCenter);
     fuera->addStretch();
 
-    auto* icono = new QLabel(QStringLiteral("⏰🔒"), columna);
+    auto* icono = new Etiqueta(QStringLiteral("⏰🔒"), columna);
     icono->setProperty("rol", QStringLiteral("iconoVencida"));
     icono->setAlignment(Qt::AlignCenter);
     caja->addWidget(icono);
-    auto* titulo = new QLabel(QStringLiteral("Caja sin cerrar"), columna);
+    auto* titulo = new Etiqueta(QStringLiteral("Caja sin cerrar"), columna);
     titulo->setObjectName(QStringLiteral("tituloCajaVencida"));
     titulo->setProperty("rol", QStringLiteral("tituloMarino"));
     titulo->setAlignment(Qt::AlignCenter);
     caja->addWidget(titulo);
-    auto* texto = new QLabel(QStringLiteral("Quedó una caja abierta desde el ") + e.fechaApertura +
+    auto* texto = new Etiqueta(QStringLiteral("Quedó una caja abierta desde el ") + e.fechaApertura +
                                  QStringLiteral(" (pudo abrirse en otro dispositivo). Debes cerrarla con su corte "
                                                 "antes de poder vender hoy."),
                              columna);
@@ -47,8 +48,8 @@ CaraCajaVencida::CaraCajaVencida(const EstadoCaja& e, QWidget* parent) : QWidget
     filas->setContentsMargins(16, 12, 16, 12);
     int n = 0;
     const auto fila = [&](const QString& nombre, const QString& valor) {
-        filas->addWidget(new QLabel(nombre, cuadro), n, 0);
-        auto* v = new QLabel(valor, cuadro);
+        filas->addWidget(new Etiqueta(nombre, cuadro), n, 0);
+        auto* v = new Etiqueta(valor, cuadro);
         v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         v->setProperty("rol", QStringLiteral("titulo"));
         filas->addWidget(v, n, 1);

@@ -1,6 +1,7 @@
 #include "app/shell/dialogos_turno.h"
 
 #include "app/ui/dialogo.h"
+#include "app/ui/etiqueta.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -12,7 +13,7 @@ namespace {
 
 QLabel* errorBajoCampo(Dialogo* d)
 {
-    auto* e = new QLabel(d);
+    auto* e = new Etiqueta(d);
     e->setObjectName(QStringLiteral("errorCampo"));
     e->setProperty("rol", QStringLiteral("errorCampo"));
     e->setWordWrap(true);
@@ -23,7 +24,7 @@ QLabel* errorBajoCampo(Dialogo* d)
 
 QLineEdit* campo(Dialogo* d, const QString& etiqueta, const QString& nombre)
 {
-    auto* l = new QLabel(etiqueta, d);
+    auto* l = new Etiqueta(etiqueta, d);
     l->setProperty("rol", QStringLiteral("etiquetaCampo"));
     auto* c = new QLineEdit(d);
     c->setObjectName(nombre);

@@ -1,5 +1,6 @@
 #include "app/shell/fila_funcion.h"
 
+#include "app/ui/etiqueta.h"
 #include "app/ui/interruptor.h"
 #include "app/ui/teclado.h"
 
@@ -12,18 +13,18 @@ QHBoxLayout* filaConIcono(QWidget* w, const QString& icono, const QString& titul
 {
     auto* fila = new QHBoxLayout(w);
     fila->setSpacing(12);
-    auto* baldosa = new QLabel(icono, w);
+    auto* baldosa = new Etiqueta(icono, w);
     baldosa->setProperty("rol", QStringLiteral("baldosaIcono"));
     baldosa->setFixedSize(40, 40);
     baldosa->setAlignment(Qt::AlignCenter);
     fila->addWidget(baldosa);
     auto* textos = new QVBoxLayout;
     textos->setSpacing(2);
-    auto* t = new QLabel(titulo, w);
+    auto* t = new Etiqueta(titulo, w);
     t->setProperty("rol", QStringLiteral("titulo"));
     textos->addWidget(t);
     if (!subtitulo.isEmpty()) {
-        auto* s = new QLabel(subtitulo, w);
+        auto* s = new Etiqueta(subtitulo, w);
         s->setProperty("rol", QStringLiteral("secundario"));
         s->setWordWrap(true);
         textos->addWidget(s);

@@ -11,6 +11,7 @@
 #include "app/shell/recorrido.h"
 #include "app/shell/tab_mas.h"
 #include "app/ui/aviso.h"
+#include "app/ui/etiqueta.h"
 #include "core/checkout/cola_offline.h"
 #include "core/inventory/alerta.h"
 #include "core/platform/ajustes.h"
@@ -34,7 +35,7 @@ QWidget* franja(QWidget* padre, const QString& nombre, QLabel** texto, QVBoxLayo
     auto* fila = new QHBoxLayout(f);
     // 44 de alto con botones de 40: cada franja quita lo menos posible a la pantalla de venta
     fila->setContentsMargins(14, 2, 8, 2);
-    *texto = new QLabel(f);
+    *texto = new Etiqueta(f);
     (*texto)->setObjectName(nombre + QStringLiteral("Texto"));
     fila->addWidget(*texto, 1);
     caja->addWidget(f);

@@ -10,6 +10,7 @@
 #include "app/shell/pantalla_modo_caja.h"
 #include "app/shell/pantalla_proximamente.h"
 #include "app/shell/recorrido.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/tarjeta.h"
 
 #include <QFrame>
@@ -30,7 +31,7 @@ public:
         setMinimumHeight(64);
         QHBoxLayout* fila = filaConIcono(this, icono, titulo, subtitulo);
         fila->setContentsMargins(14, 10, 14, 10);
-        auto* flecha = new QLabel(QStringLiteral("›"), this);
+        auto* flecha = new Etiqueta(QStringLiteral("›"), this);
         flecha->setProperty("rol", QStringLiteral("secundario"));
         fila->addWidget(flecha);
         connect(this, &TarjetaTocable::tocada, this, [this] {
@@ -42,7 +43,7 @@ public:
 
 QLabel* seccion(QVBoxLayout* caja, const QString& titulo)
 {
-    auto* l = new QLabel(titulo.toUpper(), caja->parentWidget());
+    auto* l = new Etiqueta(titulo.toUpper(), caja->parentWidget());
     l->setProperty("rol", QStringLiteral("seccion"));
     caja->addSpacing(10);
     caja->addWidget(l);
@@ -73,10 +74,10 @@ TabMas::TabMas(OdooPtr odoo, QString empresa, QWidget* parent)
     caja->setContentsMargins(16, 18, 16, 18);
     caja->setSpacing(8);
 
-    auto* titulo = new QLabel(QStringLiteral("Más"), columna);
+    auto* titulo = new Etiqueta(QStringLiteral("Más"), columna);
     titulo->setProperty("rol", QStringLiteral("tituloGrande"));
     caja->addWidget(titulo);
-    auto* sub = new QLabel(QStringLiteral("Todas las herramientas de tu tienda"), columna);
+    auto* sub = new Etiqueta(QStringLiteral("Todas las herramientas de tu tienda"), columna);
     sub->setProperty("rol", QStringLiteral("secundario"));
     caja->addWidget(sub);
 
@@ -132,7 +133,7 @@ TabMas::TabMas(OdooPtr odoo, QString empresa, QWidget* parent)
     salir->setObjectName(QStringLiteral("entradaCerrarSesion"));
     salir->alTocar = [this] { tarin::lanzar(_salir()); };
     caja->addWidget(salir);
-    auto* pie = new QLabel(QStringLiteral("Tarín · La inteligencia que cuida tu negocio"), columna);
+    auto* pie = new Etiqueta(QStringLiteral("Tarín · La inteligencia que cuida tu negocio"), columna);
     pie->setProperty("rol", QStringLiteral("secundario"));
     pie->setAlignment(Qt::AlignCenter);
     caja->addSpacing(8);

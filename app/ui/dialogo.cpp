@@ -1,5 +1,6 @@
 #include "app/ui/dialogo.h"
 
+#include "app/ui/etiqueta.h"
 #include "app/ui/teclado.h"
 
 #include <QFrame>
@@ -36,7 +37,7 @@ Dialogo::Dialogo(QWidget* anfitrion, const QString& titulo, int ancho) : Capa(an
     auto* caja = new QVBoxLayout(_tarjeta);
     caja->setContentsMargins(24, 22, 24, 18);
     caja->setSpacing(14);
-    _titulo = new QLabel(titulo, _tarjeta);
+    _titulo = new Etiqueta(titulo, _tarjeta);
     _titulo->setObjectName(QStringLiteral("tituloDialogo"));
     _titulo->setProperty("rol", QStringLiteral("tituloDialogo"));
     _titulo->setWordWrap(true);
@@ -54,7 +55,7 @@ Dialogo::Dialogo(QWidget* anfitrion, const QString& titulo, int ancho) : Capa(an
 
 QLabel* Dialogo::agregarTexto(const QString& texto)
 {
-    auto* l = new QLabel(texto, _tarjeta);
+    auto* l = new Etiqueta(texto, _tarjeta);
     l->setObjectName(QStringLiteral("textoDialogo"));
     l->setWordWrap(true);
     _cuerpo->addWidget(l);

@@ -1,5 +1,6 @@
 #include "app/ui/dialogo_texto.h"
 
+#include "app/ui/etiqueta.h"
 #include "app/ui/teclado.h"
 #include "app/ui/teclado_numerico.h"
 
@@ -59,7 +60,7 @@ DialogoTexto::DialogoTexto(QWidget* anfitrion, const OpcionesTexto& o)
 {
     setObjectName(QStringLiteral("dialogoTexto"));
     if (!o.etiqueta.isEmpty()) {
-        auto* etiqueta = new QLabel(o.etiqueta, _tarjeta);
+        auto* etiqueta = new Etiqueta(o.etiqueta, _tarjeta);
         etiqueta->setObjectName(QStringLiteral("etiquetaTexto"));
         etiqueta->setProperty("rol", QStringLiteral("etiquetaCampo"));
         etiqueta->setWordWrap(true);

@@ -16,3 +16,9 @@ public:
         setText(texto);
     }
 };
+
+// Ayuda emergente con texto de afuera: las ayudas de Qt adivinan marcado; así se muestra tal cual.
+inline QString ayudaPlana(const QString& texto)
+{
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + texto.toHtmlEscaped() + QStringLiteral("</p>");
+}

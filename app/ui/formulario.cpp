@@ -1,4 +1,5 @@
 #include "app/ui/formulario.h"
+#include "app/ui/etiqueta.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -10,7 +11,7 @@ namespace Formulario {
 QLineEdit* campo(QBoxLayout* caja, const QString& etiqueta, const QString& pista, const QString& nombreObjeto)
 {
     auto* padre = caja->parentWidget();
-    auto* e = new QLabel(etiqueta, padre);
+    auto* e = new Etiqueta(etiqueta, padre);
     e->setProperty("rol", QStringLiteral("etiquetaCampo"));
     auto* c = new QLineEdit(padre);
     c->setObjectName(nombreObjeto);

@@ -1,5 +1,6 @@
 #include "app/ui/hoja_inferior.h"
 
+#include "app/ui/etiqueta.h"
 #include "app/ui/teclado.h"
 
 #include <QFrame>
@@ -29,7 +30,7 @@ HojaInferior::HojaInferior(QWidget* anfitrion, const QString& titulo) : Capa(anf
     asa->setFixedSize(40, 4);
     caja->addWidget(asa, 0, Qt::AlignHCenter);
     if (!titulo.isEmpty()) {
-        auto* t = new QLabel(titulo, _panel);
+        auto* t = new Etiqueta(titulo, _panel);
         t->setObjectName(QStringLiteral("tituloHoja"));
         t->setProperty("rol", QStringLiteral("tituloDialogo"));
         t->setWordWrap(true);

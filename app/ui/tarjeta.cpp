@@ -1,5 +1,6 @@
 #include "app/ui/tarjeta.h"
 
+#include "app/ui/etiqueta.h"
 #include "app/ui/teclado.h"
 
 #include <QKeyEvent>
@@ -13,7 +14,7 @@ Tarjeta::Tarjeta(const QString& titulo, QWidget* parent) : QFrame(parent)
     auto* caja = new QVBoxLayout(this);
     caja->setContentsMargins(16, 14, 16, 16);
     caja->setSpacing(10);
-    _titulo = new QLabel(this);
+    _titulo = new Etiqueta(this);
     _titulo->setObjectName(QStringLiteral("tituloTarjeta"));
     _titulo->setProperty("rol", QStringLiteral("tituloTarjeta"));
     _titulo->setWordWrap(true);
