@@ -59,7 +59,7 @@ QCoro::Task<int> medir(int n, bool conFoto, const QString& rutaAjustes)
                       {"uuid", QUuid::createUuid().toString(QUuid::WithoutBraces)}};
         QElapsedTimer t;
         t.start();
-        cola.encolar(r);
+        cola.encolar(r, *odoo);
         encolar.append(t.nsecsElapsed() / 1e6);
     }
     const qint64 tamano = QFileInfo(rutaAjustes).size();

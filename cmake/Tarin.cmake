@@ -1,5 +1,17 @@
 # Utilidades de construcción comunes.
 
+# Cabeceras precompiladas: Qt y QCoro pesan más que el código propio de casi cada archivo. Una por
+# biblioteca. Las pruebas no la reusan: las macros de QtTest cambian con la carpeta de cada una.
+set(TARIN_PCH_BASE
+    <QObject> <QString> <QStringList> <QList> <QHash> <QMap> <QVariant> <QDateTime>
+    <QJsonObject> <QJsonArray> <QJsonValue> <QJsonDocument> <QPointer>
+    <functional> <memory> <optional>)
+set(TARIN_PCH_NUCLEO ${TARIN_PCH_BASE} <QCoroTask>)
+set(TARIN_PCH_SERVIDOR ${TARIN_PCH_BASE} <QSqlQuery> <QSqlDatabase>)
+set(TARIN_PCH_APP ${TARIN_PCH_NUCLEO}
+    <QWidget> <QLabel> <QPushButton> <QLineEdit> <QBoxLayout> <QPainter>)
+set(TARIN_PCH_PRUEBAS ${TARIN_PCH_APP} <QTcpServer> <QTemporaryDir>)
+
 # Prueba QtTest registrada en CTest; corre sin pantalla.
 #   tarin_prueba(NOMBRE FUENTES a.cpp b.cpp LIBS tarin_app ...)
 function(tarin_prueba nombre)

@@ -2,6 +2,7 @@
 
 #include "app/shell/tarin_app.h"
 #include "app/shell/navegador.h"
+#include "app/platform/gestor_ventana.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -81,7 +82,9 @@ int main(int argc, char** argv)
     QWidget ventana;
     ventana.setObjectName(QStringLiteral("ventanaPrincipal"));
     ventana.setWindowTitle(QStringLiteral("tarin"));
-    ventana.setGeometry(10, 10, 1280, 720);
+    // Recortada al área disponible: en una caja de 1024 × 768 o con barra de tareas no se sale de la pantalla.
+    ventana.setGeometry(GestorVentana::geometriaInicial(QRect(10, 10, 1280, 720),
+                                                        QGuiApplication::primaryScreen()->availableGeometry()));
     if (!ventana.winId()) return 1;
 
     arrancarTarin(&ventana, argumentos);

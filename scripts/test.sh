@@ -5,7 +5,14 @@ set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$raiz"
 
+inicio=$SECONDS
+fase() { # nombre: cuánto tardó la fase que termina
+    echo "== $1: $((SECONDS - inicio)) s"
+    inicio=$SECONDS
+}
+
 "$raiz/scripts/instalar-dependencias.sh"
+fase "paquetes"
 
 JOBS="${JOBS:-$(nproc)}"
 # La caché de compilación sirve entre clones distintos del mismo repositorio.
@@ -33,12 +40,16 @@ probar() { # dir
 }
 
 compilar "$NORMAL"
+fase "compilación normal"
 probar "$NORMAL"
+fase "pruebas normales"
 
 compilar "$ASAN" -DTARIN_SANITIZERS=ON
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:exitcode=23:detect_stack_use_after_return=0"
 export LSAN_OPTIONS="suppressions=$raiz/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$raiz/scripts/ubsan.supp"
+fase "compilación con sanitizadores"
 probar "$ASAN"
+fase "pruebas con sanitizadores"
 
 echo "== Todas las pruebas pasaron (normal y con sanitizadores)."

@@ -48,8 +48,7 @@ void crearTienda(Almacen& almacen, const NuevaTienda& tienda,
                                                      {QStringLiteral("password"), tienda.clave},
                                                      {QStringLiteral("company_id"), idEmpresa},
                                                      {QStringLiteral("tarin_admin"), true}});
-        if (tienda.claveTemporal)
-            fijarParametro(env, QStringLiteral("tarin.pw_pendiente"), QStringLiteral("1"));
+        if (tienda.claveTemporal) marcarClaveTemporal(env, idAdmin);
         if (sembrar) sembrar(env, idEmpresa, idAdmin);
     });
 }

@@ -63,7 +63,9 @@ BaseTienda::BaseTienda(const QString& ruta, const QString& nombre)
         throw ErrorOdoo::interno(QStringLiteral("No se pudo abrir la base «%1»: %2").arg(nombre, error));
     }
     ejecutar(QStringLiteral("PRAGMA journal_mode=WAL"));
-    ejecutar(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // FULL: una venta respondida sobrevive a un corte de luz; con NORMAL en WAL podía perderse y su
+    // número de e-CF darse otra vez. Cuesta un fsync por confirmación, nada para una tienda.
+    ejecutar(QStringLiteral("PRAGMA synchronous=FULL"));
     _registrarFunciones();
 }
 

@@ -11,6 +11,8 @@ namespace TarinTienda {
 
 namespace {
 
+constexpr qsizetype idsMaximos = 2000;
+
 ErrorOdoo argumentoInvalido(const QString& metodo, const QString& cual)
 {
     return ErrorOdoo::validacion(QStringLiteral("Argumento «%1» no válido para %2.").arg(cual, metodo));
@@ -42,7 +44,8 @@ qint64 enteroDe(const Llamada& l, int i, const QString& nombre, const QString& m
     const QJsonValue v = l.argumento(i, nombre);
     if (v.isUndefined() || v.isNull() || (v.isBool() && !v.toBool())) return siFalta;
     const double d = v.toDouble(-1);
-    if (!v.isDouble() || d < 0 || d != std::floor(d)) throw argumentoInvalido(metodo, nombre);
+    // Más allá de 2^53 el double ya no es un entero exacto y pasarlo a qint64 sería indefinido.
+    if (!v.isDouble() || d < 0 || d != std::floor(d) || d > 9.0e15) throw argumentoInvalido(metodo, nombre);
     return qint64(d);
 }
 
@@ -54,19 +57,25 @@ QString ordenDe(const Llamada& l, int i, const QString& metodo)
     return v.toString();
 }
 
-QList<qint64> idsDe(const Llamada& l, const QString& metodo)
+} // namespace
+
+QList<qint64> idsDeLlamada(const Llamada& l, const QString& metodo)
 {
     const QJsonValue v = l.argumento(0, QStringLiteral("ids"));
     const QJsonArray lista = v.isArray() ? v.toArray() : QJsonArray{v};
+    // Como las listas de un dominio: más ids de una vez no los pide ninguna pantalla.
+    if (lista.size() > idsMaximos) throw argumentoInvalido(metodo, QStringLiteral("ids"));
     QList<qint64> r;
     for (const QJsonValue& x : lista) {
         const double d = x.toDouble(-1);
-        if (!x.isDouble() || d < 1 || d != std::floor(d))
+        if (!x.isDouble() || d < 1 || d != std::floor(d) || d > 9.0e15)
             throw argumentoInvalido(metodo, QStringLiteral("ids"));
         r << qint64(d);
     }
     return r;
 }
+
+namespace {
 
 // context.active_test = false muestra también los archivados, como en Odoo.
 bool soloActivos(const Llamada& l)
@@ -86,7 +95,8 @@ QJsonArray comoLista(const QList<qint64>& ids)
 QJsonValue generico(Llamada& l, const QString& modelo, const QString& metodo)
 {
     Entorno& env = l.env;
-    if (metodo == QLatin1String("read")) return env.leer(modelo, idsDe(l, metodo), camposDe(l, 1, metodo));
+    if (metodo == QLatin1String("read"))
+        return env.leer(modelo, idsDeLlamada(l, metodo), camposDe(l, 1, metodo));
     if (metodo == QLatin1String("search_read")) {
         const QList<qint64> ids = env.buscar(
             modelo, dominioDe(l, 0, metodo), enteroDe(l, 2, QStringLiteral("offset"), metodo, 0),
@@ -117,7 +127,7 @@ QJsonValue generico(Llamada& l, const QString& modelo, const QString& metodo)
     if (metodo == QLatin1String("write")) {
         const QJsonValue vals = l.argumento(1, QStringLiteral("vals"));
         if (!vals.isObject()) throw argumentoInvalido(metodo, QStringLiteral("vals"));
-        env.escribir(modelo, idsDe(l, metodo), vals.toObject());
+        env.escribir(modelo, idsDeLlamada(l, metodo), vals.toObject());
         return true;
     }
     throw ErrorOdoo{QStringLiteral("builtins.AttributeError"),

@@ -15,6 +15,12 @@ ErrorOdoo dominioInvalido(const QString& detalle)
     return ErrorOdoo::validacion(QStringLiteral("Dominio no válido: %1").arg(detalle));
 }
 
+// Topes de un dominio: ninguna pantalla manda tanto, y más que eso ata el único hilo del servidor o
+// anida el SQL más de lo que SQLite analiza («|» sobre «|» sobre «|»…).
+constexpr qsizetype elementosMaximos = 100;
+constexpr qsizetype valoresMaximos = 1000;
+constexpr qsizetype parametrosMaximos = 2000;
+
 QString columna(const Modelo& m, const Campo& c)
 {
     return QStringLiteral("\"%1\".\"%2\"").arg(m.tabla(), c.nombre);
@@ -37,6 +43,8 @@ public:
         const QString nombre = t.at(0).toString();
         const QString op = t.at(1).toString().toLower();
         const QJsonValue valor = t.at(2);
+        if (valor.isArray() && valor.toArray().size() > valoresMaximos)
+            throw dominioInvalido(QStringLiteral("una lista lleva hasta %1 valores").arg(valoresMaximos));
         const Campo* c = _modelo.buscar(nombre);
         if (!c || c->privado)
             throw ErrorOdoo::validacion(
@@ -267,6 +275,8 @@ bool nombraCampo(const QJsonArray& dominio, const QString& campo)
 FiltroSql compilarDominio(const Registro& registro, const Modelo& modelo, const QJsonArray& dominio,
                           bool soloActivos)
 {
+    if (dominio.size() > elementosMaximos)
+        throw dominioInvalido(QStringLiteral("hasta %1 términos y operadores").arg(elementosMaximos));
     Compilador compilador(registro, modelo);
     // Se recorre de atrás hacia adelante: cada operador prefijo toma los operandos ya compilados.
     QList<FiltroSql> pila;
@@ -309,6 +319,8 @@ FiltroSql compilarDominio(const Registro& registro, const Modelo& modelo, const 
         r.sql += QStringLiteral(" AND ") + activos.sql;
         r.parametros += activos.parametros;
     }
+    if (r.parametros.size() > parametrosMaximos)
+        throw dominioInvalido(QStringLiteral("hasta %1 valores en total").arg(parametrosMaximos));
     return r;
 }
 

@@ -84,8 +84,15 @@ QByteArray reducirImagen(const QImage& imagen, const QByteArray& original, const
 } // namespace
 
 Entorno::Entorno(BaseTienda& base, const Registro& registro, qint64 uid, bool admin)
-    : _base(base), _registro(registro), _uid(uid), _admin(admin)
+    : _base(base), _registro(registro), _uid(uid), _admin(admin), _servidor(uid == 0)
 {
+}
+
+Entorno Entorno::comoServidor() const
+{
+    Entorno e(_base, _registro, _uid, true);
+    e._servidor = true;
+    return e;
 }
 
 const Modelo& Entorno::modelo(const QString& nombre) const
@@ -319,6 +326,9 @@ qint64 Entorno::contar(const QString& nombreModelo, const QJsonArray& dominio, b
 
 void Entorno::_comprobarEscritura(const Modelo& m) const
 {
+    if (m.soloServidorEscribe() && !_servidor)
+        throw ErrorOdoo::acceso(
+            QStringLiteral("«%1» sólo se modifica con las operaciones de la tienda.").arg(m.nombre()));
     if (m.soloAdminEscribe() && !_admin)
         throw ErrorOdoo::acceso(
             QStringLiteral("Sólo un administrador puede modificar «%1».").arg(m.nombre()));

@@ -28,6 +28,9 @@ public:
     const Registro& registro() const { return _registro; }
     qint64 uid() const { return _uid; }
     bool admin() const { return _admin; }
+    // El mismo usuario con los permisos del propio servidor: para que un método propio escriba, con sus
+    // chequeos ya hechos, lo que create/write no dejan tocar.
+    Entorno comoServidor() const;
 
     // Lanza ErrorOdoo si el modelo no guarda registros.
     const Modelo& modelo(const QString& nombre) const;
@@ -68,6 +71,7 @@ private:
     const Registro& _registro;
     qint64 _uid;
     bool _admin;
+    bool _servidor;
 };
 
 } // namespace TarinTienda

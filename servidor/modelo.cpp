@@ -70,6 +70,11 @@ QVariant Campo::aColumna(const QJsonValue& valor, const QString& modelo) const
         if (!valor.isString()) throw valorInvalido(modelo, nombre);
         // Odoo lee un texto vacío como false: se guarda como ausente.
         const QString t = valor.toString();
+        if (t.size() > (tipo == TipoCampo::Caracter ? caracterMaximo : textoMaximo))
+            throw ErrorOdoo::validacion(
+                QStringLiteral("«%1» de «%2» es demasiado largo (hasta %3 caracteres).")
+                    .arg(nombre, modelo)
+                    .arg(tipo == TipoCampo::Caracter ? caracterMaximo : textoMaximo));
         return t.isEmpty() ? QVariant() : QVariant(t);
     }
     case TipoCampo::Seleccion:
@@ -83,9 +88,13 @@ QVariant Campo::aColumna(const QJsonValue& valor, const QString& modelo) const
             throw valorInvalido(modelo, nombre);
         return qint64(d);
     }
-    case TipoCampo::Decimal:
-        if (!valor.isDouble()) throw valorInvalido(modelo, nombre);
-        return valor.toDouble();
+    case TipoCampo::Decimal: {
+        const double d = valor.toDouble();
+        // JSON no trae NaN ni infinito, pero 1e308 sí: cabe en un double y rompe cualquier suma.
+        if (!valor.isDouble() || !std::isfinite(d) || d < minimo || d > maximo)
+            throw valorInvalido(modelo, nombre);
+        return d;
+    }
     case TipoCampo::Fecha: {
         const QDate f = QDate::fromString(valor.toString(), Qt::ISODate);
         if (!valor.isString() || !f.isValid()) throw valorInvalido(modelo, nombre);
@@ -231,6 +240,13 @@ Modelo& Modelo::ordenPorDefecto(QString orden)
 Modelo& Modelo::nombreVisible(QString campo)
 {
     _campoNombre = std::move(campo);
+    return *this;
+}
+
+Modelo& Modelo::escrituraSoloServidor()
+{
+    _soloServidor = true;
+    _soloAdmin = true;
     return *this;
 }
 

@@ -50,6 +50,15 @@ struct Campo
     // Imagen reducida que el servidor calcula al guardar la imagen origen (lado mayor hasta ladoImagen).
     QString imagenDe;
     int ladoImagen = 0;
+    // Límites de un decimal; cualquier decimal además debe ser finito y no pasar de decimalMaximo.
+    double minimo = -decimalMaximo;
+    double maximo = decimalMaximo;
+
+    // Ningún monto de la tienda llega a un billón; más allá los centavos dejan de ser exactos.
+    static constexpr double decimalMaximo = 1e12;
+    // Largo de un texto (char) y de un texto largo (text), en caracteres: una carga de megas no es un dato.
+    static constexpr qsizetype caracterMaximo = 1000;
+    static constexpr qsizetype textoMaximo = 20000;
 
     Campo& obligatorio()
     {
@@ -69,6 +78,12 @@ struct Campo
     Campo& irrepetible()
     {
         unico = true;
+        return *this;
+    }
+    Campo& entre(double desde, double hasta)
+    {
+        minimo = desde;
+        maximo = hasta;
         return *this;
     }
     Campo& conDefecto(QJsonValue valor)
@@ -151,6 +166,10 @@ public:
     const QString& campoPrefijo() const { return _campoPrefijo; }
     Modelo& escrituraSoloAdmin();
     bool soloAdminEscribe() const { return _soloAdmin; }
+    // Ni un administrador lo escribe con create/write: sólo los métodos propios del servidor, que
+    // llevan sus chequeos (una deuda, el soporte de una transferencia).
+    Modelo& escrituraSoloServidor();
+    bool soloServidorEscribe() const { return _soloServidor; }
     Modelo& alGuardar(Preparador preparador);
     const Preparador& preparador() const { return _preparador; }
     Modelo& trasCrear(TrasCrear gancho);
@@ -173,6 +192,7 @@ private:
     QString _delegacion;
     bool _delegacionHecha = false;
     bool _soloAdmin = false;
+    bool _soloServidor = false;
     Preparador _preparador;
     TrasCrear _trasCrear;
 };

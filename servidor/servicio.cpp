@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QRegularExpression>
 
 #ifndef TARIN_VERSION
 #define TARIN_VERSION "0.0.0"
@@ -24,6 +25,10 @@ const QStringList giros{QStringLiteral("ferreteria"), QStringLiteral("supermerca
 const QStringList opcionesTienda{QStringLiteral("comanda"), QStringLiteral("credito")};
 // Un formulario de alta no trae textos largos; lo que pase de aquí no es una solicitud de verdad.
 constexpr int largoMaximo = 200;
+constexpr qsizetype cuerpoMaximo = 8 * 1024;
+// Freno por dirección: una persona manda una o dos; más es un programa llenando la lista.
+constexpr int solicitudesPorVentana = 5;
+constexpr qint64 ventanaMs = 60 * 60 * 1000;
 
 const Registro& registroServicio()
 {
@@ -49,7 +54,7 @@ Servicio::Respuesta rechazo(const QString& error)
 } // namespace
 
 Servicio::Servicio(const QString& carpetaDatos, const QString& archivoVersion)
-    : _carpeta(carpetaDatos), _archivoVersion(archivoVersion)
+    : _carpeta(carpetaDatos), _archivoVersion(archivoVersion), _porOrigen(solicitudesPorVentana, ventanaMs)
 {
 }
 
@@ -60,16 +65,32 @@ BaseTienda& Servicio::_base()
     if (!_baseServicio) {
         if (!QDir().mkpath(_carpeta))
             throw ErrorOdoo::interno(QStringLiteral("No se pudo crear la carpeta %1.").arg(_carpeta));
-        auto base = std::make_unique<BaseTienda>(QDir(_carpeta).filePath(QStringLiteral("servicio.sqlite")),
-                                                 QStringLiteral("servicio"));
+        const QString ruta = QDir(_carpeta).filePath(QStringLiteral("servicio.sqlite"));
+        // Sólo el dueño lee los datos de contacto; los -wal y -shm de SQLite heredan estos permisos.
+        QFile archivo(ruta);
+        if (!archivo.open(QIODevice::ReadWrite) ||
+            !archivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw ErrorOdoo::interno(QStringLiteral("No se pudo preparar %1.").arg(ruta));
+        archivo.close();
+        auto base = std::make_unique<BaseTienda>(ruta, QStringLiteral("servicio"));
         base->migrar(registroServicio());
         _baseServicio = std::move(base);
     }
     return *_baseServicio;
 }
 
-Servicio::Respuesta Servicio::solicitudTienda(const QByteArray& cuerpo, const QString& origen)
+Servicio::Respuesta Servicio::solicitudTienda(const QByteArray& cuerpo, const QByteArray& tipo,
+                                              const QString& origen)
 {
+    // Sólo JSON: un formulario de otro sitio (text/plain) no llega a guardar nada.
+    if (!tipo.trimmed().toLower().startsWith("application/json"))
+        return rechazo(QStringLiteral("La solicitud debe enviarse como application/json."));
+    if (cuerpo.size() > cuerpoMaximo) return rechazo(QStringLiteral("La solicitud es demasiado grande."));
+    if (_porOrigen.frenado(origen))
+        return {429, QJsonObject{{QStringLiteral("ok"), false},
+                                 {QStringLiteral("error"),
+                                  QStringLiteral("Ya recibimos varias solicitudes desde aquí; te escribimos "
+                                                 "pronto.")}}};
     QJsonParseError e;
     const QJsonDocument doc = QJsonDocument::fromJson(cuerpo, &e);
     if (e.error != QJsonParseError::NoError || !doc.isObject())
@@ -84,6 +105,9 @@ Servicio::Respuesta Servicio::solicitudTienda(const QByteArray& cuerpo, const QS
         if (!v.isString() || texto.isEmpty()) return rechazo(QStringLiteral("Falta «%1».").arg(nombre));
         if (texto.size() > largoMaximo)
             return rechazo(QStringLiteral("«%1» es demasiado largo.").arg(nombre));
+        static const QRegularExpression control(QStringLiteral("[\\x00-\\x1f\\x7f]"));
+        if (texto.contains(control))
+            return rechazo(QStringLiteral("«%1» tiene caracteres no válidos.").arg(nombre));
         valores.insert(nombre, texto);
     }
     const QJsonValue giro = o.value(QStringLiteral("giro"));
@@ -109,6 +133,7 @@ Servicio::Respuesta Servicio::solicitudTienda(const QByteArray& cuerpo, const QS
     BaseTienda& base = _base();
     Entorno env(base, registroServicio(), 0, true);
     base.enTransaccion([&] { env.crear(modeloSolicitud, valores); });
+    _porOrigen.anotar(origen);
     return {200, QJsonObject{{QStringLiteral("ok"), true}}};
 }
 

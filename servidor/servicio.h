@@ -1,5 +1,7 @@
 #pragma once
 
+#include "servidor/freno.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -24,7 +26,8 @@ public:
         int estado;
         QJsonObject cuerpo;
     };
-    Respuesta solicitudTienda(const QByteArray& cuerpo, const QString& origen);
+    // tipo: la cabecera Content-Type; origen: la dirección de quien la manda.
+    Respuesta solicitudTienda(const QByteArray& cuerpo, const QByteArray& tipo, const QString& origen);
     QJsonArray solicitudes();
 
     // Se lee en cada petición, para poder cambiar el archivo sin reiniciar; lanza ErrorOdoo si no vale.
@@ -37,6 +40,8 @@ private:
     QString _carpeta;
     QString _archivoVersion;
     std::unique_ptr<BaseTienda> _baseServicio;
+    // Solicitudes aceptadas por dirección de origen.
+    Freno _porOrigen;
 };
 
 } // namespace TarinTienda

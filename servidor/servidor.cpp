@@ -1,5 +1,6 @@
 #include "servidor/servidor.h"
 
+#include "servidor/contrasenas.h"
 #include "servidor/despacho.h"
 #include "servidor/entorno.h"
 #include "servidor/error_odoo.h"
@@ -30,9 +31,19 @@ namespace {
 
 const QByteArray tipoJson = QByteArrayLiteral("application/json; charset=utf-8");
 const QString rutaAutenticar = QStringLiteral("/web/session/authenticate");
+const QString rutaSalir = QStringLiteral("/web/session/destroy");
 const QString rutaLlamar = QStringLiteral("/web/dataset/call_kw");
 const QString rutaSolicitud = QStringLiteral("/api/tarin/solicitud-tienda");
 const QString rutaVersion = QStringLiteral("/app/version.json");
+
+// Topes del cuerpo, antes de analizarlo: entrar y salir caben de sobra en pocos KB; una llamada lleva a
+// lo sumo una foto de producto o el soporte de una transferencia (15 MB, un tercio más en base64).
+constexpr qsizetype cuerpoEntrarMaximo = 16 * 1024;
+constexpr qsizetype cuerpoLlamadaMaximo = 24 * 1024 * 1024;
+// Freno de claves: cinco fallos seguidos de un login, o treinta desde una dirección, en un cuarto de hora.
+constexpr int fallosPorLogin = 5;
+constexpr int fallosPorOrigen = 30;
+constexpr qint64 ventanaFallosMs = 15 * 60 * 1000;
 
 QHttpServerResponse respuestaJson(const QJsonValue& cuerpo, QHttpServerResponse::StatusCode estado)
 {
@@ -77,6 +88,11 @@ QString cookieSesion(const QHttpServerRequest& peticion)
     return {};
 }
 
+QJsonObject errorInternoGenerico()
+{
+    return ErrorOdoo::interno(QStringLiteral("Error interno del servidor.")).aJson();
+}
+
 QString textoDe(const QJsonObject& o, const QString& nombre)
 {
     const QJsonValue v = o.value(nombre);
@@ -90,7 +106,8 @@ QString textoDe(const QJsonObject& o, const QString& nombre)
 Servidor::Servidor(ConfiguracionServidor configuracion, QObject* parent)
     : QAbstractHttpServer(parent), _configuracion(std::move(configuracion)),
       _almacen(_configuracion.datos, registroTienda()), _sesiones(_configuracion.duracionSesion),
-      _servicio(_configuracion.datos, _configuracion.archivoVersion)
+      _servicio(_configuracion.datos, _configuracion.archivoVersion),
+      _fallosPorLogin(fallosPorLogin, ventanaFallosMs), _fallosPorOrigen(fallosPorOrigen, ventanaFallosMs)
 {
 }
 
@@ -164,21 +181,30 @@ QHttpServerResponse Servidor::_responder(const QHttpServerRequest& peticion)
     const bool post = peticion.method() == QHttpServerRequest::Method::Post;
     const bool get = peticion.method() == QHttpServerRequest::Method::Get;
 
-    if (ruta == rutaAutenticar) return post ? _jsonRpc(peticion, true) : metodoNoPermitido("POST");
+    if (ruta == rutaAutenticar)
+        return post ? _jsonRpc(peticion, Punto::Autenticar) : metodoNoPermitido("POST");
+    if (ruta == rutaSalir) return post ? _jsonRpc(peticion, Punto::Salir) : metodoNoPermitido("POST");
     // Odoo acepta también /web/dataset/call_kw/<modelo>/<método>; manda lo que dice "params".
     if (ruta == rutaLlamar || ruta.startsWith(rutaLlamar + QLatin1Char('/')))
-        return post ? _jsonRpc(peticion, false) : metodoNoPermitido("POST");
+        return post ? _jsonRpc(peticion, Punto::Llamar) : metodoNoPermitido("POST");
     if (ruta == rutaSolicitud) return post ? _solicitudTienda(peticion) : metodoNoPermitido("POST");
     if (ruta == rutaVersion) return get ? _version() : metodoNoPermitido("GET");
     return noEncontrado();
 }
 
-QHttpServerResponse Servidor::_jsonRpc(const QHttpServerRequest& peticion, bool autenticar)
+QHttpServerResponse Servidor::_jsonRpc(const QHttpServerRequest& peticion, Punto punto)
 {
     QJsonObject sobre{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
                       {QStringLiteral("id"), QJsonValue()}};
     QString cookie;
     try {
+        // Sin sesión no se analiza nada: quien no entró no hace trabajar al servidor con su cuerpo.
+        if (punto == Punto::Llamar) {
+            const QString id = cookieSesion(peticion);
+            if (id.isEmpty() || !_sesiones.usar(id)) throw ErrorOdoo::sesionCaducada();
+        }
+        if (peticion.body().size() > (punto == Punto::Llamar ? cuerpoLlamadaMaximo : cuerpoEntrarMaximo))
+            throw ErrorOdoo::peticion(QStringLiteral("La petición es demasiado grande."));
         QJsonParseError e;
         const QJsonDocument doc = QJsonDocument::fromJson(peticion.body(), &e);
         if (e.error != QJsonParseError::NoError)
@@ -191,34 +217,67 @@ QHttpServerResponse Servidor::_jsonRpc(const QHttpServerRequest& peticion, bool 
         const QJsonValue params = o.value(QStringLiteral("params"));
         if (!params.isObject())
             throw ErrorOdoo::peticion(QStringLiteral("Faltan los parámetros («params») de la llamada."));
-        const QJsonValue resultado =
-            autenticar ? _autenticar(params.toObject(), &cookie) : _llamar(peticion, params.toObject());
+        QJsonValue resultado;
+        if (punto == Punto::Autenticar)
+            resultado = _autenticar(params.toObject(), peticion.remoteAddress().toString(), &cookie);
+        else if (punto == Punto::Salir)
+            _sesiones.cerrar(cookieSesion(peticion)); // como Odoo: sin sesión también es éxito
+        else
+            resultado = _llamar(peticion, params.toObject());
         sobre.insert(QStringLiteral("result"), resultado);
     } catch (const ErrorOdoo& e) {
-        if (e.nombre() == QLatin1String("builtins.RuntimeError")) qWarning("tarin-tienda: %s", e.what());
-        sobre.insert(QStringLiteral("error"), e.aJson());
+        // Una falla interna (SQLite, por ejemplo) se anota aquí y al cliente le llega sólo que hubo una:
+        // el texto de la base describe tablas y consultas.
+        if (e.nombre() == QLatin1String("builtins.RuntimeError")) {
+            qWarning("tarin-tienda: %s", e.what());
+            sobre.insert(QStringLiteral("error"), errorInternoGenerico());
+        } else {
+            sobre.insert(QStringLiteral("error"), e.aJson());
+        }
     } catch (const std::exception& e) {
         qWarning("tarin-tienda: %s", e.what());
-        sobre.insert(QStringLiteral("error"), ErrorOdoo::interno(QString::fromUtf8(e.what())).aJson());
+        sobre.insert(QStringLiteral("error"), errorInternoGenerico());
     }
     QHttpServerResponse r = respuestaJson(sobre, QHttpServerResponse::StatusCode::Ok);
-    if (!cookie.isEmpty())
+    if (!cookie.isEmpty()) {
+        // Lax: otro sitio no manda la cookie en un POST; Secure bajo HTTPS, para que nunca viaje en claro.
+        const bool tls = !_configuracion.certificado.isEmpty();
         r.addHeader(QByteArrayLiteral("Set-Cookie"),
-                    QStringLiteral("session_id=%1; Path=/; HttpOnly").arg(cookie).toLatin1());
+                    QStringLiteral("session_id=%1; Path=/; HttpOnly; SameSite=Lax%2")
+                        .arg(cookie, tls ? QStringLiteral("; Secure") : QString())
+                        .toLatin1());
+    }
     return r;
 }
 
-QJsonValue Servidor::_autenticar(const QJsonObject& params, QString* cookie)
+QJsonValue Servidor::_autenticar(const QJsonObject& params, const QString& origen, QString* cookie)
 {
     const QJsonValue db = params.value(QStringLiteral("db"));
     if (!db.isString() || db.toString().isEmpty())
         throw ErrorOdoo::usuario(QStringLiteral("Falta la base de datos («db»)."));
     const QString login = params.value(QStringLiteral("login")).toString();
     const QString clave = params.value(QStringLiteral("password")).toString();
+    // Frenado, se contesta como una clave errada y sin gastar PBKDF2: ni la clave buena entra hasta que
+    // pasa la ventana.
+    const QString porLogin = db.toString() + QLatin1Char('\n') + login;
+    if (_fallosPorLogin.frenado(porLogin) || _fallosPorOrigen.frenado(origen))
+        throw ErrorOdoo::accesoDenegado();
+    const auto fallo = [&] {
+        _fallosPorLogin.anotar(porLogin);
+        _fallosPorOrigen.anotar(origen);
+        return ErrorOdoo::accesoDenegado();
+    };
+    // Una tienda que no existe se contesta como una clave errada, y con la misma demora: así no se
+    // averigua qué tiendas hay.
+    if (!_almacen.existe(db.toString())) {
+        verificacionSimulada(clave);
+        throw fallo();
+    }
     BaseTienda& base = _almacen.abrir(db.toString());
     Entorno env(base, registroTienda(), 0, true);
     const auto usuario = autenticar(env, login, clave);
-    if (!usuario) throw ErrorOdoo::accesoDenegado();
+    if (!usuario) throw fallo();
+    _fallosPorLogin.olvidar(porLogin);
     *cookie = _sesiones.abrir(base.nombre(), usuario->uid);
     return QJsonObject{
         {QStringLiteral("uid"), usuario->uid},
@@ -254,14 +313,20 @@ QJsonValue Servidor::_llamar(const QHttpServerRequest& peticion, const QJsonObje
         throw ErrorOdoo::sesionCaducada();
     }
     BaseTienda& base = _almacen.abrir(sesion->base);
-    // Los permisos se leen en cada llamada: un usuario desactivado pierde la sesión al instante.
-    QSqlQuery q = base.ejecutar(
-        QStringLiteral("SELECT tarin_admin FROM res_users WHERE id = ? AND active = 1"), {sesion->uid});
-    if (!q.next()) {
+    // Los permisos se leen en cada llamada: un usuario desactivado pierde la sesión al instante. La
+    // consulta se termina aquí: una lectura abierta haría que la transacción de escritura que sigue
+    // fallara al momento («database is locked») en vez de esperar a un comando de administración.
+    std::optional<bool> admin;
+    {
+        QSqlQuery q = base.ejecutar(
+            QStringLiteral("SELECT tarin_admin FROM res_users WHERE id = ? AND active = 1"), {sesion->uid});
+        if (q.next()) admin = q.value(0).toInt() != 0;
+        q.finish();
+    }
+    if (!admin) {
         _sesiones.cerrar(id);
         throw ErrorOdoo::sesionCaducada();
     }
-    const bool admin = q.value(0).toInt() != 0;
 
     const QString modelo = textoDe(params, QStringLiteral("model"));
     const QString metodo = textoDe(params, QStringLiteral("method"));
@@ -271,15 +336,15 @@ QJsonValue Servidor::_llamar(const QHttpServerRequest& peticion, const QJsonObje
     if (!(args.isArray() || args.isUndefined() || args.isNull()) ||
         !(kwargs.isObject() || kwargs.isUndefined() || kwargs.isNull()))
         throw ErrorOdoo::peticion(QStringLiteral("«args» debe ser una lista y «kwargs» un objeto."));
-    Entorno env(base, registroTienda(), sesion->uid, admin);
+    Entorno env(base, registroTienda(), sesion->uid, *admin);
     return despachar(env, _sesiones, id, modelo, metodo, args.toArray(), kwargs.toObject());
 }
 
 QHttpServerResponse Servidor::_solicitudTienda(const QHttpServerRequest& peticion)
 {
     try {
-        const Servicio::Respuesta r =
-            _servicio.solicitudTienda(peticion.body(), peticion.remoteAddress().toString());
+        const Servicio::Respuesta r = _servicio.solicitudTienda(
+            peticion.body(), cabecera(peticion, "Content-Type"), peticion.remoteAddress().toString());
         return respuestaJson(r.cuerpo, static_cast<QHttpServerResponse::StatusCode>(r.estado));
     } catch (const std::exception& e) {
         qWarning("tarin-tienda: %s", e.what());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "servidor/almacen.h"
+#include "servidor/freno.h"
 #include "servidor/servicio.h"
 #include "servidor/sesiones.h"
 
@@ -39,8 +40,14 @@ protected:
 
 private:
     QHttpServerResponse _responder(const QHttpServerRequest& peticion);
-    QHttpServerResponse _jsonRpc(const QHttpServerRequest& peticion, bool autenticar);
-    QJsonValue _autenticar(const QJsonObject& params, QString* cookie);
+    enum class Punto
+    {
+        Autenticar,
+        Salir,
+        Llamar
+    };
+    QHttpServerResponse _jsonRpc(const QHttpServerRequest& peticion, Punto punto);
+    QJsonValue _autenticar(const QJsonObject& params, const QString& origen, QString* cookie);
     QJsonValue _llamar(const QHttpServerRequest& peticion, const QJsonObject& params);
     QHttpServerResponse _solicitudTienda(const QHttpServerRequest& peticion);
     QHttpServerResponse _version();
@@ -49,6 +56,9 @@ private:
     Almacen _almacen;
     Sesiones _sesiones;
     Servicio _servicio;
+    // Inicios de sesión fallidos por tienda y login, y por dirección de origen.
+    Freno _fallosPorLogin;
+    Freno _fallosPorOrigen;
     bool _esVenta = false; // la petición en curso es crear_venta_app
 };
 

@@ -7,6 +7,7 @@
 #include "app/ui/aviso_error.h"
 #include "app/ui/cargando.h"
 #include "app/ui/chips.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/iconos.h"
 #include "app/ui/teclado_numerico.h"
 #include "core/async/espera.h"
@@ -28,7 +29,7 @@ namespace {
 
 QLabel* etiqueta(const QString& texto, const QString& rol, QWidget* padre, bool envolver = true)
 {
-    auto* l = new QLabel(texto, padre);
+    auto* l = new Etiqueta(texto, padre);
     l->setProperty("rol", rol);
     l->setWordWrap(envolver);
     return l;
@@ -116,6 +117,10 @@ QWidget* PantallaCobrar::_bloqueEfectivo()
     _campoRecibido->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]*\\.?[0-9]*")), _campoRecibido));
     connect(_campoRecibido, &QLineEdit::textChanged, this, &PantallaCobrar::_refrescar);
+    // Enter en el recibido, el último campo del efectivo, cobra.
+    connect(_campoRecibido, &QLineEdit::returnPressed, this, [this] {
+        if (!_cobrando) tarin::lanzar(_cobrar());
+    });
     fila->addWidget(_campoRecibido, 1);
     _vueltoFalta = etiqueta({}, QStringLiteral("vuelto"), w, false);
     _vueltoFalta->setObjectName(QStringLiteral("vueltoFalta"));
@@ -127,9 +132,9 @@ QWidget* PantallaCobrar::_bloqueEfectivo()
     _sugerencias->agregar(QStringLiteral("Exacto"), total());
     for (double s : Cobro::sugerenciasEfectivo(total()))
         _sugerencias->agregar(Tarin::pesos(s), s);
-    connect(_sugerencias, &Chips::seleccionCambiada, this, [this](const QList<int>& sel) {
-        if (sel.isEmpty()) return;
-        _campoRecibido->setText(Cobro::dosDecimales(_sugerencias->valor(sel.first()).toDouble()));
+    // Cada toque pone su monto, también el del chip ya elegido tras cambiar el campo a mano.
+    connect(_sugerencias, &Chips::tocado, this, [this](int i) {
+        _campoRecibido->setText(Cobro::dosDecimales(_sugerencias->valor(i).toDouble()));
     });
     v->addWidget(_sugerencias);
 
@@ -179,6 +184,11 @@ QWidget* PantallaCobrar::_bloqueCredito()
     _campoWhatsapp->setPlaceholderText(QStringLiteral("809 000 0000"));
     _campoWhatsapp->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     v->addWidget(_campoWhatsapp);
+    // Enter pasa del nombre al WhatsApp; en el WhatsApp, el último campo, cobra.
+    connect(_campoNombre, &QLineEdit::returnPressed, _campoWhatsapp, [this] { _campoWhatsapp->setFocus(); });
+    connect(_campoWhatsapp, &QLineEdit::returnPressed, this, [this] {
+        if (!_cobrando) tarin::lanzar(_cobrar());
+    });
     v->addWidget(etiqueta(QStringLiteral("Obligatorio: sirve para recordarle el pago por WhatsApp."),
                           QStringLiteral("secundario"), w));
     auto* fila = new QHBoxLayout;
@@ -213,7 +223,7 @@ QWidget* PantallaCobrar::_bloqueTransferencia()
     _vistaSoporte = new QWidget(w);
     auto* g = new QHBoxLayout(_vistaSoporte);
     g->setContentsMargins(0, 0, 0, 0);
-    _imagenSoporte = new QLabel(_vistaSoporte);
+    _imagenSoporte = new Etiqueta(_vistaSoporte);
     _imagenSoporte->setObjectName(QStringLiteral("imagenSoporte"));
     _imagenSoporte->setFixedHeight(180);
     _imagenSoporte->setMinimumWidth(120);
@@ -266,7 +276,7 @@ QWidget* PantallaCobrar::_bloqueFiscal()
     // El nombre encontrado lleva delante una marca verde.
     auto* filaResultado = new QHBoxLayout;
     filaResultado->setSpacing(6);
-    _marcaRnc = new QLabel(w);
+    _marcaRnc = new Etiqueta(w);
     _marcaRnc->setObjectName(QStringLiteral("marcaRnc"));
     _marcaRnc->setPixmap(Iconos::imagen(Icono::listo, Colores::verde, 18));
     _marcaRnc->hide();
@@ -365,10 +375,15 @@ QWidget* PantallaCobrar::_formaAncha()
     area->setWidget(c2);
     h->addWidget(area, 1);
 
-    // 3: cliente, factura, propina y bloque fiscal
-    auto* c3 = new QFrame(w);
+    // 3: cliente, factura, propina y bloque fiscal; se desplaza si no cabe en una caja baja
+    auto* area3 = new QScrollArea(w);
+    area3->setObjectName(QStringLiteral("areaFiscal"));
+    area3->setWidgetResizable(true);
+    area3->setFrameShape(QFrame::NoFrame);
+    area3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area3->setFixedWidth(320);
+    auto* c3 = new QFrame;
     c3->setProperty("rol", QStringLiteral("tarjeta"));
-    c3->setFixedWidth(320);
     auto* v3 = columna(c3, 16, 10);
     auto* cliente = etiqueta(_venta.partnerNombre.value_or(QStringLiteral("Consumidor Final")),
                              QStringLiteral("clienteCobro"), c3, false);
@@ -394,7 +409,8 @@ QWidget* PantallaCobrar::_formaAncha()
     _notaSinEcf->setObjectName(QStringLiteral("notaSinEcf"));
     v3->addWidget(_notaSinEcf);
     v3->addStretch();
-    h->addWidget(c3);
+    area3->setWidget(c3);
+    h->addWidget(area3);
     return w;
 }
 
@@ -483,8 +499,8 @@ void PantallaCobrar::_refrescar()
     if (v) {
         _vueltoFalta->setText(QStringLiteral("Vuelto ") + Tarin::pesos(*v));
         _vueltoFalta->setProperty("rol", QStringLiteral("vuelto"));
-    } else if (r > 0 && r < total()) {
-        _vueltoFalta->setText(QStringLiteral("Falta ") + Tarin::pesos(total() - r));
+    } else if (r > 0 && Cobro::falta(r, total()) > 0) {
+        _vueltoFalta->setText(QStringLiteral("Falta ") + Tarin::pesos(Cobro::falta(r, total())));
         _vueltoFalta->setProperty("rol", QStringLiteral("falta"));
     } else {
         _vueltoFalta->clear();

@@ -147,6 +147,10 @@ QCoro::Task<> PantallaCobrar::_cobrar()
     const std::optional<int> cajero = _cajeroId;
     const QString uuid = _uuid;
 
+    // El registro de la cola se arma antes de mandar: si la pantalla muere mientras tanto y la venta
+    // falla por red, se encola igual con lo que ya se tenía.
+    const QJsonObject registro = _registroCola();
+
     std::optional<ResultadoVenta> resultado;
     std::exception_ptr fallo;
     try {
@@ -161,6 +165,12 @@ QCoro::Task<> PantallaCobrar::_cobrar()
     }
     if (!vivo) {
         // La pantalla se cerró a mitad: una venta sin red no se pierde igual
+        if (!resultado && ColaOffline::esErrorDeRed(fallo)) {
+            try {
+                ColaOffline::de().encolar(registro, *odoo);
+            } catch (...) {
+            }
+        }
         co_return;
     }
     if (resultado) {
@@ -170,7 +180,8 @@ QCoro::Task<> PantallaCobrar::_cobrar()
     }
     if (ColaOffline::esErrorDeRed(fallo)) {
         try {
-            _guardarOffline();
+            // En disco antes de mostrar la venta hecha
+            ColaOffline::de().encolar(registro, *odoo);
         } catch (...) {
             // El almacén no escribió: la venta sigue en pantalla
             _cobrando = false;
@@ -187,7 +198,7 @@ QCoro::Task<> PantallaCobrar::_cobrar()
     _refrescar();
 }
 
-void PantallaCobrar::_guardarOffline()
+QJsonObject PantallaCobrar::_registroCola() const
 {
     QJsonObject r;
     r.insert(QStringLiteral("ts"), Reloj::de().ahora().toMSecsSinceEpoch());
@@ -207,8 +218,7 @@ void PantallaCobrar::_guardarOffline()
     else
         r.insert(QStringLiteral("credito"), QJsonValue());
     r.insert(QStringLiteral("uuid"), _uuid);
-    // En disco antes de mostrar la venta hecha
-    ColaOffline::de().encolar(r);
+    return r;
 }
 
 void PantallaCobrar::_terminar(const DatosRecibo& recibo, bool sinConexion)
@@ -305,10 +315,19 @@ void PantallaCobrar::keyPressEvent(QKeyEvent* e)
     // Con un diálogo u hoja encima, las teclas son de esa capa
     const auto capas = findChildren<Capa*>();
     const bool capaAbierta = std::any_of(capas.begin(), capas.end(), [](Capa* c) { return c->isVisible(); });
+    // Enter y Escape son de la pantalla solo cuando el foco es suyo: dentro de un campo, Enter es del
+    // campo (cada uno sabe qué hace con él) y Escape solo le quita el foco, sin tirar lo escrito.
+    QWidget* foco = QApplication::focusWidget();
+    const bool enCampo = foco && foco != this && isAncestorOf(foco) && qobject_cast<QLineEdit*>(foco);
+    if (!capaAbierta && enCampo) {
+        if (e->key() == Qt::Key_Escape) {
+            setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;
+    }
     if (!capaAbierta) {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-            // En el campo del RNC, Enter busca
-            if (QApplication::focusWidget() == _campoRnc) return;
             if (!_cobrando) tarin::lanzar(_cobrar());
             return;
         }

@@ -9,6 +9,7 @@
 #include "core/server/odoo.h"
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QPointer>
 
 #include <optional>
@@ -67,7 +68,8 @@ private:
     QCoro::Task<> _cargarEcf();
     QCoro::Task<> _cargarEmpresa();
     QCoro::Task<> _elegirSoporte();
-    void _guardarOffline();
+    // La venta tal como la guarda la cola sin conexión.
+    QJsonObject _registroCola() const;
     void _terminar(const DatosRecibo& recibo, bool sinConexion);
 
     void _crearBloques();

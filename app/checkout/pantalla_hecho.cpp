@@ -3,6 +3,7 @@
 #include "app/checkout/marcas_cobro.h"
 #include "app/printing/compartir_recibo.h"
 #include "app/printing/imprimir.h"
+#include "app/ui/etiqueta.h"
 #include "core/async/espera.h"
 #include "core/printing/impresora_red.h"
 #include "core/shell/tarin.h"
@@ -18,7 +19,7 @@
 namespace {
 QLabel* etiqueta(const QString& texto, const QString& rol, const QString& nombre, QWidget* padre)
 {
-    auto* l = new QLabel(texto, padre);
+    auto* l = new Etiqueta(texto, padre);
     l->setProperty("rol", rol);
     l->setObjectName(nombre);
     l->setWordWrap(true);
@@ -39,7 +40,7 @@ PantallaHecho::PantallaHecho(DatosRecibo recibo, bool sinConexion, QWidget* pare
     auto* v = new QVBoxLayout(col);
     v->setSpacing(14);
 
-    auto* marca = new QLabel(col);
+    auto* marca = new Etiqueta(col);
     marca->setObjectName(QStringLiteral("marcaHecho"));
     marca->setProperty("marca", _sinConexion ? QStringLiteral("nube") : QStringLiteral("visto"));
     marca->setPixmap(_sinConexion ? MarcasCobro::sinConexion(96) : MarcasCobro::hecho(96));
@@ -60,22 +61,22 @@ PantallaHecho::PantallaHecho(DatosRecibo recibo, bool sinConexion, QWidget* pare
     fiscal->setProperty("emitido", _recibo.venta.tieneECF());
     auto* fh = new QHBoxLayout(fiscal);
     fh->setContentsMargins(14, 12, 14, 12);
-    auto* icono = new QLabel(fiscal);
+    auto* icono = new Etiqueta(fiscal);
     icono->setPixmap(_recibo.venta.tieneECF() ? MarcasCobro::verificado(28) : MarcasCobro::recibo(28));
     fh->addWidget(icono, 0, Qt::AlignTop);
     auto* fv = new QVBoxLayout;
     if (_recibo.venta.tieneECF()) {
-        auto* t = new QLabel(QStringLiteral("Comprobante fiscal e-CF"), fiscal);
+        auto* t = new Etiqueta(QStringLiteral("Comprobante fiscal e-CF"), fiscal);
         t->setProperty("rol", QStringLiteral("filaFuerte"));
         fv->addWidget(t);
-        auto* n = new QLabel(*_recibo.venta.encf + QStringLiteral("  ·  ") +
+        auto* n = new Etiqueta(*_recibo.venta.encf + QStringLiteral("  ·  ") +
                                  _recibo.venta.estadoDgii.value_or(QStringLiteral("enviado a la DGII")),
                              fiscal);
         n->setObjectName(QStringLiteral("textoFiscal"));
         n->setTextInteractionFlags(Qt::TextSelectableByMouse);
         fv->addWidget(n);
     } else {
-        auto* m = new QLabel(_recibo.venta.ecfMensaje.value_or(
+        auto* m = new Etiqueta(_recibo.venta.ecfMensaje.value_or(
                                  QStringLiteral("Comprobante e-CF: se emite cuando la tienda tenga su RNC configurado.")),
                              fiscal);
         m->setObjectName(QStringLiteral("textoFiscal"));

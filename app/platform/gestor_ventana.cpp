@@ -15,6 +15,16 @@ GestorVentana* GestorVentana::de() { return gGestor; }
 
 void GestorVentana::instalar(GestorVentana* g) { gGestor = g; }
 
+QRect GestorVentana::geometriaInicial(const QRect& pedida, const QRect& disponible)
+{
+    if (disponible.isEmpty()) return pedida;
+    QRect r(pedida.topLeft(), pedida.size().boundedTo(disponible.size()));
+    // El origen dentro del área; si no cabe con él, se corre hacia arriba y a la izquierda
+    r.moveLeft(qBound(disponible.left(), r.left(), disponible.right() - r.width() + 1));
+    r.moveTop(qBound(disponible.top(), r.top(), disponible.bottom() - r.height() + 1));
+    return r;
+}
+
 void GestorVentana::ocultarBarraTitulo()
 {
     if (!_ventana) return;

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 // Operaciones del gestor de ventanas sobre la ventana principal.
@@ -22,6 +23,10 @@ public:
     bool cierrePrevenido() const { return _prevenido; }
     // Cierra de verdad, aunque el cierre esté prevenido.
     void destruir();
+
+    // La geometría pedida recortada al área disponible de la pantalla (sin barras de tareas): la
+    // ventana nunca pide más de lo que hay.
+    static QRect geometriaInicial(const QRect& pedida, const QRect& disponible);
 
     static GestorVentana* de();
     static void instalar(GestorVentana* g);

@@ -4,6 +4,7 @@
 #include "app/shell/pantalla.h"
 #include "app/shell/recorrido.h"
 #include "app/ui/barra_app.h"
+#include "app/ui/etiqueta.h"
 #include "core/printing/fecha_recibo.h"
 #include "core/shell/tarin.h"
 
@@ -22,7 +23,7 @@ namespace {
 QLabel* etiqueta(const QString& texto, QWidget* padre, const char* nombre = nullptr,
                  const char* rol = nullptr)
 {
-    auto* l = new QLabel(texto, padre);
+    auto* l = new Etiqueta(texto, padre);
     if (nombre) l->setObjectName(QString::fromLatin1(nombre));
     if (rol) l->setProperty("rol", QString::fromLatin1(rol));
     return l;
@@ -45,12 +46,12 @@ QFrame* regla(QWidget* padre)
 }
 
 // Una línea de texto que se corta con "…" al ancho que le toca; el texto entero queda en la ayuda.
-class EtiquetaCortada : public QLabel
+class EtiquetaCortada : public Etiqueta
 {
 public:
-    EtiquetaCortada(const QString& texto, QWidget* padre) : QLabel(texto, padre), _completo(texto)
+    EtiquetaCortada(const QString& texto, QWidget* padre) : Etiqueta(texto, padre), _completo(texto)
     {
-        setToolTip(texto);
+        setToolTip(ayudaPlana(texto));
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
 

@@ -1,6 +1,7 @@
 #include "app/register/dialogo_cajero.h"
 
 #include "app/ui/cargando.h"
+#include "app/ui/etiqueta.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +14,7 @@ namespace {
 
 QLabel* errorDeCampo(const QString& nombre, QWidget* padre)
 {
-    auto* l = new QLabel(padre);
+    auto* l = new Etiqueta(padre);
     l->setObjectName(nombre);
     l->setProperty("rol", QStringLiteral("errorCampo"));
     l->setWordWrap(true);
@@ -36,7 +37,7 @@ DialogoCajero::DialogoCajero(QWidget* anfitrion, OdooPtr odoo, std::optional<Caj
     setObjectName(QStringLiteral("dialogoCajero"));
     QWidget* tarjeta = _tarjeta;
 
-    auto* etiquetaNombre = new QLabel(QStringLiteral("Nombre"), tarjeta);
+    auto* etiquetaNombre = new Etiqueta(QStringLiteral("Nombre"), tarjeta);
     etiquetaNombre->setProperty("rol", QStringLiteral("etiquetaCampo"));
     _nombre = new QLineEdit(tarjeta);
     _nombre->setObjectName(QStringLiteral("campoNombreCajero"));
@@ -45,7 +46,7 @@ DialogoCajero::DialogoCajero(QWidget* anfitrion, OdooPtr odoo, std::optional<Caj
     etiquetaNombre->setBuddy(_nombre);
     _errorNombre = errorDeCampo(QStringLiteral("errorNombreCajero"), tarjeta);
 
-    auto* etiquetaPin = new QLabel(QStringLiteral("PIN (lo teclea en la caja)"), tarjeta);
+    auto* etiquetaPin = new Etiqueta(QStringLiteral("PIN (lo teclea en la caja)"), tarjeta);
     etiquetaPin->setProperty("rol", QStringLiteral("etiquetaCampo"));
     // Siempre vacío al empezar: el PIN guardado nunca se muestra.
     _pin = new QLineEdit(tarjeta);

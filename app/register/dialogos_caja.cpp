@@ -3,6 +3,7 @@
 #include "app/register/piezas_caja.h"
 #include "app/ui/aviso.h"
 #include "app/ui/dialogo.h"
+#include "app/ui/etiqueta.h"
 #include "core/register/arqueo.h"
 #include "core/shell/tarin.h"
 
@@ -69,6 +70,7 @@ OpcionesCerrarCaja OpcionesCerrarCaja::cajaVencida(const EstadoCaja& estado, std
     OpcionesCerrarCaja o;
     o.titulo = QStringLiteral("Cerrar caja del ") + estado.fechaApertura;
     o.cajeroId = cajeroId;
+    o.sesion = estado.sesion;
     o.textoCancelar = QStringLiteral("Ahora no");
     o.descartable = false;
     return o;
@@ -78,6 +80,7 @@ OpcionesCerrarCaja OpcionesCerrarCaja::auditoria(const CajaCajero& caja)
 {
     OpcionesCerrarCaja o;
     o.titulo = QStringLiteral("Cerrar caja de ") + caja.cajero;
+    o.sesion = caja.estado.sesion;
     if (!caja.estado.deHoy) o.lineaExtra = QStringLiteral("Abierta desde el ") + caja.estado.fechaApertura;
     o.cajeroId = caja.cajeroId;
     o.exito = QStringLiteral("Caja de ") + caja.cajero + QStringLiteral(" cerrada. Corte asentado.");
@@ -94,7 +97,7 @@ QCoro::Task<bool> dialogoAbrirCaja(QWidget* anfitrion, OdooPtr odoo, OpcionesAbr
                                    "cuadrar al cierre."));
     QLineEdit* campo = PiezasCaja::campoMonto(d->cuerpo(), QStringLiteral("Efectivo en caja"),
                                               QStringLiteral("campoFondo"), d);
-    auto* pista = new QLabel(QStringLiteral("Si arranca en cero, déjalo vacío."), d);
+    auto* pista = new Etiqueta(QStringLiteral("Si arranca en cero, déjalo vacío."), d);
     pista->setProperty("rol", QStringLiteral("secundario"));
     d->cuerpo()->addWidget(pista);
     d->agregarBoton(o.textoCancelar, Dialogo::Descartado)->setObjectName(QStringLiteral("botonCancelarCaja"));
@@ -166,6 +169,13 @@ QCoro::Task<bool> dialogoCerrarCaja(QWidget* anfitrion, OdooPtr odoo, EstadoCaja
 
     if (co_await d->respuesta() != kConfirmar) co_return false;
     const std::optional<double> contado = texto ? leerMonto(*texto) : std::nullopt;
+    if (!o.sesion.isEmpty()) {
+        const EstadoCaja ahora = co_await odoo->estadoCaja(o.cajeroId);
+        if (!ahora.abierta || ahora.sesion != o.sesion) {
+            host.aviso(QStringLiteral("Esa caja ya se cerró en otra caja."), Aviso::Info);
+            co_return false;
+        }
+    }
     const std::optional<QString> rechazo = co_await odoo->cerrarCaja(contado, o.cajeroId);
     if (rechazo) {
         host.aviso(*rechazo, Aviso::Error);

@@ -38,6 +38,9 @@ struct OpcionesCerrarCaja
     bool descartable = true;
     // Pide el conteo aunque la caja no maneje efectivo (corte del día sin estado cargado).
     bool conteoSiempre = false;
+    // La sesión que se muestra: antes de cerrar se comprueba que siga siendo la abierta, para no cerrar
+    // con sus cifras otra caja (la de hoy, abierta en otro equipo mientras tanto).
+    QString sesion;
 
     static OpcionesCerrarCaja corteDelDia(bool hayEstado = true);
     // Caja abierta de otro día, al empezar el turno: no se descarta tocando fuera.

@@ -4,6 +4,7 @@
 #include "app/shell/recorrido.h"
 #include "app/ui/barra_app.h"
 #include "app/ui/cargando.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/iconos.h"
 #include "app/ui/tarjeta.h"
 #include "core/shell/tarin.h"
@@ -88,12 +89,12 @@ QWidget* PantallaArqueo::_armarContenido()
     cabecera->setProperty("rol", QStringLiteral("tarjetaOscura"));
     auto* cajaCab = new QVBoxLayout(cabecera);
     cajaCab->setContentsMargins(20, 18, 20, 18);
-    auto* tituloCab = new QLabel(QStringLiteral("Efectivo esperado en caja"), cabecera);
+    auto* tituloCab = new Etiqueta(QStringLiteral("Efectivo esperado en caja"), cabecera);
     tituloCab->setProperty("rol", QStringLiteral("secundario"));
-    _esperado = new QLabel(cabecera);
+    _esperado = new Etiqueta(cabecera);
     _esperado->setObjectName(QStringLiteral("efectivoEsperado"));
     _esperado->setProperty("rol", QStringLiteral("montoGrande"));
-    _desglose = new QLabel(cabecera);
+    _desglose = new Etiqueta(cabecera);
     _desglose->setObjectName(QStringLiteral("desgloseEsperado"));
     _desglose->setProperty("rol", QStringLiteral("secundario"));
     _desglose->setWordWrap(true);
@@ -115,7 +116,7 @@ QWidget* PantallaArqueo::_armarContenido()
     _fondo = agregar(QStringLiteral("Fondo inicial"), QStringLiteral("valorFondo"));
     _cantidad = agregar(QStringLiteral("Ventas contadas"), QStringLiteral("valorCantidad"));
     _sinSesion =
-        new QLabel(QStringLiteral("No hay caja abierta en el POS; se muestra el total de hoy."), resumen);
+        new Etiqueta(QStringLiteral("No hay caja abierta en el POS; se muestra el total de hoy."), resumen);
     _sinSesion->setObjectName(QStringLiteral("notaSinSesion"));
     _sinSesion->setProperty("rol", QStringLiteral("secundario"));
     _sinSesion->setWordWrap(true);
@@ -131,9 +132,9 @@ QWidget* PantallaArqueo::_armarContenido()
     _cuadre->setProperty("rol", QStringLiteral("cuadre"));
     auto* cajaCuadre = new QHBoxLayout(_cuadre);
     cajaCuadre->setContentsMargins(16, 12, 16, 12);
-    _palabra = new QLabel(_cuadre);
+    _palabra = new Etiqueta(_cuadre);
     _palabra->setObjectName(QStringLiteral("palabraCuadre"));
-    _diferencia = new QLabel(_cuadre);
+    _diferencia = new Etiqueta(_cuadre);
     _diferencia->setObjectName(QStringLiteral("montoCuadre"));
     cajaCuadre->addWidget(_palabra, 1);
     cajaCuadre->addWidget(_diferencia);
@@ -207,14 +208,14 @@ void PantallaArqueo::_mostrar(const Arqueo& a)
             f->setContentsMargins(0, 4, 0, 4);
             auto* textos = new QVBoxLayout;
             textos->setSpacing(0);
-            auto* nombre = new QLabel(c.nombre, fila);
+            auto* nombre = new Etiqueta(c.nombre, fila);
             nombre->setProperty("rol", QStringLiteral("valorFila"));
-            auto* linea = new QLabel(c.linea(), fila);
+            auto* linea = new Etiqueta(c.linea(), fila);
             linea->setObjectName(QStringLiteral("lineaPorCajero"));
             linea->setProperty("rol", QStringLiteral("secundario"));
             textos->addWidget(nombre);
             textos->addWidget(linea);
-            auto* total = new QLabel(Tarin::pesos(c.total), fila);
+            auto* total = new Etiqueta(Tarin::pesos(c.total), fila);
             total->setProperty("rol", QStringLiteral("valorFila"));
             f->addLayout(textos, 1);
             f->addWidget(total);

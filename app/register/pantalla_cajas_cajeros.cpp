@@ -6,6 +6,7 @@
 #include "app/ui/aviso.h"
 #include "app/ui/barra_app.h"
 #include "app/ui/cargando.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/iconos.h"
 #include "app/ui/lista_refrescable.h"
 #include "app/ui/tarjeta.h"
@@ -70,7 +71,7 @@ PantallaCajasCajeros::PantallaCajasCajeros(OdooPtr odoo, QWidget* parent)
     columna->setSpacing(12);
     _giro = new Cargando(nullptr, 32);
     columna->addWidget(_giro, 0, Qt::AlignHCenter);
-    _vacio = new QLabel(QStringLiteral("Sin cajas registradas"));
+    _vacio = new Etiqueta(QStringLiteral("Sin cajas registradas"));
     _vacio->setObjectName(QStringLiteral("textoSinCajas"));
     _vacio->setProperty("rol", QStringLiteral("secundario"));
     _vacio->setAlignment(Qt::AlignCenter);
@@ -130,11 +131,11 @@ QWidget* PantallaCajasCajeros::_tarjeta(const CajaCajero& c)
     auto* arriba = new QHBoxLayout;
     arriba->setSpacing(12);
     arriba->addWidget(new IconoCandado(e.abierta, tonoCandado(c.tono()), t));
-    auto* nombre = new QLabel(c.cajero, t);
+    auto* nombre = new Etiqueta(c.cajero, t);
     nombre->setObjectName(QStringLiteral("nombreCaja"));
     nombre->setProperty("rol", QStringLiteral("nombreCajero"));
     arriba->addWidget(nombre, 1);
-    auto* estado = new QLabel(c.etiqueta(), t);
+    auto* estado = new Etiqueta(c.etiqueta(), t);
     estado->setObjectName(QStringLiteral("estadoCaja"));
     PiezasCaja::fijarTono(estado, tonoTexto(c.tono()));
     arriba->addWidget(estado);
@@ -152,7 +153,7 @@ QWidget* PantallaCajasCajeros::_tarjeta(const CajaCajero& c)
         caja->addWidget(PiezasCaja::fila(QStringLiteral("A crédito"), Tarin::pesos(e.credito),
                                          QStringLiteral("valorCredito"), t));
     if (const QString aviso = c.aviso(); !aviso.isEmpty()) {
-        auto* l = new QLabel(aviso, t);
+        auto* l = new Etiqueta(aviso, t);
         l->setObjectName(QStringLiteral("avisoCaja"));
         l->setWordWrap(true);
         PiezasCaja::fijarTono(l, QStringLiteral("error"));

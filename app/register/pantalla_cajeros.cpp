@@ -6,9 +6,11 @@
 #include "app/shell/navegador.h"
 #include "app/shell/recorrido.h"
 #include "app/ui/cargando.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/formulario.h"
 #include "app/ui/iconos.h"
 #include "app/ui/tarjeta.h"
+#include "app/ui/teclado.h"
 #include "app/ui/teclado_numerico.h"
 #include "core/register/entrada_pin.h"
 #include "core/shell/tarin.h"
@@ -29,7 +31,7 @@ constexpr int kAltoLista = 360;
 
 QLabel* etiqueta(const QString& texto, const QString& rol, QWidget* padre, const QString& nombre = {})
 {
-    auto* l = new QLabel(texto, padre);
+    auto* l = new Etiqueta(texto, padre);
     if (!nombre.isEmpty()) l->setObjectName(nombre);
     l->setProperty("rol", rol);
     l->setWordWrap(true);
@@ -44,7 +46,8 @@ PantallaCajeros::PantallaCajeros(OdooPtr odoo, QString empresa, QList<Cajero> ca
       _entrada(new EntradaPin(this))
 {
     setObjectName(QStringLiteral("pantallaCajeros"));
-    setFocusPolicy(Qt::StrongFocus);
+    // En la lista el foco va a las filas; en el PIN, a la pantalla (ver _refrescar).
+    setFocusPolicy(Qt::NoFocus);
     QVBoxLayout* columna = Formulario::columnaCentrada(this, 440);
     columna->addStretch();
     auto* tarjeta = new Tarjeta;
@@ -82,6 +85,7 @@ QWidget* PantallaCajeros::_armarLista()
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setFocusPolicy(Qt::NoFocus);
     auto* lienzo = new QWidget;
     auto* filas = new QVBoxLayout(lienzo);
     filas->setContentsMargins(0, 0, 0, 0);
@@ -97,10 +101,10 @@ QWidget* PantallaCajeros::_armarLista()
         dentro->setContentsMargins(10, 8, 12, 8);
         dentro->setSpacing(12);
         auto* inicial = PiezasCaja::inicial(c.inicial(), fila);
-        auto* nombre = new QLabel(c.nombre, fila);
+        auto* nombre = new Etiqueta(c.nombre, fila);
         nombre->setObjectName(QStringLiteral("nombreFila"));
         nombre->setProperty("rol", QStringLiteral("nombreCajero"));
-        auto* flecha = new QLabel(QStringLiteral("›"), fila);
+        auto* flecha = new Etiqueta(QStringLiteral("›"), fila);
         flecha->setProperty("rol", QStringLiteral("flechaFila"));
         for (QWidget* w :
              {static_cast<QWidget*>(inicial), static_cast<QWidget*>(nombre), static_cast<QWidget*>(flecha)})
@@ -109,6 +113,7 @@ QWidget* PantallaCajeros::_armarLista()
         dentro->addWidget(nombre, 1);
         dentro->addWidget(flecha);
         connect(fila, &QPushButton::clicked, this, [this, i] { _elegir(i); });
+        Teclado::recorrerConFlechas(fila);
         filas->addWidget(fila);
     }
     area->setWidget(lienzo);
@@ -119,6 +124,7 @@ QWidget* PantallaCajeros::_armarLista()
     cambiar->setObjectName(QStringLiteral("botonCambiarTienda"));
     cambiar->setProperty("rol", QStringLiteral("texto"));
     connect(cambiar, &QPushButton::clicked, this, [this] { tarin::lanzar(_cambiarTienda()); });
+    Teclado::activarConEnter(cambiar);
     caja->addWidget(cambiar, 0, Qt::AlignHCenter);
     return pagina;
 }
@@ -138,7 +144,9 @@ QWidget* PantallaCajeros::_armarPin()
     atras->setIcon(Iconos::de(Icono::atras, Colores::navy));
     atras->setIconSize(QSize(24, 24));
     atras->setToolTip(QStringLiteral("Volver a la lista"));
-    atras->setFocusPolicy(Qt::NoFocus);
+    // Con Tab: Escape en el PIN solo lo limpia, así que la lista se alcanza por aquí.
+    atras->setFocusPolicy(Qt::TabFocus);
+    Teclado::activarConEnter(atras);
     connect(atras, &QToolButton::clicked, _entrada, &EntradaPin::volverALista);
     arriba->addWidget(atras);
     arriba->addStretch();
@@ -171,7 +179,9 @@ QWidget* PantallaCajeros::_armarPin()
     auto* pie = new QHBoxLayout;
     _botonEntrar = new QPushButton(QStringLiteral("Entrar"), pagina);
     _botonEntrar->setObjectName(QStringLiteral("botonEntrarPin"));
-    _botonEntrar->setFocusPolicy(Qt::NoFocus);
+    // Toma el foco con Tab; las cifras tecleadas sobre él siguen llegando al PIN.
+    _botonEntrar->setFocusPolicy(Qt::TabFocus);
+    Teclado::activarConEnter(_botonEntrar);
     connect(_botonEntrar, &QPushButton::clicked, this, [this] { tarin::lanzar(_verificar()); });
     _cargando = new Cargando(pagina, 28);
     _cargando->setObjectName(QStringLiteral("cargandoPin"));
@@ -192,6 +202,9 @@ void PantallaCajeros::_elegir(int indice)
 void PantallaCajeros::_refrescar()
 {
     const bool enPin = _entrada->enPin();
+    const bool cambioDeEtapa = enPin != _enPin;
+    _enPin = enPin;
+    setFocusPolicy(enPin ? Qt::StrongFocus : Qt::NoFocus);
     // La etapa oculta no cuenta para el alto de la tarjeta.
     for (int i = 0; i < _etapas->count(); ++i)
         _etapas->widget(i)->setSizePolicy(QSizePolicy::Preferred,
@@ -208,13 +221,37 @@ void PantallaCajeros::_refrescar()
         _cargando->iniciar();
     else
         _cargando->detener();
+    // De vuelta en la lista, el foco a la primera fila para seguir con el teclado.
+    if (cambioDeEtapa && !enPin && isVisible()) _enfocarLista();
+}
+
+void PantallaCajeros::_enfocarLista()
+{
+    if (QWidget* primera = Teclado::primeroEnfocable(_etapas->widget(0))) primera->setFocus(Qt::TabFocusReason);
+}
+
+void PantallaCajeros::focusInEvent(QFocusEvent* e)
+{
+    Pantalla::focusInEvent(e);
+    // En la lista la pantalla no toma el foco: lo pasa a la primera fila.
+    if (!_entrada->enPin())
+        _enfocarLista();
+    else
+        _puntos->fijarFoco(true);
+}
+
+void PantallaCajeros::focusOutEvent(QFocusEvent* e)
+{
+    Pantalla::focusOutEvent(e);
+    _puntos->fijarFoco(false);
 }
 
 void PantallaCajeros::keyPressEvent(QKeyEvent* e)
 {
     switch (_entrada->tecla(e->key(), e->text())) {
     case EntradaPin::Tecla::Ignorada:
-        Pantalla::keyPressEvent(e);
+        // Sin Escape de vuelta (no se sale con "atrás"); Enter sobre un botón ya lo pulsó el botón.
+        QWidget::keyPressEvent(e);
         return;
     case EntradaPin::Tecla::Verificar:
         tarin::lanzar(_verificar());

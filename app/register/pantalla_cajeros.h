@@ -28,12 +28,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     QWidget* _armarLista();
     QWidget* _armarPin();
     void _elegir(int indice);
     void _refrescar();
+    void _enfocarLista();
     QCoro::Task<> _verificar();
     QCoro::Task<> _cambiarTienda();
 
@@ -48,4 +51,5 @@ private:
     QLabel* _error;
     QPushButton* _botonEntrar;
     Cargando* _cargando;
+    bool _enPin = false;
 };

@@ -7,6 +7,7 @@
 #include "app/ui/barra_app.h"
 #include "app/ui/cargando.h"
 #include "app/ui/dialogo.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/interruptor.h"
 #include "app/ui/lista_refrescable.h"
 #include "app/ui/tarjeta.h"
@@ -38,9 +39,9 @@ Interruptor* filaInterruptor(QVBoxLayout* caja, const QString& titulo, const QSt
     fila->setSpacing(12);
     auto* textos = new QVBoxLayout;
     textos->setSpacing(0);
-    auto* t = new QLabel(titulo, padre);
+    auto* t = new Etiqueta(titulo, padre);
     t->setProperty("rol", QStringLiteral("valorFila"));
-    auto* d = new QLabel(detalle, padre);
+    auto* d = new Etiqueta(detalle, padre);
     d->setProperty("rol", QStringLiteral("secundario"));
     d->setWordWrap(true);
     textos->addWidget(t);
@@ -71,10 +72,10 @@ PantallaCajerosAdmin::PantallaCajerosAdmin(OdooPtr odoo, QWidget* parent)
     _lista->cuerpo()->setContentsMargins(16, 16, 16, 96);
     QVBoxLayout* columna = PiezasCaja::columnaCentrada(_lista->cuerpo());
     columna->setSpacing(12);
-    auto* encabezado = new QLabel(QStringLiteral("Quién atiende la caja"));
+    auto* encabezado = new Etiqueta(QStringLiteral("Quién atiende la caja"));
     encabezado->setProperty("rol", QStringLiteral("tituloTarjeta"));
     columna->addWidget(encabezado);
-    auto* explica = new QLabel(QStringLiteral(
+    auto* explica = new Etiqueta(QStringLiteral(
         "Cada cajero entra con su PIN. Con 2 o más, la app pide elegir cajero antes de vender. Marca "
         "\"Administrador\" a quien pueda entrar a configuración y estadísticas con su mismo PIN."));
     explica->setProperty("rol", QStringLiteral("secundario"));
@@ -82,7 +83,7 @@ PantallaCajerosAdmin::PantallaCajerosAdmin(OdooPtr odoo, QWidget* parent)
     columna->addWidget(explica);
     _cargando = new Cargando(nullptr, 32);
     columna->addWidget(_cargando, 0, Qt::AlignHCenter);
-    _vacio = new QLabel(QStringLiteral("Aún no hay cajeros. Toca \"Nuevo cajero\"."));
+    _vacio = new Etiqueta(QStringLiteral("Aún no hay cajeros. Toca \"Nuevo cajero\"."));
     _vacio->setObjectName(QStringLiteral("textoSinCajeros"));
     _vacio->setProperty("rol", QStringLiteral("secundario"));
     _vacio->setAlignment(Qt::AlignCenter);
@@ -175,10 +176,10 @@ Tarjeta* PantallaCajerosAdmin::_tarjeta(const Cajero& c)
     arriba->addWidget(PiezasCaja::inicial(c.inicial(), t), 0, Qt::AlignTop);
     auto* textos = new QVBoxLayout;
     textos->setSpacing(2);
-    auto* nombre = new QLabel(c.nombre, t);
+    auto* nombre = new Etiqueta(c.nombre, t);
     nombre->setObjectName(QStringLiteral("nombreCajero"));
     nombre->setProperty("rol", QStringLiteral("nombreCajero"));
-    auto* roles = new QLabel(t);
+    auto* roles = new Etiqueta(t);
     roles->setObjectName(QStringLiteral("papelesCajero"));
     roles->setProperty("rol", QStringLiteral("secundario"));
     roles->setWordWrap(true);

@@ -1,5 +1,6 @@
 #include "app/register/piezas_caja.h"
 
+#include "app/ui/etiqueta.h"
 #include "app/ui/iconos.h"
 #include "core/shell/tarin.h"
 
@@ -23,7 +24,7 @@ void fijarTono(QWidget* w, const QString& tono)
 
 QLabel* inicial(const QString& letra, QWidget* padre, int lado)
 {
-    auto* l = new QLabel(letra, padre);
+    auto* l = new Etiqueta(letra, padre);
     l->setObjectName(QStringLiteral("inicialCajero"));
     l->setProperty("rol", QStringLiteral("inicial"));
     l->setAlignment(Qt::AlignCenter);
@@ -37,8 +38,8 @@ QWidget* fila(const QString& etiqueta, const QString& valor, const QString& nomb
     auto* w = new QWidget(padre);
     auto* f = new QHBoxLayout(w);
     f->setContentsMargins(0, 2, 0, 2);
-    auto* e = new QLabel(etiqueta, w);
-    auto* v = new QLabel(valor, w);
+    auto* e = new Etiqueta(etiqueta, w);
+    auto* v = new Etiqueta(valor, w);
     v->setObjectName(nombreValor);
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     e->setProperty("rol", enfatizada ? QStringLiteral("filaFuerte") : QStringLiteral("secundario"));
@@ -68,12 +69,12 @@ QVBoxLayout* columnaCentrada(QBoxLayout* caja, int anchoMaximo)
 
 QLineEdit* campoMonto(QBoxLayout* caja, const QString& etiqueta, const QString& nombreObjeto, QWidget* padre)
 {
-    auto* e = new QLabel(etiqueta, padre);
+    auto* e = new Etiqueta(etiqueta, padre);
     e->setProperty("rol", QStringLiteral("etiquetaCampo"));
     caja->addWidget(e);
     auto* fila = new QHBoxLayout;
     fila->setSpacing(8);
-    auto* prefijo = new QLabel(QStringLiteral("RD$ "), padre);
+    auto* prefijo = new Etiqueta(QStringLiteral("RD$ "), padre);
     prefijo->setObjectName(QStringLiteral("prefijoMonto"));
     prefijo->setProperty("rol", QStringLiteral("prefijoMonto"));
     auto* c = new QLineEdit(padre);
@@ -107,9 +108,16 @@ void PuntosPin::fijar(int total, int llenos)
     update();
 }
 
+void PuntosPin::fijarFoco(bool foco)
+{
+    if (foco == _foco) return;
+    _foco = foco;
+    update();
+}
+
 QSize PuntosPin::sizeHint() const
 {
-    return {_total * 28, 32};
+    return {_total * 28 + 24, 36};
 }
 
 void PuntosPin::paintEvent(QPaintEvent*)
@@ -130,6 +138,12 @@ void PuntosPin::paintEvent(QPaintEvent*)
             p.setBrush(Qt::NoBrush);
         }
         p.drawEllipse(r.adjusted(0.8, 0.8, -0.8, -0.8));
+    }
+    if (_foco) {
+        p.setPen(QPen(Colores::cyan, 1.6));
+        p.setBrush(Qt::NoBrush);
+        const qreal ancho = (_total - 1) * kPaso + kLado + 24;
+        p.drawRoundedRect(QRectF((width() - ancho) / 2, 1, ancho, height() - 2), 10, 10);
     }
 }
 

@@ -32,6 +32,9 @@ class PuntosPin : public QWidget
 public:
     explicit PuntosPin(QWidget* parent = nullptr);
     void fijar(int total, int llenos);
+    // Marca de foco (el borde cian del campo enfocado): el PIN se teclea aquí.
+    void fijarFoco(bool foco);
+    bool foco() const { return _foco; }
     int total() const { return _total; }
     int llenos() const { return _llenos; }
     QSize sizeHint() const override;
@@ -42,6 +45,7 @@ protected:
 private:
     int _total = 4;
     int _llenos = 0;
+    bool _foco = false;
 };
 
 // Candado abierto o cerrado, del color del estado de la caja.

@@ -5,6 +5,7 @@
 #include "app/selling/muestras_catalogo.h"
 #include "app/shell/recorrido.h"
 #include "app/ui/cargando.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/iconos.h"
 #include "core/server/odoo.h"
 #include "core/shell/tarin.h"
@@ -37,7 +38,7 @@ BuscarProducto::BuscarProducto(QWidget* anfitrion, std::shared_ptr<Odoo> odoo)
     _cargando = new Cargando(_tarjeta, 24);
     _cargando->detener();
     cuerpo()->addWidget(_cargando, 0, Qt::AlignHCenter);
-    _vacio = new QLabel(HojaProductos::kSinResultados, _tarjeta);
+    _vacio = new Etiqueta(HojaProductos::kSinResultados, _tarjeta);
     _vacio->setObjectName(QStringLiteral("sinResultados"));
     _vacio->setProperty("rol", QStringLiteral("secundario"));
     _vacio->setAlignment(Qt::AlignCenter);

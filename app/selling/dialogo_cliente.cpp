@@ -4,6 +4,7 @@
 #include "app/selling/muestras_catalogo.h"
 #include "app/shell/recorrido.h"
 #include "app/ui/cargando.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/iconos.h"
 #include "core/server/odoo.h"
 #include "core/shell/tarin.h"
@@ -28,7 +29,7 @@ DialogoCliente::DialogoCliente(QWidget* anfitrion, std::shared_ptr<Odoo> odoo)
     _tarjeta->setFixedHeight(kAlto);
 
     auto* cabecera = new QHBoxLayout;
-    auto* titulo = new QLabel(QStringLiteral("Elegir cliente"), _tarjeta);
+    auto* titulo = new Etiqueta(QStringLiteral("Elegir cliente"), _tarjeta);
     titulo->setObjectName(QStringLiteral("tituloCliente"));
     titulo->setProperty("rol", QStringLiteral("tituloDialogo"));
     cabecera->addWidget(titulo, 1);
@@ -56,13 +57,13 @@ DialogoCliente::DialogoCliente(QWidget* anfitrion, std::shared_ptr<Odoo> odoo)
 
     _cargando = new Cargando(_tarjeta, 28);
     cuerpo()->addWidget(_cargando, 0, Qt::AlignHCenter);
-    _error = new QLabel(_tarjeta);
+    _error = new Etiqueta(_tarjeta);
     _error->setObjectName(QStringLiteral("errorClientes"));
     _error->setProperty("rol", QStringLiteral("textoError"));
     _error->setWordWrap(true);
     _error->hide();
     cuerpo()->addWidget(_error);
-    _vacio = new QLabel(kSinClientes, _tarjeta);
+    _vacio = new Etiqueta(kSinClientes, _tarjeta);
     _vacio->setObjectName(QStringLiteral("sinClientes"));
     _vacio->setProperty("rol", QStringLiteral("secundario"));
     _vacio->setAlignment(Qt::AlignCenter);
@@ -171,7 +172,7 @@ void DialogoCliente::_mostrar(const QList<ClienteBusca>& lista)
     for (const ClienteBusca& c : lista) {
         auto* f = new FilaLista(_lista);
         f->setObjectName(QStringLiteral("filaCliente%1").arg(i));
-        auto* inicial = new QLabel(inicialDe(c.nombre));
+        auto* inicial = new Etiqueta(inicialDe(c.nombre));
         inicial->setObjectName(QStringLiteral("inicialCliente"));
         inicial->setProperty("rol", QStringLiteral("inicial"));
         inicial->setAlignment(Qt::AlignCenter);

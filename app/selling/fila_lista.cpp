@@ -1,5 +1,6 @@
 #include "app/selling/fila_lista.h"
 
+#include "app/ui/etiqueta.h"
 #include "core/shell/tarin.h"
 
 #include <QHBoxLayout>
@@ -12,7 +13,7 @@ namespace {
 
 QLabel* etiqueta(QWidget* padre, const char* nombre, const char* rol)
 {
-    auto* l = new QLabel(padre);
+    auto* l = new Etiqueta(padre);
     l->setObjectName(QString::fromLatin1(nombre));
     l->setProperty("rol", QString::fromLatin1(rol));
     // El toque es del renglón, no de sus textos.

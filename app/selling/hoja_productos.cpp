@@ -3,6 +3,7 @@
 #include "app/selling/fila_lista.h"
 #include "app/selling/pantalla_escaner.h"
 #include "app/ui/cargando.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/iconos.h"
 #include "core/server/odoo.h"
 #include "core/shell/tarin.h"
@@ -51,7 +52,7 @@ HojaProductos::HojaProductos(QWidget* anfitrion, std::shared_ptr<Odoo> odoo, con
 
     _cargando = new Cargando(panel(), 24);
     cuerpo()->addWidget(_cargando, 0, Qt::AlignHCenter);
-    _vacio = new QLabel(kSinResultados, panel());
+    _vacio = new Etiqueta(kSinResultados, panel());
     _vacio->setObjectName(QStringLiteral("sinResultados"));
     _vacio->setProperty("rol", QStringLiteral("secundario"));
     _vacio->setAlignment(Qt::AlignCenter);

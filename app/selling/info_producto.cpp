@@ -4,6 +4,7 @@
 #include "app/selling/muestras_catalogo.h"
 #include "app/selling/zoom_foto.h"
 #include "app/shell/recorrido.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/iconos.h"
 #include "core/platform/ajustes.h"
 #include "core/shell/tarin.h"
@@ -26,7 +27,7 @@ const QString kFarmacia = QStringLiteral("farmacia");
 QLabel* etiqueta(const QString& texto, QWidget* padre, const char* nombre = nullptr,
                  const char* rol = nullptr)
 {
-    auto* l = new QLabel(texto, padre);
+    auto* l = new Etiqueta(texto, padre);
     if (nombre) l->setObjectName(QString::fromLatin1(nombre));
     if (rol) l->setProperty("rol", QString::fromLatin1(rol));
     return l;

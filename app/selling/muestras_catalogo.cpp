@@ -71,6 +71,20 @@ QJsonArray productos()
     return r;
 }
 
+namespace {
+// Categorías de muestra: tres niveles en bebidas.
+QJsonArray categoriasMuestra()
+{
+    const auto cat = [](int id, const char* nombre, int padre) {
+        return QJsonObject{{QStringLiteral("id"), id},
+                           {QStringLiteral("name"), QString::fromUtf8(nombre)},
+                           {QStringLiteral("parent_id"), padre ? QJsonValue(QJsonArray{padre, QString()}) : false}};
+    };
+    return {cat(1, "Bebidas", 0),   cat(2, "Víveres", 0),  cat(3, "Limpieza", 0), cat(4, "Refrescos", 1),
+            cat(5, "Jugos", 1),      cat(6, "Granos", 2),   cat(7, "Sin azúcar", 4)};
+}
+} // namespace
+
 void programar(ContextoRecorrido& c)
 {
     if (!c.responder) return;
@@ -97,6 +111,7 @@ void programar(ContextoRecorrido& c)
                         {QStringLiteral("mobile"), false}});
     }
     c.responder(QStringLiteral("res.partner"), QStringLiteral("search_read"), clientes);
+    c.responder(QStringLiteral("pos.category"), QStringLiteral("search_read"), categoriasMuestra());
 }
 
 Pantalla* anfitrion(const QString& nombre)

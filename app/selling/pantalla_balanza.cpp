@@ -5,6 +5,7 @@
 #include "app/ui/barra_app.h"
 #include "app/ui/cargando.h"
 #include "app/ui/chips.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/formulario.h"
 #include "app/ui/interruptor.h"
 #include "app/ui/tarjeta.h"
@@ -45,7 +46,7 @@ PantallaBalanza::PantallaBalanza(QWidget* parent) : Pantalla(parent)
     auto* tarjeta = new Tarjeta(QStringLiteral("Etiquetas de balanza"), form);
     QVBoxLayout* caja = tarjeta->cuerpo();
     auto* intro =
-        new QLabel(QStringLiteral("Si la tienda usa balanza que imprime etiquetas de código de barras, "
+        new Etiqueta(QStringLiteral("Si la tienda usa balanza que imprime etiquetas de código de barras, "
                                   "Tarín las lee y agrega el producto con su peso/precio."),
                    tarjeta);
     intro->setProperty("rol", QStringLiteral("secundario"));
@@ -53,7 +54,7 @@ PantallaBalanza::PantallaBalanza(QWidget* parent) : Pantalla(parent)
     caja->addWidget(intro);
 
     auto* filaActiva = new QHBoxLayout;
-    auto* textoActiva = new QLabel(QStringLiteral("Usar etiquetas de balanza"), tarjeta);
+    auto* textoActiva = new Etiqueta(QStringLiteral("Usar etiquetas de balanza"), tarjeta);
     _activa = new Interruptor(tarjeta);
     _activa->setObjectName(QStringLiteral("interruptorActiva"));
     textoActiva->setBuddy(_activa);
@@ -67,12 +68,12 @@ PantallaBalanza::PantallaBalanza(QWidget* parent) : Pantalla(parent)
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\s*[0-9]*\\s*")), _prefijo));
     _prefijo->setInputMethodHints(Qt::ImhDigitsOnly);
     auto* ayudaPrefijo =
-        new QLabel(QStringLiteral("Con qué dígito(s) empiezan las etiquetas de balanza"), tarjeta);
+        new Etiqueta(QStringLiteral("Con qué dígito(s) empiezan las etiquetas de balanza"), tarjeta);
     ayudaPrefijo->setProperty("rol", QStringLiteral("secundario"));
     ayudaPrefijo->setWordWrap(true);
     caja->addWidget(ayudaPrefijo);
 
-    auto* trae = new QLabel(QStringLiteral("La etiqueta trae…"), tarjeta);
+    auto* trae = new Etiqueta(QStringLiteral("La etiqueta trae…"), tarjeta);
     trae->setProperty("rol", QStringLiteral("etiquetaCampo"));
     caja->addWidget(trae);
     _tipo = new Chips(Chips::Unica, tarjeta);
@@ -82,7 +83,7 @@ PantallaBalanza::PantallaBalanza(QWidget* parent) : Pantalla(parent)
     _tipo->fijarSeleccion({0});
     connect(_tipo, &Chips::seleccionCambiada, this, &PantallaBalanza::_mostrarTipo);
     caja->addWidget(_tipo);
-    _explicacion = new QLabel(tarjeta);
+    _explicacion = new Etiqueta(tarjeta);
     _explicacion->setObjectName(QStringLiteral("explicacionTipo"));
     _explicacion->setProperty("rol", QStringLiteral("secundario"));
     _explicacion->setWordWrap(true);

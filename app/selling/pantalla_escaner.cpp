@@ -3,6 +3,7 @@
 #include "app/shell/navegador.h"
 #include "app/shell/recorrido.h"
 #include "app/ui/barra_app.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/formulario.h"
 #include "app/ui/iconos.h"
 #include "core/shell/tarin.h"
@@ -56,12 +57,12 @@ PantallaEscaner::PantallaEscaner(const QString& titulo, QWidget* parent) : Panta
     caja->addStretch();
     caja->addWidget(new MarcaLector(this), 0, Qt::AlignHCenter);
     caja->addSpacing(8);
-    auto* titular = new QLabel(QStringLiteral("Escanea con el lector USB"), this);
+    auto* titular = new Etiqueta(QStringLiteral("Escanea con el lector USB"), this);
     titular->setObjectName(QStringLiteral("titularEscaner"));
     titular->setProperty("rol", QStringLiteral("tituloDialogo"));
     titular->setAlignment(Qt::AlignCenter);
     caja->addWidget(titular);
-    auto* ayuda = new QLabel(QStringLiteral("Dispara el lector sobre el código. Si el código está dañado, "
+    auto* ayuda = new Etiqueta(QStringLiteral("Dispara el lector sobre el código. Si el código está dañado, "
                                             "escríbelo y pulsa Enter."),
                              this);
     ayuda->setObjectName(QStringLiteral("ayudaEscaner"));

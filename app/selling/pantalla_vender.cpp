@@ -143,8 +143,27 @@ bool PantallaVender::ancha() const { return _forma->ancha(); }
 void PantallaVender::_aplicarForma(bool ancha)
 {
     _lateral->setVisible(ancha);
+    _acomodarCarrito();
     _rejilla->fijarEstrecha(!ancha);
     _refrescar();
+}
+
+void PantallaVender::resizeEvent(QResizeEvent* e)
+{
+    Pantalla::resizeEvent(e);
+    _acomodarCarrito();
+}
+
+void PantallaVender::_acomodarCarrito()
+{
+    // Alto de la pantalla con el que una sola columna aún deja ver cinco líneas con el teclado
+    // debajo; por debajo, y si la rejilla conserva unas cuatro baldosas, el teclado va aparte.
+    constexpr int kAltoUnaColumna = 780;
+    constexpr int kAnchoRejilla = 440;
+    if (!_forma) return;
+    const bool dos = ancha() && height() < kAltoUnaColumna &&
+                     width() >= CarritoLateral::kAncho + CarritoLateral::kAnchoHerramientas + kAnchoRejilla;
+    _lateral->fijarDosColumnas(dos);
 }
 
 void PantallaVender::_refrescar()
@@ -396,18 +415,6 @@ void PantallaVender::_accion(const QString& clave)
 }
 
 namespace {
-// Categorías de muestra: tres niveles en bebidas.
-QJsonArray categoriasMuestra()
-{
-    const auto cat = [](int id, const char* nombre, int padre) {
-        return QJsonObject{{QStringLiteral("id"), id},
-                           {QStringLiteral("name"), QString::fromUtf8(nombre)},
-                           {QStringLiteral("parent_id"), padre ? QJsonValue(QJsonArray{padre, QString()}) : false}};
-    };
-    return {cat(1, "Bebidas", 0),   cat(2, "Víveres", 0),  cat(3, "Limpieza", 0), cat(4, "Refrescos", 1),
-            cat(5, "Jugos", 1),      cat(6, "Granos", 2),   cat(7, "Sin azúcar", 4)};
-}
-
 // Toca lo que se llame así, como lo haría el cajero.
 void tocar(QWidget* p, const QString& nombre)
 {
@@ -424,7 +431,6 @@ void agregarMuestras(PantallaVender* p, const QList<int>& ids)
 Pantalla* muestraVender(ContextoRecorrido& c, bool conCarrito)
 {
     MuestrasCatalogo::programar(c);
-    if (c.responder) c.responder(QStringLiteral("pos.category"), QStringLiteral("search_read"), categoriasMuestra());
     auto* p = new PantallaVender(c.odoo, QStringLiteral("Colmado La Esquina"), std::nullopt);
     if (conCarrito) {
         // Como si el cajero tocara tres baldosas en cuanto llega la grilla

@@ -49,11 +49,14 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     // Armado
     QWidget* _columnaProductos();
     void _aplicarForma(bool ancha);
+    // Acciones y teclado en su propia columna cuando el alto no deja ver cinco líneas y sobra ancho.
+    void _acomodarCarrito();
     void _refrescar();
     // Los diálogos y avisos cubren la pantalla de más afuera (la principal, cuando esta es su pestaña).
     QWidget* _anfitrion();
@@ -106,7 +109,7 @@ private:
     QString _giro = QStringLiteral("minimarket");
     bool _cobrando = false;
 
-    Adaptable* _forma;
+    Adaptable* _forma = nullptr;
     CarritoLateral* _lateral;
     QLineEdit* _buscar;
     BarraCategorias* _barra;

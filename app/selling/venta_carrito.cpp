@@ -2,6 +2,7 @@
 
 #include "app/selling/venta_renglon.h"
 #include "app/selling/venta_teclado.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/iconos.h"
 #include "core/selling/carrito.h"
 #include "core/selling/ventas_en_espera.h"
@@ -11,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,10 +37,10 @@ QWidget* ficha(const QIcon& icono, const QString& nombre, QLabel*& texto, QToolB
     auto* fila = new QHBoxLayout(f);
     fila->setContentsMargins(10, 0, 2, 0);
     fila->setSpacing(6);
-    auto* i = new QLabel(f);
+    auto* i = new Etiqueta(f);
     i->setPixmap(icono.pixmap(18, 18));
     fila->addWidget(i);
-    texto = new QLabel(f);
+    texto = new Etiqueta(f);
     texto->setObjectName(nombre + QStringLiteral("Texto"));
     texto->setMaximumWidth(150);
     fila->addWidget(texto);
@@ -60,34 +62,73 @@ CarritoLateral::CarritoLateral(Carrito& carrito, TecladoVenta& teclado, QWidget*
     setObjectName(QStringLiteral("carritoLateral"));
     setProperty("rol", QStringLiteral("carritoLateral"));
     setFixedWidth(kAncho);
-    auto* caja = new QVBoxLayout(this);
-    caja->setContentsMargins(14, 10, 14, 12);
-    caja->setSpacing(8);
-    caja->addWidget(_cabecera());
-    caja->addWidget(_fichas());
+    auto* fila = new QHBoxLayout(this);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(0);
+    _columna = new QVBoxLayout;
+    _columna->setContentsMargins(14, 8, 14, 8);
+    _columna->setSpacing(6);
+    fila->addLayout(_columna);
+    _columna->addWidget(_cabecera());
+    _columna->addWidget(_fichas());
 
     _centro = new QStackedWidget(this);
     _lineas = new ListaRenglones(_carrito, RenglonCarrito::Lateral, _centro);
-    _centro->addWidget(_vacio());
+    // El carrito vacío se desplaza si no cabe: su alto no se suma al mínimo de la ventana
+    auto* areaVacio = new QScrollArea(_centro);
+    areaVacio->setFrameShape(QFrame::NoFrame);
+    areaVacio->setWidgetResizable(true);
+    areaVacio->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    areaVacio->setFocusPolicy(Qt::NoFocus);
+    areaVacio->setWidget(_vacio());
+    _centro->addWidget(areaVacio);
     _centro->addWidget(_lineas);
-    caja->addWidget(_centro, 1);
-    caja->addWidget(_totales());
-    caja->addWidget(_acciones());
+    _columna->addWidget(_centro, 1);
+    _columna->addWidget(_totales());
+    _filaAcciones = _acciones();
+    _columna->addWidget(_filaAcciones);
     _teclado = new PanelTecladoVenta(_carrito, _tecladoVenta, this);
     connect(_teclado, &PanelTecladoVenta::cliente, this, &CarritoLateral::cliente);
     connect(_teclado, &PanelTecladoVenta::cobrar, this, &CarritoLateral::cobrar);
-    caja->addWidget(_teclado);
+    _columna->addWidget(_teclado);
+
+    _herramientas = new QWidget(this);
+    _herramientas->setObjectName(QStringLiteral("herramientasCarrito"));
+    auto* columnaHerramientas = new QVBoxLayout(_herramientas);
+    columnaHerramientas->setContentsMargins(0, 8, 14, 8);
+    columnaHerramientas->setSpacing(6);
+    fila->addWidget(_herramientas);
+    _herramientas->hide();
+}
+
+void CarritoLateral::fijarDosColumnas(bool dos)
+{
+    if (dos == _dosColumnas) return;
+    _dosColumnas = dos;
+    auto* aparte = static_cast<QVBoxLayout*>(_herramientas->layout());
+    auto* destino = dos ? aparte : _columna;
+    for (QWidget* w : {_filaAcciones, static_cast<QWidget*>(_teclado)}) {
+        _columna->removeWidget(w);
+        aparte->removeWidget(w);
+        w->setParent(dos ? _herramientas : this);
+        // Aparte, el teclado crece hasta llenar su columna; debajo de las líneas se queda en su mínimo
+        // (las líneas tienen el único estiramiento de la columna)
+        destino->addWidget(w, w == _teclado && dos ? 1 : 0);
+        w->show();
+    }
+    _herramientas->setVisible(dos);
+    setFixedWidth(dos ? kAncho + kAnchoHerramientas : kAncho);
 }
 
 QWidget* CarritoLateral::_cabecera()
 {
     auto* w = new QWidget(this);
     // La misma altura con o sin botones: el carrito no salta al vaciarse
-    w->setMinimumHeight(44);
+    w->setMinimumHeight(40);
     auto* fila = new QHBoxLayout(w);
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(4);
-    auto* titulo = new QLabel(QStringLiteral("Carrito"), w);
+    auto* titulo = new Etiqueta(QStringLiteral("Carrito"), w);
     titulo->setProperty("rol", QStringLiteral("tituloCarrito"));
     fila->addWidget(titulo);
     fila->addStretch();
@@ -129,7 +170,7 @@ QWidget* CarritoLateral::_vacio()
     auto* caja = new QVBoxLayout(w);
     caja->setSpacing(8);
     caja->addStretch();
-    auto* logo = new QLabel(w);
+    auto* logo = new Etiqueta(w);
     logo->setObjectName(QStringLiteral("logoCarritoVacio"));
     const QPixmap pm(QStringLiteral(":/imagenes/logo_tarin.png"));
     logo->setPixmap(pm.isNull()
@@ -138,11 +179,11 @@ QWidget* CarritoLateral::_vacio()
     if (!pm.isNull()) logo->setScaledContents(true);
     logo->setFixedSize(72, 72);
     caja->addWidget(logo, 0, Qt::AlignHCenter);
-    auto* titulo = new QLabel(QStringLiteral("Empieza a vender"), w);
+    auto* titulo = new Etiqueta(QStringLiteral("Empieza a vender"), w);
     titulo->setProperty("rol", QStringLiteral("tituloCarrito"));
     titulo->setAlignment(Qt::AlignCenter);
     caja->addWidget(titulo);
-    auto* ayuda = new QLabel(QStringLiteral("Escanea con la pistola o toca un producto para agregarlo"), w);
+    auto* ayuda = new Etiqueta(QStringLiteral("Escanea con la pistola o toca un producto para agregarlo"), w);
     ayuda->setProperty("rol", QStringLiteral("secundario"));
     ayuda->setAlignment(Qt::AlignCenter);
     ayuda->setWordWrap(true);
@@ -151,7 +192,7 @@ QWidget* CarritoLateral::_vacio()
     connect(_esperaVacio, &QPushButton::clicked, this, &CarritoLateral::verEspera);
     caja->addWidget(_esperaVacio, 0, Qt::AlignHCenter);
     caja->addStretch();
-    auto* marca = new QLabel(QStringLiteral("Tarín · tu punto de venta"), w);
+    auto* marca = new Etiqueta(QStringLiteral("Tarín · tu punto de venta"), w);
     marca->setProperty("rol", QStringLiteral("marcaCarrito"));
     marca->setAlignment(Qt::AlignCenter);
     caja->addWidget(marca);
@@ -166,16 +207,16 @@ QWidget* CarritoLateral::_totales()
     caja->setContentsMargins(0, 4, 0, 0);
     caja->setSpacing(0);
     auto* fila = new QHBoxLayout;
-    auto* etiqueta = new QLabel(QStringLiteral("Total"), w);
+    auto* etiqueta = new Etiqueta(QStringLiteral("Total"), w);
     etiqueta->setProperty("rol", QStringLiteral("tituloCarrito"));
     fila->addWidget(etiqueta);
     fila->addStretch();
-    _total = new QLabel(w);
+    _total = new Etiqueta(w);
     _total->setObjectName(QStringLiteral("totalCarrito"));
     _total->setProperty("rol", QStringLiteral("totalCarrito"));
     fila->addWidget(_total);
     caja->addLayout(fila);
-    _itbis = new QLabel(w);
+    _itbis = new Etiqueta(w);
     _itbis->setObjectName(QStringLiteral("itbisCarrito"));
     _itbis->setProperty("rol", QStringLiteral("secundario"));
     _itbis->setAlignment(Qt::AlignRight);
@@ -188,7 +229,7 @@ QWidget* CarritoLateral::_acciones()
     auto* w = new QWidget(this);
     auto* rejilla = new QGridLayout(w);
     rejilla->setContentsMargins(0, 0, 0, 0);
-    rejilla->setSpacing(6);
+    rejilla->setSpacing(4);
     struct Accion
     {
         const char* texto;

@@ -3,6 +3,7 @@
 #include "app/ui/chips.h"
 #include "app/ui/dialogo.h"
 #include "app/ui/dialogo_texto.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/iconos.h"
 #include "core/shell/tarin.h"
 
@@ -25,7 +26,7 @@ QCoro::Task<std::optional<double>> pedirDescuentoGlobal(QWidget* anfitrion)
 {
     auto* d = new Dialogo(anfitrion, QStringLiteral("Descuento a toda la venta"));
     d->setObjectName(QStringLiteral("dialogoDescuento"));
-    auto* etiqueta = new QLabel(QStringLiteral("% de descuento"), d);
+    auto* etiqueta = new Etiqueta(QStringLiteral("% de descuento"), d);
     etiqueta->setProperty("rol", QStringLiteral("etiquetaCampo"));
     d->cuerpo()->addWidget(etiqueta);
     auto* fila = new QHBoxLayout;
@@ -35,7 +36,7 @@ QCoro::Task<std::optional<double>> pedirDescuentoGlobal(QWidget* anfitrion)
     campo->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     campo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 .]*")), campo));
     fila->addWidget(campo, 1);
-    auto* sufijo = new QLabel(QStringLiteral("%"), d);
+    auto* sufijo = new Etiqueta(QStringLiteral("%"), d);
     sufijo->setProperty("rol", QStringLiteral("sufijoCampo"));
     fila->addWidget(sufijo);
     d->cuerpo()->addLayout(fila);
@@ -43,9 +44,9 @@ QCoro::Task<std::optional<double>> pedirDescuentoGlobal(QWidget* anfitrion)
     auto* chips = new Chips(Chips::Unica, d);
     for (const int v : {5, 10, 15, 20, 50})
         chips->agregar(QString::number(v) + u'%', v);
-    QObject::connect(chips, &Chips::seleccionCambiada, campo, [chips, campo](const QList<int>& s) {
-        if (!s.isEmpty()) campo->setText(QString::number(chips->valor(s.first()).toInt()));
-    });
+    // Cada toque pone su valor, también el del chip ya elegido tras cambiar el campo a mano.
+    QObject::connect(chips, &Chips::tocado, campo,
+                     [chips, campo](int i) { campo->setText(QString::number(chips->valor(i).toInt())); });
     d->cuerpo()->addWidget(chips);
 
     d->agregarBoton(QStringLiteral("Cancelar"), Dialogo::Descartado)->setObjectName(QStringLiteral("botonCancelar"));
@@ -119,10 +120,10 @@ QCoro::Task<EleccionEspera> elegirVentaEnEspera(QWidget* anfitrion, QList<VentaE
         auto* textos = new QVBoxLayout(b);
         textos->setContentsMargins(12, 6, 12, 6);
         textos->setSpacing(2);
-        auto* titulo = new QLabel(v.titulo(), b);
+        auto* titulo = new Etiqueta(v.titulo(), b);
         titulo->setObjectName(QStringLiteral("tituloEspera"));
         titulo->setProperty("rol", QStringLiteral("tituloEspera"));
-        auto* cliente = new QLabel(v.cliente(), b);
+        auto* cliente = new Etiqueta(v.cliente(), b);
         cliente->setObjectName(QStringLiteral("clienteEspera"));
         cliente->setProperty("rol", QStringLiteral("secundario"));
         for (QLabel* l : {titulo, cliente})

@@ -1,6 +1,7 @@
 #include "app/selling/venta_hoja_carrito.h"
 
 #include "app/selling/venta_renglon.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/hoja_inferior.h"
 #include "core/selling/carrito.h"
 #include "core/shell/tarin.h"
@@ -23,9 +24,9 @@ BarraCarritoEstrecha::BarraCarritoEstrecha(QWidget* parent) : QPushButton(parent
     setMinimumHeight(56);
     auto* fila = new QHBoxLayout(this);
     fila->setContentsMargins(18, 0, 18, 0);
-    _piezas = new QLabel(this);
+    _piezas = new Etiqueta(this);
     _piezas->setObjectName(QStringLiteral("piezasBarra"));
-    _cobrar = new QLabel(this);
+    _cobrar = new Etiqueta(this);
     _cobrar->setObjectName(QStringLiteral("cobrarBarra"));
     for (QLabel* l : {_piezas, _cobrar}) {
         l->setProperty("rol", QStringLiteral("textoBarraCarrito"));
@@ -54,7 +55,7 @@ QCoro::Task<bool> abrirHojaCarrito(QWidget* anfitrion, Carrito& carrito)
     QWidget* panel = hoja->panel();
 
     auto* cabeza = new QHBoxLayout;
-    auto* titulo = new QLabel(QStringLiteral("Carrito"), panel);
+    auto* titulo = new Etiqueta(QStringLiteral("Carrito"), panel);
     titulo->setProperty("rol", QStringLiteral("tituloDialogo"));
     cabeza->addWidget(titulo);
     cabeza->addStretch();
@@ -65,7 +66,7 @@ QCoro::Task<bool> abrirHojaCarrito(QWidget* anfitrion, Carrito& carrito)
     cabeza->addWidget(vaciar);
     hoja->cuerpo()->addLayout(cabeza);
 
-    auto* total = new QLabel(panel);
+    auto* total = new Etiqueta(panel);
     total->setObjectName(QStringLiteral("totalHoja"));
     total->setProperty("rol", QStringLiteral("totalCarrito"));
     hoja->cuerpo()->addWidget(total);
@@ -89,6 +90,12 @@ QCoro::Task<bool> abrirHojaCarrito(QWidget* anfitrion, Carrito& carrito)
         lista->sincronizar();
     };
     QObject::connect(&carrito, &Carrito::cambio, hoja, refrescar);
+    // La hoja vive sobre la pantalla principal, y la de venta (dueña del carrito) puede rehacerse
+    // debajo: se va con su carrito antes de que un toque llegue a memoria liberada.
+    QObject::connect(&carrito, &QObject::destroyed, hoja, [hoja] {
+        hoja->hide();
+        hoja->deleteLater();
+    });
     QObject::connect(vaciar, &QPushButton::clicked, hoja, [&carrito] { carrito.vaciar(); });
     QObject::connect(cobrar, &QPushButton::clicked, hoja, [hoja] { hoja->terminar(true); });
     refrescar();

@@ -2,6 +2,7 @@
 
 #include "app/selling/venta_tarjeta.h"
 #include "app/ui/cargando.h"
+#include "app/ui/etiqueta.h"
 #include "core/selling/carrito.h"
 
 #include <QEvent>
@@ -37,7 +38,7 @@ RejillaProductos::RejillaProductos(QWidget* parent) : QStackedWidget(parent)
     caja->addStretch();
     _giro = new Cargando(_paginaMensaje);
     caja->addWidget(_giro, 0, Qt::AlignHCenter);
-    _texto = new QLabel(_paginaMensaje);
+    _texto = new Etiqueta(_paginaMensaje);
     _texto->setObjectName(QStringLiteral("mensajeRejilla"));
     _texto->setAlignment(Qt::AlignCenter);
     _texto->setWordWrap(true);

@@ -1,5 +1,6 @@
 #include "app/selling/venta_renglon.h"
 
+#include "app/ui/etiqueta.h"
 #include "app/ui/iconos.h"
 #include "core/selling/carrito.h"
 #include "core/shell/tarin.h"
@@ -43,13 +44,13 @@ RenglonCarrito::RenglonCarrito(int id, Forma forma, QWidget* parent) : QFrame(pa
     fila->setSpacing(8);
     auto* textos = new QVBoxLayout;
     textos->setSpacing(2);
-    _nombre = new QLabel(this);
+    _nombre = new Etiqueta(this);
     _nombre->setObjectName(QStringLiteral("nombreRenglon"));
     _nombre->setProperty("rol", QStringLiteral("nombreRenglon"));
     _nombre->setWordWrap(true);
     // A lo sumo dos líneas de nombre
     _nombre->setMaximumHeight(_nombre->fontMetrics().lineSpacing() * 2 + 4);
-    _detalle = new QLabel(this);
+    _detalle = new Etiqueta(this);
     _detalle->setObjectName(QStringLiteral("detalleRenglon"));
     _detalle->setProperty("rol", QStringLiteral("detalleRenglon"));
     textos->addWidget(_nombre);
@@ -59,7 +60,7 @@ RenglonCarrito::RenglonCarrito(int id, Forma forma, QWidget* parent) : QFrame(pa
     if (forma == Compacta) fila->addWidget(botonPaso(QStringLiteral("−"), QStringLiteral("botonMenos"), this));
     auto* derecha = new QVBoxLayout;
     derecha->setSpacing(2);
-    _importe = new QLabel(this);
+    _importe = new Etiqueta(this);
     _importe->setObjectName(QStringLiteral("importeRenglon"));
     _importe->setProperty("rol", QStringLiteral("importeRenglon"));
     _importe->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

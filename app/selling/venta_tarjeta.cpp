@@ -2,6 +2,7 @@
 
 #include "app/selling/foto_producto.h"
 #include "app/selling/venta_pulsacion.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/iconos.h"
 #include "core/selling/cache_fotos.h"
 #include "core/shell/tarin.h"
@@ -67,7 +68,7 @@ void TarjetaProducto::fijarArticulo(const Articulo& a)
 {
     _articulo = a;
     setObjectName(QStringLiteral("tarjeta_%1").arg(a.id()));
-    setToolTip(a.nombreMostrar());
+    setToolTip(ayudaPlana(a.nombreMostrar()));
     // Una baldosa nueva aún no tiene su medida: la foto y el nombre se ajustan al recibirla
     if (testAttribute(Qt::WA_Resized)) {
         _escalarFoto();

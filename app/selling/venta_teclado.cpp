@@ -25,7 +25,7 @@ PanelTecladoVenta::PanelTecladoVenta(Carrito& carrito, TecladoVenta& teclado, QW
     setObjectName(QStringLiteral("tecladoVenta"));
     auto* rejilla = new QGridLayout(this);
     rejilla->setContentsMargins(0, 0, 0, 0);
-    rejilla->setSpacing(6);
+    rejilla->setSpacing(4);
 
     _cliente = _boton(QStringLiteral("Cliente"), QStringLiteral("botonCliente"), QStringLiteral("cliente"));
     connect(_cliente, &QPushButton::clicked, this, &PanelTecladoVenta::cliente);
@@ -87,7 +87,7 @@ QPushButton* PanelTecladoVenta::_boton(const QString& texto, const QString& nomb
     b->setFocusPolicy(Qt::NoFocus);
     b->setCursor(Qt::PointingHandCursor);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    b->setMinimumHeight(44);
+    b->setMinimumHeight(40);
     return b;
 }
 

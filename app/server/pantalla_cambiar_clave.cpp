@@ -4,6 +4,7 @@
 #include "app/shell/pantalla_principal.h"
 #include "app/shell/recorrido.h"
 #include "app/ui/aviso_error.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/formulario.h"
 #include "app/ui/iconos.h"
 #include "core/shell/tarin.h"
@@ -19,17 +20,17 @@ PantallaCambiarClave::PantallaCambiarClave(OdooPtr odoo, QString empresa, QWidge
     setObjectName(QStringLiteral("pantallaCambiarClave"));
     QVBoxLayout* caja = Formulario::columnaCentrada(this, 420);
     caja->addStretch();
-    auto* candado = new QLabel(this);
+    auto* candado = new Etiqueta(this);
     candado->setObjectName(QStringLiteral("iconoCandado"));
     candado->setAlignment(Qt::AlignCenter);
     candado->setPixmap(Iconos::imagen(Icono::candado, Colores::navy, 48));
     caja->addWidget(candado);
-    auto* titulo = new QLabel(QStringLiteral("Crea tu contraseña"), this);
+    auto* titulo = new Etiqueta(QStringLiteral("Crea tu contraseña"), this);
     titulo->setProperty("rol", QStringLiteral("titulo"));
     titulo->setStyleSheet(QStringLiteral("font-size: 22px;"));
     titulo->setAlignment(Qt::AlignCenter);
     caja->addWidget(titulo);
-    auto* texto = new QLabel(
+    auto* texto = new Etiqueta(
         QStringLiteral("Entraste con una clave temporal. Pon tu propia contraseña para proteger tu tienda."), this);
     texto->setWordWrap(true);
     texto->setAlignment(Qt::AlignCenter);

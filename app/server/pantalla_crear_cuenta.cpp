@@ -3,6 +3,7 @@
 #include "app/shell/recorrido.h"
 #include "app/ui/aviso_error.h"
 #include "app/ui/barra_app.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/formulario.h"
 #include "app/ui/iconos.h"
 #include "core/async/red.h"
@@ -32,7 +33,7 @@ QCheckBox* opcion(QVBoxLayout* caja, const QString& texto, const QString& detall
     auto* c = new QCheckBox(texto, caja->parentWidget());
     c->setObjectName(nombre);
     caja->addWidget(c);
-    auto* d = new QLabel(detalle, caja->parentWidget());
+    auto* d = new Etiqueta(detalle, caja->parentWidget());
     d->setProperty("rol", QStringLiteral("secundario"));
     d->setWordWrap(true);
     d->setContentsMargins(30, 0, 0, 4);
@@ -80,11 +81,11 @@ PantallaCrearCuenta::PantallaCrearCuenta(QWidget* parent) : Pantalla(parent), _r
     auto* caja = new QVBoxLayout(form);
     caja->setContentsMargins(0, 0, 0, 0);
     caja->setSpacing(10);
-    auto* titulo = new QLabel(QStringLiteral("Tu propia tienda en Tarín"), form);
+    auto* titulo = new Etiqueta(QStringLiteral("Tu propia tienda en Tarín"), form);
     titulo->setProperty("rol", QStringLiteral("titulo"));
     titulo->setStyleSheet(QStringLiteral("font-size: 22px;"));
     caja->addWidget(titulo);
-    auto* texto = new QLabel(QStringLiteral("Déjanos tus datos y preparamos tu tienda con su propio acceso. "
+    auto* texto = new Etiqueta(QStringLiteral("Déjanos tus datos y preparamos tu tienda con su propio acceso. "
                                             "Te contactamos por WhatsApp para entregártela."),
                              form);
     texto->setWordWrap(true);
@@ -93,7 +94,7 @@ PantallaCrearCuenta::PantallaCrearCuenta(QWidget* parent) : Pantalla(parent), _r
 
     _negocio = Formulario::campo(caja, QStringLiteral("Nombre del negocio"), {}, QStringLiteral("campoNegocio"));
     _negocio->setInputMethodHints(Qt::ImhPreferUppercase);
-    auto* etiquetaGiro = new QLabel(QStringLiteral("¿Qué vendes? (giro)"), form);
+    auto* etiquetaGiro = new Etiqueta(QStringLiteral("¿Qué vendes? (giro)"), form);
     etiquetaGiro->setProperty("rol", QStringLiteral("etiquetaCampo"));
     caja->addWidget(etiquetaGiro);
     _giro = new QComboBox(form);
@@ -112,7 +113,7 @@ PantallaCrearCuenta::PantallaCrearCuenta(QWidget* parent) : Pantalla(parent), _r
                                 QStringLiteral("campoCorreo"));
     _correo->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
 
-    auto* opciones = new QLabel(QStringLiteral("Opciones (puedes cambiarlas después)"), form);
+    auto* opciones = new Etiqueta(QStringLiteral("Opciones (puedes cambiarlas después)"), form);
     opciones->setProperty("rol", QStringLiteral("titulo"));
     caja->addSpacing(6);
     caja->addWidget(opciones);
@@ -137,16 +138,16 @@ PantallaCrearCuenta::PantallaCrearCuenta(QWidget* parent) : Pantalla(parent), _r
     auto* cajaListo = new QVBoxLayout(listo);
     cajaListo->setSpacing(12);
     cajaListo->addSpacing(30);
-    auto* tick = new QLabel(listo);
+    auto* tick = new Etiqueta(listo);
     tick->setAlignment(Qt::AlignCenter);
     tick->setPixmap(Iconos::imagen(Icono::listo, Colores::verde, 56));
     cajaListo->addWidget(tick);
-    auto* hecho = new QLabel(QStringLiteral("¡Solicitud lista!"), listo);
+    auto* hecho = new Etiqueta(QStringLiteral("¡Solicitud lista!"), listo);
     hecho->setProperty("rol", QStringLiteral("titulo"));
     hecho->setStyleSheet(QStringLiteral("font-size: 22px;"));
     hecho->setAlignment(Qt::AlignCenter);
     cajaListo->addWidget(hecho);
-    auto* detalle = new QLabel(QStringLiteral("Recibimos tu solicitud. Preparamos tu tienda y te escribimos por "
+    auto* detalle = new Etiqueta(QStringLiteral("Recibimos tu solicitud. Preparamos tu tienda y te escribimos por "
                                               "WhatsApp para entregarte el acceso."),
                                listo);
     detalle->setWordWrap(true);

@@ -6,8 +6,10 @@
 #include "app/shell/navegador.h"
 #include "app/shell/pantalla_principal.h"
 #include "app/shell/recorrido.h"
+#include "app/ui/aviso.h"
 #include "app/ui/aviso_error.h"
 #include "app/ui/cargando.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/formulario.h"
 #include "app/ui/marca.h"
 #include "core/platform/ajustes.h"
@@ -44,7 +46,7 @@ PantallaEntrar::PantallaEntrar(QWidget* parent) : Pantalla(parent)
     _bloqueCombo = new QWidget(form);
     auto* cajaCombo = new QVBoxLayout(_bloqueCombo);
     cajaCombo->setContentsMargins(0, 0, 0, 0);
-    auto* etiquetaCombo = new QLabel(QStringLiteral("Tu tienda"), _bloqueCombo);
+    auto* etiquetaCombo = new Etiqueta(QStringLiteral("Tu tienda"), _bloqueCombo);
     etiquetaCombo->setProperty("rol", QStringLiteral("etiquetaCampo"));
     _comboTiendas = new QComboBox(_bloqueCombo);
     _comboTiendas->setObjectName(QStringLiteral("comboTiendas"));
@@ -91,7 +93,7 @@ PantallaEntrar::PantallaEntrar(QWidget* parent) : Pantalla(parent)
     caja->addWidget(_botonEntrar);
 
     caja->addSpacing(8);
-    auto* divisor = new QLabel(QStringLiteral("¿No tienes tienda?"), form);
+    auto* divisor = new Etiqueta(QStringLiteral("¿No tienes tienda?"), form);
     divisor->setProperty("rol", QStringLiteral("secundario"));
     divisor->setAlignment(Qt::AlignCenter);
     caja->addWidget(divisor);
@@ -109,7 +111,7 @@ PantallaEntrar::PantallaEntrar(QWidget* parent) : Pantalla(parent)
     auto* cajaEspera = new QVBoxLayout(espera);
     auto* giro = new Cargando(espera);
     cajaEspera->addWidget(giro, 0, Qt::AlignHCenter);
-    auto* entrando = new QLabel(QStringLiteral("Entrando…"), espera);
+    auto* entrando = new Etiqueta(QStringLiteral("Entrando…"), espera);
     entrando->setObjectName(QStringLiteral("textoEntrando"));
     entrando->setAlignment(Qt::AlignCenter);
     cajaEspera->addWidget(entrando);
@@ -240,12 +242,14 @@ QCoro::Task<> PantallaEntrar::_entrar()
         }
     } catch (...) {
     }
+    bool guardada = true;
     try {
         if (recordar)
-            co_await Credenciales::de().guardar(Recordado::kUltimaClave, clave);
+            guardada = co_await Credenciales::de().guardar(Recordado::kUltimaClave, clave);
         else
             co_await Credenciales::de().borrar(Recordado::kUltimaClave);
     } catch (...) {
+        guardada = !recordar;
     }
 
     QString empresa;
@@ -268,6 +272,13 @@ QCoro::Task<> PantallaEntrar::_entrar()
         nav->reemplazar(new PantallaCambiarClave(odoo, empresa));
     else
         nav->reemplazar(new PantallaPrincipal(odoo, empresa));
+    // Sin almacén del sistema la clave no se recuerda: se dice una vez, no en cada entrada. El aviso va
+    // sobre el navegador para que no lo tape la pantalla que la cadena del turno empuje encima.
+    static bool avisado = false;
+    if (!guardada && !avisado) {
+        avisado = true;
+        Aviso::mostrar(nav, QStringLiteral("No se pudo guardar la contraseña en este equipo."), Aviso::Error, 5000);
+    }
 }
 
 TARIN_RECORRIDO("entrar", [](ContextoRecorrido&) { return new PantallaEntrar; })

@@ -11,7 +11,8 @@
 #include <QToolButton>
 
 namespace {
-constexpr int kCentral = 64;
+// Del alto de las pestañas: la barra no pasa de 56 y deja más alto a la pantalla de venta
+constexpr int kCentral = 48;
 
 // Logo recortado en círculo para el botón central.
 QIcon iconoRedondo(const QImage& img)

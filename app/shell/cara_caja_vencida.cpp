@@ -2,6 +2,7 @@
 
 #include "app/shell/pantalla.h"
 #include "app/shell/recorrido.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/iconos.h"
 #include "core/shell/tarin.h"
 
@@ -25,16 +26,16 @@ CaraCajaVencida::CaraCajaVencida(const EstadoCaja& e, QWidget* parent) : QWidget
     fuera->addWidget(columna, 0, Qt::AlignHCenter);
     fuera->addStretch();
 
-    auto* icono = new QLabel(columna);
+    auto* icono = new Etiqueta(columna);
     icono->setPixmap(Iconos::imagen(Icono::cajaVencida, Colores::rojo, 56));
     icono->setAlignment(Qt::AlignCenter);
     caja->addWidget(icono);
-    auto* titulo = new QLabel(QStringLiteral("Caja sin cerrar"), columna);
+    auto* titulo = new Etiqueta(QStringLiteral("Caja sin cerrar"), columna);
     titulo->setObjectName(QStringLiteral("tituloCajaVencida"));
     titulo->setProperty("rol", QStringLiteral("tituloMarino"));
     titulo->setAlignment(Qt::AlignCenter);
     caja->addWidget(titulo);
-    auto* texto = new QLabel(QStringLiteral("Quedó una caja abierta desde el ") + e.fechaApertura +
+    auto* texto = new Etiqueta(QStringLiteral("Quedó una caja abierta desde el ") + e.fechaApertura +
                                  QStringLiteral(" (pudo abrirse en otro dispositivo). Debes cerrarla con su corte "
                                                 "antes de poder vender hoy."),
                              columna);
@@ -50,8 +51,8 @@ CaraCajaVencida::CaraCajaVencida(const EstadoCaja& e, QWidget* parent) : QWidget
     filas->setContentsMargins(16, 12, 16, 12);
     int n = 0;
     const auto fila = [&](const QString& nombre, const QString& valor) {
-        filas->addWidget(new QLabel(nombre, cuadro), n, 0);
-        auto* v = new QLabel(valor, cuadro);
+        filas->addWidget(new Etiqueta(nombre, cuadro), n, 0);
+        auto* v = new Etiqueta(valor, cuadro);
         v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         v->setProperty("rol", QStringLiteral("titulo"));
         filas->addWidget(v, n, 1);

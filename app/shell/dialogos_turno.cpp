@@ -1,17 +1,19 @@
 #include "app/shell/dialogos_turno.h"
 
 #include "app/ui/dialogo.h"
+#include "app/ui/etiqueta.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
 
 QLabel* errorBajoCampo(Dialogo* d)
 {
-    auto* e = new QLabel(d);
+    auto* e = new Etiqueta(d);
     e->setObjectName(QStringLiteral("errorCampo"));
     e->setProperty("rol", QStringLiteral("errorCampo"));
     e->setWordWrap(true);
@@ -22,7 +24,7 @@ QLabel* errorBajoCampo(Dialogo* d)
 
 QLineEdit* campo(Dialogo* d, const QString& etiqueta, const QString& nombre)
 {
-    auto* l = new QLabel(etiqueta, d);
+    auto* l = new Etiqueta(etiqueta, d);
     l->setProperty("rol", QStringLiteral("etiquetaCampo"));
     auto* c = new QLineEdit(d);
     c->setObjectName(nombre);
@@ -45,6 +47,9 @@ QCoro::Task<std::optional<PrimerCajero>> pedirPrimerPin(QWidget* anfitrion)
     QLineEdit* pin = campo(d, QStringLiteral("PIN"), QStringLiteral("campoPin"));
     pin->setEchoMode(QLineEdit::Password);
     pin->setInputMethodHints(Qt::ImhDigitsOnly);
+    // Lo mismo que acepta el teclado del PIN y el servidor: solo dígitos, a lo sumo 8.
+    pin->setMaxLength(8);
+    pin->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), pin));
     QLabel* error = errorBajoCampo(d);
     d->agregarBoton(QStringLiteral("Ahora no"), 0)->setObjectName(QStringLiteral("botonAhoraNo"));
     QPushButton* crear = d->agregarBoton(QStringLiteral("Crear"), -2, QStringLiteral("exito"));
@@ -59,6 +64,10 @@ QCoro::Task<std::optional<PrimerCajero>> pedirPrimerPin(QWidget* anfitrion)
             error->show();
         } else if (p.size() < 3) {
             error->setText(QStringLiteral("El PIN debe tener al menos 3 dígitos"));
+            error->show();
+        } else if (p.size() > 8 || !QRegularExpression(QStringLiteral("^[0-9]+$")).match(p).hasMatch()) {
+            // Un texto puesto sin pasar por el teclado (pegado, programa) se revisa igual
+            error->setText(QStringLiteral("El PIN lleva de 3 a 8 dígitos, solo números"));
             error->show();
         } else {
             d->terminar(1);

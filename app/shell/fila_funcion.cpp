@@ -1,7 +1,9 @@
 #include "app/shell/fila_funcion.h"
 
+#include "app/ui/etiqueta.h"
 #include "app/ui/iconos.h"
 #include "app/ui/interruptor.h"
+#include "app/ui/teclado.h"
 #include "core/shell/tarin.h"
 
 #include <QHBoxLayout>
@@ -13,7 +15,7 @@ QHBoxLayout* filaConIcono(QWidget* w, Icono icono, const QString& titulo, const 
 {
     auto* fila = new QHBoxLayout(w);
     fila->setSpacing(12);
-    auto* baldosa = new QLabel(w);
+    auto* baldosa = new Etiqueta(w);
     baldosa->setPixmap(Iconos::imagen(icono, Colores::cyan, 22));
     baldosa->setProperty("rol", QStringLiteral("baldosaIcono"));
     baldosa->setFixedSize(40, 40);
@@ -21,11 +23,11 @@ QHBoxLayout* filaConIcono(QWidget* w, Icono icono, const QString& titulo, const 
     fila->addWidget(baldosa);
     auto* textos = new QVBoxLayout;
     textos->setSpacing(2);
-    auto* t = new QLabel(titulo, w);
+    auto* t = new Etiqueta(titulo, w);
     t->setProperty("rol", QStringLiteral("titulo"));
     textos->addWidget(t);
     if (!subtitulo.isEmpty()) {
-        auto* s = new QLabel(subtitulo, w);
+        auto* s = new Etiqueta(subtitulo, w);
         s->setProperty("rol", QStringLiteral("secundario"));
         s->setWordWrap(true);
         textos->addWidget(s);
@@ -41,6 +43,7 @@ FilaFuncion::FilaFuncion(Icono icono, const QString& titulo, const QString& subt
     fila->setContentsMargins(0, 6, 0, 6);
     _interruptor = new Interruptor(this);
     _interruptor->setAccessibleName(titulo);
+    Teclado::activarConEnter(_interruptor);
     fila->addWidget(_interruptor);
     connect(_interruptor, &Interruptor::toggled, this, &FilaFuncion::cambiado);
 }

@@ -39,6 +39,8 @@ QCoro::Task<QVariant> Navegador::empujar(Pantalla* p)
 
 void Navegador::mostrar(Pantalla* p)
 {
+    if (Pantalla* tapada = actual(); tapada && tapada->isAncestorOf(QApplication::focusWidget()))
+        tapada->_focoAlVolver = QApplication::focusWidget();
     _pila.append(p);
     _capas->addWidget(p);
     _activar();
@@ -92,6 +94,11 @@ void Navegador::_activar()
 {
     Pantalla* a = actual();
     if (a && _capas->currentWidget() != a) _capas->setCurrentWidget(a);
-    if (a && !a->isAncestorOf(QApplication::focusWidget())) a->setFocus(Qt::OtherFocusReason);
+    QWidget* foco = a ? a->_focoAlVolver.data() : nullptr;
+    if (a) a->_focoAlVolver.clear();
+    if (foco && foco->isVisibleTo(a) && foco->isEnabled())
+        foco->setFocus(Qt::OtherFocusReason);
+    else if (a && !a->isAncestorOf(QApplication::focusWidget()))
+        a->setFocus(Qt::OtherFocusReason);
     Q_EMIT pantallaCambiada(a);
 }

@@ -2,6 +2,7 @@
 
 #include "core/async/espera.h"
 
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -26,7 +27,13 @@ public:
 Q_SIGNALS:
     void cerrada(const QVariant& resultado);
 
+protected:
+    // Enter pulsa el botón enfocado; Escape es la flecha atrás de la barra, si la pantalla la muestra.
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     friend class Navegador;
     tarin::Espera<QVariant> _resultado;
+    // Dónde estaba el foco cuando otra pantalla la tapó: ahí vuelve al destaparse.
+    QPointer<QWidget> _focoAlVolver;
 };

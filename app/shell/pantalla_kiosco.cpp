@@ -3,6 +3,7 @@
 #include "app/shell/fila_funcion.h"
 #include "app/shell/recorrido.h"
 #include "app/ui/barra_app.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/formulario.h"
 #include "app/ui/iconos.h"
 #include "core/shell/kiosco.h"
@@ -23,10 +24,10 @@ PantallaKiosco::PantallaKiosco(QWidget* parent) : Pantalla(parent)
     fuera->addWidget(cuerpo, 1);
     QVBoxLayout* caja = Formulario::columnaCentrada(cuerpo, 560);
 
-    auto* titulo = new QLabel(QStringLiteral("Modo kiosco (caja fija)"), cuerpo);
+    auto* titulo = new Etiqueta(QStringLiteral("Modo kiosco (caja fija)"), cuerpo);
     titulo->setProperty("rol", QStringLiteral("tituloGrande"));
     caja->addWidget(titulo);
-    auto* texto = new QLabel(QStringLiteral("Para las cajas del mostrador: la app ocupa toda la pantalla sin barra de "
+    auto* texto = new Etiqueta(QStringLiteral("Para las cajas del mostrador: la app ocupa toda la pantalla sin barra de "
                                             "título y no se cierra por accidente (pide confirmación para salir)."),
                              cuerpo);
     texto->setWordWrap(true);
@@ -41,7 +42,7 @@ PantallaKiosco::PantallaKiosco(QWidget* parent) : Pantalla(parent)
         _fila->fijarValor(Kiosco::activo());
     });
     caja->addWidget(_fila);
-    auto* info = new QLabel(QStringLiteral("Con kiosco activo, para salir de la app se usa el botón Salir (arriba) o "
+    auto* info = new Etiqueta(QStringLiteral("Con kiosco activo, para salir de la app se usa el botón Salir (arriba) o "
                                            "cerrar con confirmación. Cierra y vuelve a abrir Tarín para que el cambio "
                                            "tome efecto."),
                             cuerpo);

@@ -5,6 +5,7 @@
 #include "app/ui/aviso.h"
 #include "app/ui/barra_app.h"
 #include "app/ui/cargando.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/formulario.h"
 #include "app/ui/iconos.h"
 #include "app/ui/interruptor.h"
@@ -31,10 +32,10 @@ PantallaModoCaja::PantallaModoCaja(OdooPtr odoo, QWidget* parent) : Pantalla(par
     auto* c = new QVBoxLayout(_contenido);
     c->setContentsMargins(0, 0, 0, 0);
     c->setSpacing(10);
-    auto* titulo = new QLabel(QStringLiteral("Modo caja"), _contenido);
+    auto* titulo = new Etiqueta(QStringLiteral("Modo caja"), _contenido);
     titulo->setProperty("rol", QStringLiteral("tituloGrande"));
     c->addWidget(titulo);
-    auto* texto = new QLabel(QStringLiteral("La app entra directo a VENDER. El dashboard, las ventas del día, la entrada "
+    auto* texto = new Etiqueta(QStringLiteral("La app entra directo a VENDER. El dashboard, las ventas del día, la entrada "
                                             "de productos y la configuración quedan detrás del PIN de un cajero "
                                             "administrador."),
                              _contenido);
@@ -45,7 +46,7 @@ PantallaModoCaja::PantallaModoCaja(OdooPtr odoo, QWidget* parent) : Pantalla(par
     _fila->setObjectName(QStringLiteral("filaModoCaja"));
     connect(_fila, &FilaFuncion::cambiado, this, [this](bool v) { tarin::lanzar(_cambiar(v)); });
     c->addWidget(_fila);
-    auto* info = new QLabel(QStringLiteral("¿Qué PIN abre la configuración? El del cajero que marques como "
+    auto* info = new Etiqueta(QStringLiteral("¿Qué PIN abre la configuración? El del cajero que marques como "
                                            "administrador en Más → Cajeros. Es el mismo PIN con que ese cajero entra a "
                                            "la caja: no hay un PIN aparte."),
                             _contenido);

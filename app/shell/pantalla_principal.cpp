@@ -1,6 +1,7 @@
 #include "app/shell/pantalla_principal.h"
 
 #include "app/platform/notificaciones.h"
+#include "app/selling/muestras_catalogo.h"
 #include "app/selling/pantalla_vender.h"
 #include "app/shell/barra_inferior.h"
 #include "app/shell/cara_caja_vencida.h"
@@ -10,8 +11,10 @@
 #include "app/shell/recorrido.h"
 #include "app/shell/tab_mas.h"
 #include "app/ui/aviso.h"
+#include "app/ui/etiqueta.h"
 #include "core/checkout/cola_offline.h"
 #include "core/inventory/alerta.h"
+#include "core/platform/ajustes.h"
 #include "core/shell/modo_caja.h"
 
 #include <QHBoxLayout>
@@ -30,8 +33,9 @@ QWidget* franja(QWidget* padre, const QString& nombre, QLabel** texto, QVBoxLayo
     f->setProperty("rol", QStringLiteral("franja"));
     f->setAttribute(Qt::WA_StyledBackground, true);
     auto* fila = new QHBoxLayout(f);
-    fila->setContentsMargins(14, 4, 8, 4);
-    *texto = new QLabel(f);
+    // 44 de alto con botones de 40: cada franja quita lo menos posible a la pantalla de venta
+    fila->setContentsMargins(14, 2, 8, 2);
+    *texto = new Etiqueta(f);
     (*texto)->setObjectName(nombre + QStringLiteral("Texto"));
     fila->addWidget(*texto, 1);
     caja->addWidget(f);
@@ -107,7 +111,8 @@ PantallaPrincipal::PantallaPrincipal(OdooPtr odoo, QString empresa, QWidget* par
     // Al abrir, sin esperarse entre sí.
     tarin::lanzar(_cargarModoCaja());
     tarin::lanzar(_cargarAlertas());
-    ColaOffline::de().refrescarConteo();
+    // Solo cuenta y manda las ventas de esta tienda; las de otra esperan a que se entre a ella.
+    ColaOffline::de().usarTienda(_odoo->servidor, _odoo->base);
     tarin::lanzar(_sincronizarCola(false));
     _reloj60->start();
     _reloj300->start();
@@ -218,10 +223,20 @@ QCoro::Task<> PantallaPrincipal::_sincronizarCola(bool conAviso)
 
 void PantallaPrincipal::_actualizarFranjas()
 {
-    const int pendientes = ColaOffline::de().conteo();
-    _franjaCola->setVisible(pendientes >= 1);
-    _textoCola->setText(QString::number(pendientes) + (pendientes == 1 ? QStringLiteral(" venta sin sincronizar")
-                                                                        : QStringLiteral(" ventas sin sincronizar")));
+    const ColaOffline& cola = ColaOffline::de();
+    const int pendientes = cola.conteo();
+    QStringList partes;
+    if (pendientes >= 1)
+        partes << QString::number(pendientes) + (pendientes == 1 ? QStringLiteral(" venta sin sincronizar")
+                                                                 : QStringLiteral(" ventas sin sincronizar"));
+    // Las de otra tienda de este equipo se nombran aparte: se mandan al entrar a esa tienda.
+    for (auto it = cola.deOtrasTiendas().cbegin(); it != cola.deOtrasTiendas().cend(); ++it)
+        partes << QString::number(it.value()) + QStringLiteral(" de la tienda ") + it.key() +
+                      (it.value() == 1 ? QStringLiteral(" (se envía al entrar a ella)")
+                                       : QStringLiteral(" (se envían al entrar a ella)"));
+    _franjaCola->setVisible(!partes.isEmpty());
+    _textoCola->setText(partes.join(QStringLiteral(" · ")));
+    if (auto* b = _franjaCola->findChild<QWidget*>(QStringLiteral("botonSincronizar"))) b->setVisible(pendientes >= 1);
     _franjaCajero->setVisible(_cajero.has_value());
     if (_cajero) _textoCajero->setText(QStringLiteral("Cajero: ") + _cajero->nombre);
     const bool caja = _modoCaja && !_cajero;
@@ -316,10 +331,48 @@ QWidget* PantallaPrincipal::_crearPestanas()
     return cara;
 }
 
-TARIN_RECORRIDO("principal", [](ContextoRecorrido& c) {
+namespace {
+// La tienda de muestra: catálogo, caja abierta de hoy, sin cajeros y con un aviso de inventario.
+PantallaPrincipal* muestraPrincipal(ContextoRecorrido& c)
+{
+    MuestrasCatalogo::programar(c);
     c.responder(QStringLiteral("pos.order"), QStringLiteral("alertas_app"),
                 QJsonArray{QJsonObject{{QStringLiteral("tipo"), QStringLiteral("bajo_inventario")}}});
     c.responder(QStringLiteral("pos.order"), QStringLiteral("config_caja_app"),
                 QJsonObject{{QStringLiteral("modo_caja"), false}});
+    c.responder(QStringLiteral("pos.order"), QStringLiteral("cajeros_login_app"), QJsonArray{});
+    c.responder(QStringLiteral("pos.order"), QStringLiteral("estado_caja_app"),
+                QJsonObject{{QStringLiteral("abierta"), true}, {QStringLiteral("de_hoy"), true}});
+    c.responder(QStringLiteral("product.template"), QStringLiteral("search_count"), 12);
+    c.responder(QStringLiteral("product.template"), QStringLiteral("features"), QJsonObject{});
+    // Sin el primer PIN pendiente: la captura es la pantalla, no el diálogo de bienvenida
+    Ajustes::de().fijar(QStringLiteral("tarin_onboarding_pin"), true);
     return new PantallaPrincipal(c.odoo, QStringLiteral("Colmado La Esquina"));
-})
+}
+} // namespace
+
+TARIN_RECORRIDO("principal", [](ContextoRecorrido& c) { return muestraPrincipal(c); })
+// El peor caso de alto: dos ventas en cola sin sincronizar y las franjas de cajero y de modo caja a
+// la vez sobre las pestañas (en uso nunca coinciden las dos últimas).
+TARIN_RECORRIDO("principal_franjas", ([](ContextoRecorrido& c) {
+    const QJsonObject venta{{QStringLiteral("ts"), 1},
+                            {QStringLiteral("items"), QJsonObject{{QStringLiteral("101"), 1}}},
+                            {QStringLiteral("metodoPago"), QStringLiteral("Efectivo")}};
+    ColaOffline::de()._guardar({venta, venta});
+    PantallaPrincipal* p = muestraPrincipal(c);
+    // Cuando ya no queda nada que vuelva a elegir las franjas: modo caja leído, inicio del turno
+    // terminado y la cola probada
+    auto* espera = new QTimer(p);
+    espera->setInterval(20);
+    QObject::connect(espera, &QTimer::timeout, p, [p, espera] {
+        if (!p->modoAdmin() || p->fechaActual().isEmpty() || ColaOffline::de().enCurso()) return;
+        espera->stop();
+        p->findChild<QLabel*>(QStringLiteral("franjaCajeroTexto"))->setText(QStringLiteral("Cajero: Ana"));
+        p->findChild<QLabel*>(QStringLiteral("franjaCajaTexto"))->setText(QStringLiteral("Administrador"));
+        p->findChild<QPushButton*>(QStringLiteral("botonFranjaCaja"))->setText(QStringLiteral("Bloquear caja"));
+        for (const char* f : {"franjaCola", "franjaCajero", "franjaCaja"})
+            p->findChild<QWidget*>(QLatin1String(f))->show();
+    });
+    espera->start();
+    return p;
+}))

@@ -2,6 +2,7 @@
 
 #include "app/shell/recorrido.h"
 #include "app/ui/barra_app.h"
+#include "app/ui/etiqueta.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -13,12 +14,12 @@ PantallaProximamente::PantallaProximamente(const QString& titulo, bool conBarra,
     caja->setContentsMargins(0, 0, 0, 0);
     if (conBarra) caja->addWidget(new BarraApp(titulo, this));
     caja->addStretch();
-    auto* t = new QLabel(titulo, this);
+    auto* t = new Etiqueta(titulo, this);
     t->setObjectName(QStringLiteral("tituloProximamente"));
     t->setProperty("rol", QStringLiteral("titulo"));
     t->setAlignment(Qt::AlignCenter);
     caja->addWidget(t);
-    auto* d = new QLabel(QStringLiteral("Disponible pronto en Tarín."), this);
+    auto* d = new Etiqueta(QStringLiteral("Disponible pronto en Tarín."), this);
     d->setProperty("rol", QStringLiteral("secundario"));
     d->setAlignment(Qt::AlignCenter);
     caja->addWidget(d);

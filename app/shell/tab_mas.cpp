@@ -10,55 +10,42 @@
 #include "app/shell/pantalla_modo_caja.h"
 #include "app/shell/pantalla_proximamente.h"
 #include "app/shell/recorrido.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/iconos.h"
+#include "app/ui/tarjeta.h"
 #include "core/shell/tarin.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 
 // Tarjeta tocable de una herramienta.
-class EntradaMas : public QFrame
+class EntradaMas : public TarjetaTocable
 {
 public:
     EntradaMas(Icono icono, const QString& titulo, const QString& subtitulo, QWidget* parent)
-        : QFrame(parent)
+        : TarjetaTocable(parent)
     {
-        setProperty("rol", QStringLiteral("tarjeta"));
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
         setMinimumHeight(64);
         QHBoxLayout* fila = filaConIcono(this, icono, titulo, subtitulo);
         fila->setContentsMargins(14, 10, 14, 10);
-        auto* flecha = new QLabel(this);
+        auto* flecha = new Etiqueta(this);
         flecha->setPixmap(Iconos::imagen(Icono::siguiente, Colores::pizarra, 20));
         fila->addWidget(flecha);
+        connect(this, &TarjetaTocable::tocada, this, [this] {
+            if (alTocar) alTocar();
+        });
     }
     std::function<void()> alTocar;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && alTocar) alTocar();
-    }
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && alTocar)
-            alTocar();
-        else
-            QFrame::keyPressEvent(e);
-    }
 };
 
 QLabel* seccion(QVBoxLayout* caja, const QString& titulo)
 {
-    auto* l = new QLabel(titulo.toUpper(), caja->parentWidget());
+    auto* l = new Etiqueta(titulo.toUpper(), caja->parentWidget());
     l->setProperty("rol", QStringLiteral("seccion"));
     caja->addSpacing(10);
     caja->addWidget(l);
@@ -76,6 +63,8 @@ TabMas::TabMas(OdooPtr odoo, QString empresa, QWidget* parent)
     auto* area = new QScrollArea(this);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
+    // Con Tab se va de tarjeta en tarjeta; el área no es una parada (no tiene marca de foco).
+    area->setFocusPolicy(Qt::NoFocus);
     fuera->addWidget(area);
     auto* lienzo = new QWidget;
     area->setWidget(lienzo);
@@ -87,10 +76,10 @@ TabMas::TabMas(OdooPtr odoo, QString empresa, QWidget* parent)
     caja->setContentsMargins(16, 18, 16, 18);
     caja->setSpacing(8);
 
-    auto* titulo = new QLabel(QStringLiteral("Más"), columna);
+    auto* titulo = new Etiqueta(QStringLiteral("Más"), columna);
     titulo->setProperty("rol", QStringLiteral("tituloGrande"));
     caja->addWidget(titulo);
-    auto* sub = new QLabel(QStringLiteral("Todas las herramientas de tu tienda"), columna);
+    auto* sub = new Etiqueta(QStringLiteral("Todas las herramientas de tu tienda"), columna);
     sub->setProperty("rol", QStringLiteral("secundario"));
     caja->addWidget(sub);
 
@@ -146,7 +135,7 @@ TabMas::TabMas(OdooPtr odoo, QString empresa, QWidget* parent)
     salir->setObjectName(QStringLiteral("entradaCerrarSesion"));
     salir->alTocar = [this] { tarin::lanzar(_salir()); };
     caja->addWidget(salir);
-    auto* pie = new QLabel(QStringLiteral("Tarín · La inteligencia que cuida tu negocio"), columna);
+    auto* pie = new Etiqueta(QStringLiteral("Tarín · La inteligencia que cuida tu negocio"), columna);
     pie->setProperty("rol", QStringLiteral("secundario"));
     pie->setAlignment(Qt::AlignCenter);
     caja->addSpacing(8);

@@ -1,5 +1,6 @@
 #include "app/shell/tarin_app.h"
 
+#include "app/platform/credenciales_llavero.h"
 #include "app/platform/gestor_ventana.h"
 #include "app/platform/notificaciones.h"
 #include "app/shell/navegador.h"
@@ -72,6 +73,10 @@ TarinApp* arrancarTarin(QWidget* ventana, const QList<QByteArray>& argumentos)
         Notificaciones::de().iniciar(QStringLiteral("Tarin"));
     } catch (...) {
     }
+
+    // La contraseña recordada vive en el almacén protegido del sistema; sin él no sobreviviría al
+    // reinicio. Las pruebas instalan antes el suyo.
+    if (!Credenciales::instalado()) Credenciales::instalar(std::make_unique<CredencialesLlavero>());
 
     // 3. Modo quiosco: sin barra de título, pantalla completa y cierre prevenido, en ese orden.
     if (Kiosco::activo()) {

@@ -138,13 +138,13 @@ QCoro::Task<> PantallaPrincipal::_quizasAbrirCaja()
                        Aviso::Error, 5000);
         co_return;
     }
-    if (!estado->abierta) {
-        co_await _promptAbrirCaja();
-    } else if (estado->deHoy) {
+    if (!estado->abierta || estado->deHoy) {
+        // Ninguna caja de otro día: se quita el bloqueo antes de ofrecer abrir la de hoy.
         if (_cajaVencida) {
             _cajaVencida.reset();
             _actualizarCara();
         }
+        if (!estado->abierta) co_await _promptAbrirCaja();
     } else {
         _cajaVencida = estado;
         _actualizarCara();

@@ -1,6 +1,7 @@
 #include "app/ui/aviso.h"
 
 #include "app/ui/capa.h"
+#include "app/ui/etiqueta.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -26,7 +27,7 @@ Aviso::Aviso(QWidget* anfitrion, const QString& texto, Tipo tipo, int ms)
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
     auto* caja = new QHBoxLayout(this);
     caja->setContentsMargins(16, 12, 16, 12);
-    _etiqueta = new QLabel(texto, this);
+    _etiqueta = new Etiqueta(texto, this);
     _etiqueta->setWordWrap(true);
     caja->addWidget(_etiqueta);
     anfitrion->installEventFilter(this);

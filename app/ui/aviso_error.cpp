@@ -1,5 +1,6 @@
 #include "app/ui/aviso_error.h"
 
+#include "app/ui/etiqueta.h"
 #include "app/ui/iconos.h"
 #include "core/shell/tarin.h"
 
@@ -13,12 +14,12 @@ AvisoError::AvisoError(QWidget* parent) : QFrame(parent)
     auto* fila = new QHBoxLayout(this);
     fila->setContentsMargins(14, 12, 14, 12);
     fila->setSpacing(10);
-    auto* icono = new QLabel(this);
+    auto* icono = new Etiqueta(this);
     icono->setObjectName(QStringLiteral("iconoAvisoError"));
     icono->setPixmap(Iconos::imagen(Icono::error, Colores::rojo, 20));
     icono->setFixedSize(20, 20);
     fila->addWidget(icono, 0, Qt::AlignTop);
-    _texto = new QLabel(this);
+    _texto = new Etiqueta(this);
     _texto->setObjectName(QStringLiteral("textoAvisoError"));
     _texto->setWordWrap(true);
     fila->addWidget(_texto, 1);

@@ -1,6 +1,7 @@
 #include "app/ui/barra_app.h"
 
 #include "app/shell/pantalla.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/iconos.h"
 #include "core/shell/tarin.h"
 
@@ -30,7 +31,7 @@ BarraApp::BarraApp(const QString& titulo, QWidget* pantalla, bool conAtras) : QW
     } else {
         fila->addSpacing(8);
     }
-    _titulo = new QLabel(titulo, this);
+    _titulo = new Etiqueta(titulo, this);
     _titulo->setObjectName(QStringLiteral("tituloBarra"));
     fila->addWidget(_titulo, 1);
     _acciones = new QHBoxLayout;

@@ -1,5 +1,6 @@
 #include "app/ui/barra_mes.h"
 
+#include "app/ui/etiqueta.h"
 #include "app/ui/iconos.h"
 #include "core/platform/reloj.h"
 #include "core/shell/tarin.h"
@@ -37,7 +38,7 @@ BarraMes::BarraMes(bool permitirFuturo, QWidget* parent)
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(4);
     _anterior = flecha(this, true);
-    _texto = new QLabel(this);
+    _texto = new Etiqueta(this);
     _texto->setObjectName(QStringLiteral("textoMes"));
     _texto->setProperty("rol", QStringLiteral("textoMes"));
     _texto->setAlignment(Qt::AlignCenter);

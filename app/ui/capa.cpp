@@ -1,6 +1,7 @@
 #include "app/ui/capa.h"
 
 #include "app/shell/navegador.h"
+#include "app/ui/teclado.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -30,4 +31,18 @@ bool Capa::eventFilter(QObject* o, QEvent* e)
 void Capa::_ajustar()
 {
     if (parentWidget()) setGeometry(parentWidget()->rect());
+}
+
+bool Capa::focusNextPrevChild(bool siguiente)
+{
+    return Teclado::moverDentro(this, siguiente);
+}
+
+void Capa::_enfocar()
+{
+    QWidget* primero = focusProxy() ? nullptr : Teclado::primeroEnfocable(this);
+    if (primero)
+        primero->setFocus(Qt::TabFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }

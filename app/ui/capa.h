@@ -16,5 +16,9 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+    // Tab recorre solo lo de la capa: la pantalla de debajo no se alcanza mientras está abierta.
+    bool focusNextPrevChild(bool siguiente) override;
+    // Al abrir: el foco a quien lo recibe por la capa (su focusProxy) o a su primer enfocable.
+    void _enfocar();
     void _ajustar();
 };

@@ -64,8 +64,9 @@ void Chips::fijarSeleccion(const QList<int>& indices)
     _anterior = seleccion();
 }
 
-void Chips::_tocado()
+void Chips::_tocado(QAbstractButton* b)
 {
+    Q_EMIT tocado(_grupo->id(b));
     const QList<int> ahora = seleccion();
     if (ahora == _anterior) return;
     _anterior = ahora;

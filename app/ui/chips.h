@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QWidget>
 
+class QAbstractButton;
 class QButtonGroup;
 class QPushButton;
 class FilaFlexible;
@@ -38,9 +39,11 @@ public:
 
 Q_SIGNALS:
     void seleccionCambiada(const QList<int>& seleccion);
+    // Cada toque de un chip, aunque ya estuviera elegido: para los chips que ponen un valor en un campo.
+    void tocado(int indice);
 
 private:
-    void _tocado();
+    void _tocado(QAbstractButton* b);
 
     Modo _modo;
     FilaFlexible* _fila;

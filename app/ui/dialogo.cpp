@@ -1,5 +1,8 @@
 #include "app/ui/dialogo.h"
 
+#include "app/ui/etiqueta.h"
+#include "app/ui/teclado.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -34,7 +37,7 @@ Dialogo::Dialogo(QWidget* anfitrion, const QString& titulo, int ancho) : Capa(an
     auto* caja = new QVBoxLayout(_tarjeta);
     caja->setContentsMargins(24, 22, 24, 18);
     caja->setSpacing(14);
-    _titulo = new QLabel(titulo, _tarjeta);
+    _titulo = new Etiqueta(titulo, _tarjeta);
     _titulo->setObjectName(QStringLiteral("tituloDialogo"));
     _titulo->setProperty("rol", QStringLiteral("tituloDialogo"));
     _titulo->setWordWrap(true);
@@ -52,7 +55,7 @@ Dialogo::Dialogo(QWidget* anfitrion, const QString& titulo, int ancho) : Capa(an
 
 QLabel* Dialogo::agregarTexto(const QString& texto)
 {
-    auto* l = new QLabel(texto, _tarjeta);
+    auto* l = new Etiqueta(texto, _tarjeta);
     l->setObjectName(QStringLiteral("textoDialogo"));
     l->setWordWrap(true);
     _cuerpo->addWidget(l);
@@ -74,7 +77,7 @@ void Dialogo::abrir()
     _ajustar();
     show();
     raise();
-    setFocus(Qt::OtherFocusReason);
+    _enfocar();
 }
 
 void Dialogo::terminar(int respuesta)
@@ -95,8 +98,14 @@ QCoro::Task<int> Dialogo::respuesta()
 
 void Dialogo::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape && _descartable) {
-        terminar(Descartado);
+    // Escape y Enter no pasan a la pantalla de debajo: un diálogo que no se descarta no la cierra.
+    if (e->key() == Qt::Key_Escape) {
+        if (_descartable) terminar(Descartado);
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        // Los campos ya mandaron su returnPressed (siguiente campo o enviar); aquí solo los botones.
+        Teclado::pulsarEnfocado(this, e);
         return;
     }
     Capa::keyPressEvent(e);

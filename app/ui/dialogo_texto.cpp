@@ -1,5 +1,7 @@
 #include "app/ui/dialogo_texto.h"
 
+#include "app/ui/etiqueta.h"
+#include "app/ui/teclado.h"
 #include "app/ui/teclado_numerico.h"
 
 #include <QKeyEvent>
@@ -58,7 +60,7 @@ DialogoTexto::DialogoTexto(QWidget* anfitrion, const OpcionesTexto& o)
 {
     setObjectName(QStringLiteral("dialogoTexto"));
     if (!o.etiqueta.isEmpty()) {
-        auto* etiqueta = new QLabel(o.etiqueta, _tarjeta);
+        auto* etiqueta = new Etiqueta(o.etiqueta, _tarjeta);
         etiqueta->setObjectName(QStringLiteral("etiquetaTexto"));
         etiqueta->setProperty("rol", QStringLiteral("etiquetaCampo"));
         etiqueta->setWordWrap(true);
@@ -135,7 +137,8 @@ void DialogoTexto::_aceptar()
 void DialogoTexto::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        _aceptar();
+        // Con un botón enfocado ("Cancelar"), Enter es ese botón.
+        if (!Teclado::pulsarEnfocado(this, e)) _aceptar();
         return;
     }
     Dialogo::keyPressEvent(e);

@@ -1,4 +1,5 @@
 #include "app/ui/formulario.h"
+#include "app/ui/etiqueta.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -10,7 +11,7 @@ namespace Formulario {
 QLineEdit* campo(QBoxLayout* caja, const QString& etiqueta, const QString& pista, const QString& nombreObjeto)
 {
     auto* padre = caja->parentWidget();
-    auto* e = new QLabel(etiqueta, padre);
+    auto* e = new Etiqueta(etiqueta, padre);
     e->setProperty("rol", QStringLiteral("etiquetaCampo"));
     auto* c = new QLineEdit(padre);
     c->setObjectName(nombreObjeto);
@@ -29,6 +30,8 @@ QVBoxLayout* columnaCentrada(QWidget* pantalla, int anchoMaximo, QScrollArea** a
     auto* scroll = new QScrollArea(pantalla);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // No es una parada de Tab (no tiene marca de foco): se desplaza sola hasta el campo enfocado.
+    scroll->setFocusPolicy(Qt::NoFocus);
     fuera->addWidget(scroll);
     auto* lienzo = new QWidget;
     scroll->setWidget(lienzo);

@@ -1,5 +1,8 @@
 #include "app/ui/hoja_inferior.h"
 
+#include "app/ui/etiqueta.h"
+#include "app/ui/teclado.h"
+
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,7 +30,7 @@ HojaInferior::HojaInferior(QWidget* anfitrion, const QString& titulo) : Capa(anf
     asa->setFixedSize(40, 4);
     caja->addWidget(asa, 0, Qt::AlignHCenter);
     if (!titulo.isEmpty()) {
-        auto* t = new QLabel(titulo, _panel);
+        auto* t = new Etiqueta(titulo, _panel);
         t->setObjectName(QStringLiteral("tituloHoja"));
         t->setProperty("rol", QStringLiteral("tituloDialogo"));
         t->setWordWrap(true);
@@ -71,7 +74,7 @@ void HojaInferior::abrir()
     _panel->setGeometry(final.translated(0, final.height()));
     show();
     raise();
-    setFocus(Qt::OtherFocusReason);
+    _enfocar();
     _subida->setStartValue(_panel->pos());
     _subida->setEndValue(final.topLeft());
     _subida->start();
@@ -111,6 +114,10 @@ void HojaInferior::keyPressEvent(QKeyEvent* e)
         descartar();
         return;
     }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        Teclado::pulsarEnfocado(this, e);
+        return;
+    }
     Capa::keyPressEvent(e);
 }
 
@@ -133,6 +140,7 @@ QCoro::Task<std::optional<int>> elegirOpcion(QWidget* anfitrion, const QString& 
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setFocusPolicy(Qt::NoFocus);
     auto* lista = new QWidget;
     auto* caja = new QVBoxLayout(lista);
     caja->setContentsMargins(0, 0, 0, 0);
@@ -144,6 +152,7 @@ QCoro::Task<std::optional<int>> elegirOpcion(QWidget* anfitrion, const QString& 
         b->setProperty("rol", o.peligro ? QStringLiteral("opcionHojaPeligro") : QStringLiteral("opcionHoja"));
         b->setIconSize(QSize(22, 22));
         b->setCursor(Qt::PointingHandCursor);
+        Teclado::recorrerConFlechas(b);
         QObject::connect(b, &QPushButton::clicked, hoja, [hoja, i] { hoja->terminar(i); });
         caja->addWidget(b);
     }

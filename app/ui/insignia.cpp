@@ -1,9 +1,10 @@
 #include "app/ui/insignia.h"
+#include "app/ui/etiqueta.h"
 
 #include <QEvent>
 #include <QStyle>
 
-Insignia::Insignia(QWidget* parent, int tope, Tipo tipo) : QLabel(parent), _tope(tope)
+Insignia::Insignia(QWidget* parent, int tope, Tipo tipo) : Etiqueta(parent), _tope(tope)
 {
     setObjectName(QStringLiteral("insignia"));
     setProperty("rol", QStringLiteral("insignia"));

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/ui/etiqueta.h"
+
 #include <QLabel>
 
 // Insignia con un conteo sobre una píldora roja o naranja; oculta en 0.
 // Con tope, un conteo mayor se muestra como tope + "+" (tope 9: "9+" desde 10).
-class Insignia : public QLabel
+class Insignia : public Etiqueta
 {
     Q_OBJECT
 public:

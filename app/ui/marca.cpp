@@ -1,5 +1,6 @@
 #include "app/ui/marca.h"
 
+#include "app/ui/etiqueta.h"
 #include "core/shell/tarin.h"
 
 #include <QLabel>
@@ -33,16 +34,16 @@ Marca::Marca(QWidget* parent) : QWidget(parent)
     auto* caja = new QVBoxLayout(this);
     caja->setContentsMargins(0, 0, 0, 0);
     caja->setSpacing(8);
-    auto* logo = new QLabel(this);
+    auto* logo = new Etiqueta(this);
     logo->setObjectName(QStringLiteral("logoTarin"));
     logo->setPixmap(baldosa(96));
     logo->setFixedSize(96, 96);
     caja->addWidget(logo, 0, Qt::AlignHCenter);
-    auto* nombre = new QLabel(QStringLiteral("TARÍN"), this);
+    auto* nombre = new Etiqueta(QStringLiteral("TARÍN"), this);
     nombre->setObjectName(QStringLiteral("nombreMarca"));
     nombre->setStyleSheet(Tarin::titulo(28, Colores::navy, 700).css() + QStringLiteral("letter-spacing: 3px;"));
     caja->addWidget(nombre, 0, Qt::AlignHCenter);
-    auto* lema = new QLabel(QStringLiteral("La inteligencia que cuida tu negocio."), this);
+    auto* lema = new Etiqueta(QStringLiteral("La inteligencia que cuida tu negocio."), this);
     lema->setObjectName(QStringLiteral("lemaMarca"));
     lema->setStyleSheet(Tarin::cuerpo(14, Colores::pizarra).css());
     caja->addWidget(lema, 0, Qt::AlignHCenter);

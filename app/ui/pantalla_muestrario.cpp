@@ -10,6 +10,7 @@
 #include "app/ui/cargando.h"
 #include "app/ui/chips.h"
 #include "app/ui/dialogo_texto.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/hoja_inferior.h"
 #include "app/ui/insignia.h"
 #include "app/ui/interruptor.h"
@@ -29,7 +30,7 @@ namespace {
 
 QLabel* secundario(const QString& texto, QWidget* padre)
 {
-    auto* l = new QLabel(texto, padre);
+    auto* l = new Etiqueta(texto, padre);
     l->setProperty("rol", QStringLiteral("secundario"));
     l->setWordWrap(true);
     return l;
@@ -39,7 +40,7 @@ QLabel* secundario(const QString& texto, QWidget* padre)
 void fila(QVBoxLayout* caja, const QString& texto, QWidget* control)
 {
     auto* f = new QHBoxLayout;
-    f->addWidget(new QLabel(texto, control->parentWidget()), 1);
+    f->addWidget(new Etiqueta(texto, control->parentWidget()), 1);
     f->addWidget(control);
     caja->addLayout(f);
 }
@@ -240,7 +241,7 @@ Tarjeta* PantallaMuestrario::_cargando()
 Tarjeta* PantallaMuestrario::_teclado()
 {
     auto* t = new Tarjeta(QStringLiteral("Teclado"), this);
-    auto* visor = new QLabel(QStringLiteral("0"), t);
+    auto* visor = new Etiqueta(QStringLiteral("0"), t);
     visor->setObjectName(QStringLiteral("visorTeclado"));
     visor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     visor->setStyleSheet(Tarin::titulo(28).css());
@@ -272,8 +273,8 @@ Tarjeta* PantallaMuestrario::_lista()
         renglon->setMinimumHeight(40);
         auto* f = new QHBoxLayout(renglon);
         f->setContentsMargins(4, 0, 12, 0);
-        f->addWidget(new QLabel(QString::fromLatin1(v[0]), renglon), 1);
-        f->addWidget(new QLabel(QString::fromLatin1(v[1]), renglon));
+        f->addWidget(new Etiqueta(QString::fromLatin1(v[0]), renglon), 1);
+        f->addWidget(new Etiqueta(QString::fromLatin1(v[1]), renglon));
         lista->agregar(renglon);
     }
     connect(lista, &ListaRefrescable::refrescar, lista,

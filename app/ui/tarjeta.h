@@ -2,7 +2,9 @@
 
 #include <QFrame>
 
+class QKeyEvent;
 class QLabel;
+class QMouseEvent;
 class QVBoxLayout;
 
 // Tarjeta blanca de borde gris claro y esquinas de 14, con título opcional.
@@ -19,4 +21,21 @@ public:
 private:
     QLabel* _titulo;
     QVBoxLayout* _cuerpo;
+};
+
+// Tarjeta que se toca entera (una entrada de una lista de herramientas). Toma el foco con Tab y muestra
+// la marca de foco de la hoja de estilo; Enter o Espacio la activan y las flechas pasan a la tarjeta
+// vecina de la misma lista.
+class TarjetaTocable : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit TarjetaTocable(QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    void tocada();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 };

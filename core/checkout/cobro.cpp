@@ -42,10 +42,22 @@ double leerRecibido(const QString& texto)
     return ok && std::isfinite(v) ? v : 0;
 }
 
+namespace {
+qint64 centavos(double v) { return qRound64(v * 100); }
+} // namespace
+
 std::optional<double> vuelto(Metodo m, double recibido, double total)
 {
-    if (m != Metodo::efectivo || recibido <= 0 || recibido - total < 0) return std::nullopt;
-    return recibido - total;
+    if (m != Metodo::efectivo || recibido <= 0) return std::nullopt;
+    const qint64 diferencia = centavos(recibido) - centavos(total);
+    if (diferencia < 0) return std::nullopt;
+    return diferencia / 100.0;
+}
+
+double falta(double recibido, double total)
+{
+    const qint64 diferencia = centavos(total) - centavos(recibido);
+    return diferencia > 0 ? diferencia / 100.0 : 0.0;
 }
 
 QList<double> sugerenciasEfectivo(double total)

@@ -24,8 +24,11 @@ QString etiquetaPago(Metodo m, const QString& cliente, int plazoDias);
 
 // El texto del recibido sin comas ni espacios, como número; 0 si no se lee.
 double leerRecibido(const QString& texto);
-// Vuelto solo en efectivo, con algo recibido y que alcance.
+// Vuelto solo en efectivo, con algo recibido y que alcance. Se compara en centavos: un total con
+// fracciones de centavo (28.3305) queda cubierto con lo que se muestra (RD$28.33).
 std::optional<double> vuelto(Metodo m, double recibido, double total);
+// Lo que falta en centavos enteros (0 si alcanza).
+double falta(double recibido, double total);
 // Hasta cuatro montos redondos por encima del total, de menor a mayor.
 QList<double> sugerenciasEfectivo(double total);
 // El texto del recibido tras una tecla: dígito, ".", "⌫", "+/-", "+10", "+20", "+50".

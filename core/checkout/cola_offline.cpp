@@ -114,12 +114,30 @@ void ColaOffline::_guardar(const QList<QJsonObject>& lista)
     const QString texto = QString::fromUtf8(QJsonDocument(arr).toJson(QJsonDocument::Compact));
     if (!a.fijar(QString::fromLatin1(kClave), texto))
         throw OdooError(QStringLiteral("No se pudo guardar la venta en este equipo."));
-    _fijarConteo(int(lista.size()));
+    _contar(lista);
 }
 
-void ColaOffline::encolar(const QJsonObject& registro)
+bool ColaOffline::esDe(const QJsonObject& r, const QString& servidor, const QString& base)
+{
+    const QJsonValue s = r.value(QStringLiteral("servidor"));
+    const QJsonValue b = r.value(QStringLiteral("base"));
+    if (!s.isString() && !b.isString()) return true;
+    return s.toString() == servidor && b.toString() == base;
+}
+
+void ColaOffline::usarTienda(const QString& servidor, const QString& base)
+{
+    _servidor = servidor;
+    _base = base;
+    refrescarConteo();
+}
+
+void ColaOffline::encolar(const QJsonObject& registro, const Odoo& tienda)
 {
     QJsonObject r = registro;
+    // Los ids de productos y clientes solo valen en su tienda: la venta se manda solo a ella.
+    r.insert(QStringLiteral("servidor"), tienda.servidor);
+    r.insert(QStringLiteral("base"), tienda.base);
     const QString soporte = r.value(QStringLiteral("soporteB64")).toString();
     QString archivo;
     if (!soporte.isEmpty()) {
@@ -163,13 +181,22 @@ void ColaOffline::_borrarSoporte(const QJsonObject& r)
 
 void ColaOffline::refrescarConteo()
 {
-    _fijarConteo(int(_leer().size()));
+    _contar(_leer());
 }
 
-void ColaOffline::_fijarConteo(int n)
+void ColaOffline::_contar(const QList<QJsonObject>& lista)
 {
-    if (n == _conteo) return;
+    int n = 0;
+    QMap<QString, int> otras;
+    for (const QJsonObject& r : lista) {
+        if (_base.isEmpty() || esDe(r, _servidor, _base))
+            ++n;
+        else
+            ++otras[r.value(QStringLiteral("base")).toString()];
+    }
+    if (n == _conteo && otras == _otras) return;
     _conteo = n;
+    _otras = otras;
     Q_EMIT conteoCambiado(n);
 }
 
@@ -199,26 +226,50 @@ QCoro::Task<int> ColaOffline::sincronizar(OdooPtr odoo)
     const QList<QJsonObject> leidos = _leer();
     if (leidos.isEmpty()) co_return 0;
     _enCurso = true;
+    const QString servidor = odoo->servidor;
+    const QString base = odoo->base;
 
     int registradas = 0;
-    QList<QJsonObject> quedan;
+    // Lo ya visto de los leídos (lo que queda de ellos, con su error si lo hubo); lo demás son los aún
+    // por mandar. Solo esta pasada quita registros y solo encolar agrega al final: en disco están
+    // siempre los `enDisco` primeros de la lista (vistos + por mandar) y detrás lo que se sumó.
+    QList<QJsonObject> vistos;
+    qsizetype enDisco = leidos.size();
+    const auto persistir = [&](qsizetype siguiente) {
+        QList<QJsonObject> lista = vistos + leidos.mid(siguiente);
+        const qsizetype propios = lista.size();
+        lista.append(_leer().mid(enDisco));
+        _guardar(lista);
+        enDisco = propios;
+    };
     try {
-        for (QJsonObject r : leidos) {
+        for (qsizetype i = 0; i < leidos.size(); ++i) {
+            QJsonObject r = leidos.at(i);
+            if (!esDe(r, servidor, base)) {
+                vistos.append(r);
+                continue;
+            }
+            bool enviada = false;
             try {
                 co_await _enviar(odoo, r);
-                ++registradas;
-                _borrarSoporte(r);
+                enviada = true;
             } catch (...) {
                 const std::exception_ptr e = std::current_exception();
-                if (!esErrorDeRed(e)) r.insert(QStringLiteral("error"), textoDeError(e));
-                quedan.append(r);
+                if (esErrorDeRed(e)) {
+                    vistos.append(r);
+                    continue;
+                }
+                r.insert(QStringLiteral("error"), textoDeError(e));
+                vistos.append(r);
+            }
+            // Cada venta queda asentada en disco al momento: un corte a mitad de la pasada no vuelve a
+            // mandar las ya registradas. La foto se borra solo cuando la cola ya no nombra su venta.
+            persistir(i + 1);
+            if (enviada) {
+                ++registradas;
+                _borrarSoporte(r);
             }
         }
-        // Solo esta pasada quita registros y solo encolar agrega al final: lo que se sumó mientras
-        // tanto son los que siguen a los leídos.
-        const QList<QJsonObject> ahora = _leer();
-        quedan.append(ahora.mid(leidos.size()));
-        _guardar(quedan);
     } catch (...) {
         _enCurso = false;
         throw;

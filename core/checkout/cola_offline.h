@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QObject>
 
 #include <exception>
@@ -22,15 +23,25 @@ public:
 
     static ColaOffline& de();
 
+    // Ventas de la tienda en uso (todas si no se fijó ninguna).
     int conteo() const { return _conteo; }
+    // Ventas de otras tiendas de este equipo, por nombre de base: esperan a que se entre a la suya.
+    const QMap<QString, int>& deOtrasTiendas() const { return _otras; }
     bool enCurso() const { return _enCurso; }
 
-    // Agrega la venta al final y la deja en disco antes de volver. Lanza si el almacén no escribe.
-    void encolar(const QJsonObject& registro);
-    // Manda las ventas guardadas, la más vieja primero; da cuántas quedaron registradas. Si ya hay una
-    // pasada en curso no hace nada y da 0.
+    // La tienda en uso: cuenta en `conteo` y es la única a la que se mandan sus ventas.
+    void usarTienda(const QString& servidor, const QString& base);
+
+    // Agrega la venta al final, marcada con su tienda, y la deja en disco antes de volver. Lanza si el
+    // almacén no escribe.
+    void encolar(const QJsonObject& registro, const Odoo& tienda);
+    // Manda las ventas guardadas de la tienda de `odoo`, la más vieja primero; da cuántas quedaron
+    // registradas. Si ya hay una pasada en curso no hace nada y da 0.
     QCoro::Task<int> sincronizar(OdooPtr odoo);
     void refrescarConteo();
+
+    // El registro es de esa tienda (uno sin marca, de antes de marcarlas, es de cualquiera).
+    static bool esDe(const QJsonObject& registro, const QString& servidor, const QString& base);
 
     // Carpeta de las fotos de soporte de las ventas en cola (junto al archivo de ajustes).
     static QString carpetaSoportes();
@@ -47,12 +58,14 @@ Q_SIGNALS:
 
 private:
     explicit ColaOffline(QObject* parent = nullptr) : QObject(parent) {}
-    void _fijarConteo(int n);
+    void _contar(const QList<QJsonObject>& lista);
     // Manda un registro tal como quedó guardado.
     static QCoro::Task<> _enviar(OdooPtr odoo, QJsonObject registro);
     static std::optional<QString> _soporteDe(const QJsonObject& registro);
     static void _borrarSoporte(const QJsonObject& registro);
 
     int _conteo = 0;
+    QMap<QString, int> _otras;
+    QString _servidor, _base;
     bool _enCurso = false;
 };

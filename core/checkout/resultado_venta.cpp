@@ -7,7 +7,8 @@
 
 namespace {
 
-// Texto de cualquier valor: un número llega como su texto decimal y un false como "false".
+// Texto de cualquier valor: un número llega como su texto decimal; null y false (un campo vacío de
+// Odoo) cuentan como ausentes.
 std::optional<QString> texto(const QJsonObject& m, const char* clave)
 {
     const QJsonValue v = m.value(QLatin1String(clave));
@@ -15,7 +16,7 @@ std::optional<QString> texto(const QJsonObject& m, const char* clave)
     case QJsonValue::Undefined:
     case QJsonValue::Null: return std::nullopt;
     case QJsonValue::String: return v.toString();
-    case QJsonValue::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Bool: return v.toBool() ? std::optional<QString>(QStringLiteral("true")) : std::nullopt;
     case QJsonValue::Double: return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
     case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));

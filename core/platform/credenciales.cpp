@@ -20,6 +20,8 @@ Credenciales& Credenciales::de()
 
 void Credenciales::instalar(std::unique_ptr<Credenciales> c) { global() = std::move(c); }
 
+bool Credenciales::instalado() { return global() != nullptr; }
+
 QCoro::Task<QString> CredencialesMemoria::leer(QString clave)
 {
     if (fallar) throw std::runtime_error("almacén de credenciales no disponible");

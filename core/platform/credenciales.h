@@ -19,6 +19,8 @@ public:
 
     static Credenciales& de();
     static void instalar(std::unique_ptr<Credenciales> c);
+    // Hay un almacén instalado (el arranque pone el del sistema si nadie puso otro antes).
+    static bool instalado();
 };
 
 // Doble de pruebas: en memoria, con fallo programable.

@@ -20,7 +20,7 @@ const QString kRutaLlamada = QStringLiteral("/web/dataset/call_kw");
 const QString kClaveIncorrecta = QStringLiteral("Usuario o contraseña incorrectos");
 const QString kSesionCerrada = QStringLiteral("Se cerró la sesión. Entra de nuevo.");
 
-// Texto de un valor JSON tal como lo mostraría el servidor; null o ausente es "".
+// Texto de un valor JSON tal como lo mostraría el servidor; null, false o ausente es "".
 QString comoTexto(const QJsonValue& v)
 {
     switch (v.type()) {
@@ -30,7 +30,8 @@ QString comoTexto(const QJsonValue& v)
     case QJsonValue::Undefined:
         return {};
     case QJsonValue::Bool:
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        // Odoo manda false en un campo vacío
+        return v.toBool() ? QStringLiteral("true") : QString();
     case QJsonValue::Double:
         return v.toVariant().toString();
     case QJsonValue::Array:
@@ -283,7 +284,8 @@ bool Odoo::_esSesionCaducada(const QJsonObject& respuesta)
 QJsonValue Odoo::_verificar(const QJsonValue& resultado)
 {
     const QJsonValue error = resultado.toObject().value(QStringLiteral("error"));
-    if (!esNulo(error)) throw OdooError(comoTexto(error));
+    // Un "error" en false es un campo vacío de Odoo, no un rechazo.
+    if (!esNulo(error) && error != QJsonValue(false)) throw OdooError(comoTexto(error));
     return resultado;
 }
 

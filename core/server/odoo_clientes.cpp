@@ -44,6 +44,9 @@ QCoro::Task<int> Odoo::partnerDeDocumento(QString documento)
     const QJsonArray args{documento.trimmed()};
     const QJsonValue r = co_await _call(QStringLiteral("dgii.rnc.registry"),
                                         QStringLiteral("create_or_update_partner_from_document"), args);
+    // Un rechazo con su texto se muestra tal cual; sin texto, el aviso general.
+    const QJsonValue rechazo = r.toObject().value(QStringLiteral("error"));
+    if (rechazo.isString() && !rechazo.toString().trimmed().isEmpty()) throw OdooError(rechazo.toString());
     const QJsonValue id = r.toObject().value(QStringLiteral("partner_id"));
     if (!id.isDouble()) throw OdooError(QStringLiteral("No se pudo registrar el RNC/cédula."));
     co_return int(id.toInteger());

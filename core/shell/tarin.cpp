@@ -181,6 +181,8 @@ QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
 QScrollBar:vertical { background: transparent; width: 10px; }
 QScrollBar::handle:vertical { background: {gris}; border-radius: 5px; min-height: 30px; }
+QScrollBar:horizontal { background: transparent; height: 6px; }
+QScrollBar::handle:horizontal { background: {gris}; border-radius: 3px; min-width: 30px; }
 QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }
 QToolTip { background: {navy}; color: {blanco}; border: none; padding: 6px; }
 QProgressBar { background: {gris}; border: none; border-radius: 3px; max-height: 6px; }
@@ -285,7 +287,7 @@ QPushButton[rol="accionVenta"] { font-family: "{cuerpo}"; font-size: 13px; font-
     padding: 0 6px; border-radius: 10px; background: {blanco}; color: {navy}; border: 1px solid {gris}; }
 QPushButton[rol="accionVenta"]:hover { background: {fondo}; }
 QPushButton[rol="accionVenta"][apagada="true"] { color: {azulPalido}; }
-QPushButton[rol="teclaVenta"] { font-family: "{titulo}"; font-size: 20px; font-weight: 500; min-height: 44px; padding: 0;
+QPushButton[rol="teclaVenta"] { font-family: "{titulo}"; font-size: 20px; font-weight: 500; min-height: 40px; padding: 0;
     border-radius: 10px; background: {blanco}; color: {navy}; border: 1px solid {gris}; }
 QPushButton[rol="teclaVenta"]:hover { background: {fondo}; }
 QPushButton[rol="teclaVenta"]:disabled { background: {fondo}; color: {azulPalido}; }
@@ -320,11 +322,11 @@ QWidget[rol="franja"][tono="cian"] { background: {cyan}; }
 QWidget[rol="franja"][tono="cian"] QPushButton[rol="franja"] { color: {blanco}; border-color: {blanco}; }
 QWidget[rol="franja"] QLabel { color: {blanco}; font-family: "{titulo}"; font-size: 14px; }
 QPushButton[rol="franja"] { background: transparent; color: {azulPalido}; border: 1px solid {azulPalido};
-                            border-radius: 10px; min-height: 36px; font-size: 13px; padding: 0 12px; }
+                            border-radius: 10px; min-height: 40px; font-size: 13px; padding: 0 12px; }
 QWidget[rol="barraInferior"] { background: {blanco}; border-top: 1px solid {gris}; }
 QToolButton[rol="itemBarra"] { background: transparent; border: none; color: {pizarra}; font-size: 14px; }
 QToolButton[rol="itemBarra"][elegido="true"] { color: {verde}; font-weight: 700; }
-QPushButton[rol="central"] { background: {blanco}; border: 2px solid {gris}; border-radius: 32px; min-height: 0;
+QPushButton[rol="central"] { background: {blanco}; border: 2px solid {gris}; border-radius: 24px; min-height: 0;
                              padding: 0; }
 QPushButton[rol="central"][elegido="true"] { border: 3px solid {verde}; }
 
@@ -372,6 +374,17 @@ QFrame[rol="recibo"] QLabel[rol="encfRecibo"] { font-family: "{titulo}"; font-si
 QFrame[rol="recibo"] QLabel[rol="graciasRecibo"] { font-family: "{titulo}"; font-size: 14px; font-weight: 600; }
 QFrame[rol="recibo"] QLabel[rol="firmaRecibo"] { color: {azulPalido}; font-size: 10px; }
 QFrame[rol="reglaRecibo"] { background: {gris}; border: none; }
+
+/* Marca de foco del teclado, al final para ganar a las reglas de cada rol: el borde cian del acento en
+   todo lo que toma el foco (muchas cajas no tienen ratón) */
+QPushButton:focus, QPushButton[rol]:focus, QPushButton[rol][tipo]:focus, QToolButton:focus, QToolButton[rol]:focus,
+QFrame[rol="tarjeta"]:focus { border: 2px solid {cyan}; }
+QPushButton[rol="central"]:focus, QPushButton[rol="central"][elegido="true"]:focus { border: 3px solid {cyan}; }
+QWidget[rol="barraApp"] QToolButton:focus { border: 2px solid {cyan}; border-radius: 10px; }
+QWidget[rol="franja"] QPushButton[rol="franja"]:focus { border: 2px solid {blanco}; }
+QCheckBox:focus { border: 2px solid {cyan}; border-radius: 8px; padding: 0 6px; }
+QSpinBox:focus, QDoubleSpinBox:focus { border: 1.6px solid {cyan}; }
+ListaRefrescable:focus { border: 2px solid {cyan}; border-radius: 12px; }
 )CSS");
     const std::pair<const char*, QString> valores[] = {
         {"{navy}", hex(navy)},       {"{cyan}", hex(cyan)},          {"{rojo}", hex(rojo)},

@@ -53,12 +53,17 @@ std::optional<qint64> cajeroDe(const Llamada& l, int i, const QString& metodo)
     return qint64(d);
 }
 
+constexpr double montoCajaMaximo = 1e9;
+
 std::optional<double> montoDe(const Llamada& l, int i, const QString& nombre, const QString& metodo)
 {
     const QJsonValue v = l.argumento(i, nombre);
     if (v.isUndefined() || v.isNull() || (v.isBool() && !v.toBool())) return std::nullopt;
     if (!v.isDouble() || !std::isfinite(v.toDouble()))
         throw ErrorOdoo::validacion(QStringLiteral("%1 espera «%2» como número o null.").arg(metodo, nombre));
+    // Ninguna gaveta guarda mil millones; 1e308 rompería cada suma del arqueo.
+    if (std::fabs(v.toDouble()) > montoCajaMaximo)
+        throw ErrorOdoo::validacion(QStringLiteral("%1: «%2» es demasiado grande.").arg(metodo, nombre));
     return v.toDouble();
 }
 

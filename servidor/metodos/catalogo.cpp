@@ -281,8 +281,8 @@ void registrarCatalogo(Registro& r)
     t.seleccion(QStringLiteral("type"),
                 {QStringLiteral("consu"), QStringLiteral("service"), QStringLiteral("product")})
         .conDefecto(QStringLiteral("product"));
-    t.campo(QStringLiteral("list_price"), TipoCampo::Decimal); // con ITBIS
-    t.campo(QStringLiteral("standard_price"), TipoCampo::Decimal);
+    t.campo(QStringLiteral("list_price"), TipoCampo::Decimal).entre(0, precioMaximo); // con ITBIS
+    t.campo(QStringLiteral("standard_price"), TipoCampo::Decimal).entre(0, precioMaximo);
     t.campo(QStringLiteral("default_code"), TipoCampo::Caracter);
     t.campo(QStringLiteral("barcode"), TipoCampo::Caracter).irrepetible();
     t.relacion(QStringLiteral("uom_id"), modeloUnidades);

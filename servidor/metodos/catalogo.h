@@ -14,6 +14,10 @@ inline const QString modeloVariantes = QStringLiteral("product.product");
 inline const QString modeloCategorias = QStringLiteral("pos.category");
 inline const QString modeloUnidades = QStringLiteral("uom.uom");
 
+// Precio de lista, costo o precio de una línea de venta: de 0 a cien millones de pesos. Más que eso es un
+// error de tecleo (o un ataque) y haría totales sin centavos exactos.
+constexpr double precioMaximo = 1e8;
+
 // Campos de un artículo como los pide la pantalla de venta, con el costo.
 const QStringList& camposArticulo();
 

@@ -36,7 +36,11 @@ QString comoTexto(const QJsonValue& v)
 
 QJsonValue getParam(Llamada& l)
 {
-    const auto valor = parametro(l.env, claveDe(l));
+    const QString clave = claveDe(l);
+    // La clave temporal es de un usuario: sólo a él se le pide cambiarla (sin la actual).
+    if (clave == QLatin1String("tarin.pw_pendiente") && l.env.uid() != 0)
+        return clavePendiente(l.env) ? QJsonValue(QStringLiteral("1")) : QJsonValue(false);
+    const auto valor = parametro(l.env, clave);
     if (valor) return *valor;
     const QJsonValue defecto = l.argumento(1, QStringLiteral("default"));
     return defecto.isUndefined() ? QJsonValue(false) : defecto;

@@ -39,6 +39,10 @@ std::optional<UsuarioAutenticado> autenticar(Entorno& env, const QString& login,
 // Mínimo de caracteres de una clave: el mismo que pide la pantalla de cambio de clave.
 constexpr int largoMinimoClave = 6;
 bool claveAceptable(const QString& clave);
+// El usuario del entorno entró con una clave temporal que aún no cambió.
+bool clavePendiente(Entorno& env);
+// Deja la clave del usuario como temporal: al entrar, el programa pide cambiarla.
+void marcarClaveTemporal(Entorno& env, qint64 uid);
 
 // Parámetros de configuración (ir.config_parameter)
 std::optional<QString> parametro(Entorno& env, const QString& clave);

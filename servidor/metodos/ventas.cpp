@@ -35,7 +35,13 @@ const QString estadoAceptado = QStringLiteral("Aceptado");
 const QString consultaTimbre = QStringLiteral("https://ecf.dgii.gov.do/ecf/ConsultaTimbre");
 
 constexpr double cantidadMaxima = 1e6;
-constexpr double precioMaximo = 1e9;
+// Un gramo o una unidad de mil: menos que eso redondea la línea a cero.
+constexpr double cantidadMinima = 0.001;
+// Ni una línea ni una venta de más de mil millones: una cifra así es un error o un ataque, no una venta,
+// y el doble deja de contar centavos exactos mucho antes de 1e300.
+constexpr double montoMaximo = 1e9;
+constexpr int lineasMaximas = 500;
+constexpr int notaMaxima = 2000;
 constexpr qsizetype soporteMaximo = 15 * 1024 * 1024;
 constexpr int plazoMaximo = 365;
 constexpr qint64 numeroEcfMaximo = 9'999'999'999; // diez cifras en el e-NCF
@@ -98,10 +104,11 @@ std::optional<qint64> idDe(const QJsonValue& v)
     return qint64(d);
 }
 
-// Las escrituras de ventas, rangos y créditos las hace el servidor con su regla, sea quien sea el usuario.
+// Las escrituras de ventas, rangos, créditos y soportes las hace el servidor con su regla, sea quien sea
+// el usuario.
 Entorno interno(Entorno& env)
 {
-    return Entorno(env.base(), env.registro(), env.uid(), true);
+    return env.comoServidor();
 }
 
 QString normalizarMetodo(QString m)
@@ -285,18 +292,21 @@ struct Producto
     double precioLista = 0;
     bool inventariable = false;
     bool exento = false;
+    bool vendible = false; // activo y sale_ok, como lo halla la caja
 };
 
 std::optional<Producto> productoDe(Entorno& env, qint64 variante)
 {
     QSqlQuery q = env.base().ejecutar(
-        QStringLiteral("SELECT t.name, COALESCE(t.list_price, 0), t.type, COALESCE(t.tarin_exento, 0) "
+        QStringLiteral("SELECT t.name, COALESCE(t.list_price, 0), t.type, COALESCE(t.tarin_exento, 0), "
+                       "COALESCE(t.active, 0) AND COALESCE(t.sale_ok, 0) "
                        "FROM product_product p JOIN product_template t ON t.id = p.product_tmpl_id "
                        "WHERE p.id = ?"),
         {variante});
     if (!q.next()) return std::nullopt;
     return Producto{q.value(0).toString(), q.value(1).toDouble(),
-                    q.value(2).toString() == QLatin1String("product"), q.value(3).toInt() != 0};
+                    q.value(2).toString() == QLatin1String("product"), q.value(3).toInt() != 0,
+                    q.value(4).toInt() != 0};
 }
 
 struct LineaCalculada
@@ -323,7 +333,13 @@ std::optional<QJsonObject> respuestaGuardada(Entorno& env, const QString& uuid)
     QSqlQuery q = env.base().ejecutar(
         QStringLiteral("SELECT tarin_respuesta FROM pos_order WHERE uuid = ? ORDER BY id LIMIT 1"), {uuid});
     if (!q.next()) return std::nullopt;
-    return QJsonDocument::fromJson(q.value(0).toString().toUtf8()).object();
+    const QJsonDocument d = QJsonDocument::fromJson(q.value(0).toString().toUtf8());
+    // Una venta con ese uuid pero sin respuesta guardada (hecha a mano) no se da por cobrada con {}.
+    if (!d.isObject() || d.object().isEmpty())
+        return rechazo(QStringLiteral("Ya hay una venta con el identificador «%1», pero sin su respuesta: "
+                                      "revisa las ventas antes de cobrar otra vez.")
+                           .arg(uuid));
+    return d.object();
 }
 
 std::optional<qint64> sesionAbierta(Entorno& env, std::optional<qint64> cajero)
@@ -373,21 +389,29 @@ QJsonObject registrarVenta(Entorno& env, const PedidoVenta& pedido, const QDateT
             return rechazo(
                 QStringLiteral("El producto %1 ya no existe: quítalo de la venta y vuelve a buscarlo.")
                     .arg(l.producto));
+        if (!p->vendible)
+            return rechazo(QStringLiteral("«%1» no está a la venta: quítalo de la venta.").arg(p->nombre));
         if (!std::isfinite(l.cantidad) || l.cantidad <= 0)
             return rechazo(QStringLiteral("La cantidad de «%1» debe ser mayor que cero.").arg(p->nombre));
+        if (l.cantidad < cantidadMinima)
+            return rechazo(QStringLiteral("La cantidad de «%1» es demasiado pequeña.").arg(p->nombre));
         if (l.cantidad > cantidadMaxima)
             return rechazo(QStringLiteral("La cantidad de «%1» es demasiado grande.").arg(p->nombre));
         if (!std::isfinite(l.descuento) || l.descuento < 0 || l.descuento > 100)
             return rechazo(QStringLiteral("El descuento de «%1» debe estar entre 0 y 100 %.").arg(p->nombre));
-        if (l.precio && (!std::isfinite(*l.precio) || *l.precio < 0 || *l.precio > precioMaximo))
+        // El precio efectivo, venga de la línea o de la lista: uno guardado antes de esta regla tampoco pasa.
+        const double precio = l.precio.value_or(p->precioLista);
+        if (!std::isfinite(precio) || precio < 0 || precio > precioMaximo)
             return rechazo(QStringLiteral("El precio de «%1» no es válido.").arg(p->nombre));
         LineaCalculada c;
         c.producto = l.producto;
         c.nombre = p->nombre;
         c.cantidad = l.cantidad;
-        c.precioUnitario = l.precio.value_or(p->precioLista);
+        c.precioUnitario = precio;
         c.descuento = l.descuento;
         c.monto = centavos(c.precioUnitario * (1 - c.descuento / 100) * c.cantidad);
+        if (c.monto > montoMaximo)
+            return rechazo(QStringLiteral("El total de «%1» es demasiado grande.").arg(p->nombre));
         c.itbis = p->exento ? 0 : itbisIncluido(c.monto);
         c.inventariable = p->inventariable;
         lineas << c;
@@ -445,6 +469,7 @@ QJsonObject registrarVenta(Entorno& env, const PedidoVenta& pedido, const QDateT
     }
     total = centavos(total);
     impuesto = centavos(impuesto);
+    if (total > montoMaximo) return rechazo(QStringLiteral("El total de la venta es demasiado grande."));
     const double subtotal = centavos(total - impuesto);
     const QString fecha = fechaUtc.toUTC().toString(formatoUtc);
     const std::optional<qint64> sesion = sesionAbierta(env, pedido.cajero);
@@ -572,6 +597,10 @@ Lectura leerPedido(const Llamada& l)
     const QJsonValue lineas = l.argumento(0, QStringLiteral("lines"));
     if (!lineas.isArray() || lineas.toArray().isEmpty())
         return error(QStringLiteral("La venta no tiene productos."));
+    // Una carga enorme se corta antes de recorrerla.
+    if (lineas.toArray().size() > lineasMaximas)
+        throw ErrorOdoo::validacion(
+            QStringLiteral("Una venta lleva hasta %1 líneas; divídela en varias.").arg(lineasMaximas));
     int n = 0;
     for (const QJsonValue& v : lineas.toArray()) {
         ++n;
@@ -616,6 +645,9 @@ Lectura leerPedido(const Llamada& l)
     }
     p.nota = textoOVacio(kw.value(QStringLiteral("nota")), &ok).trimmed();
     if (!ok) return error(QStringLiteral("La nota de la venta debe ser texto."));
+    if (p.nota.size() > notaMaxima)
+        throw ErrorOdoo::validacion(
+            QStringLiteral("La nota de la venta lleva hasta %1 caracteres.").arg(notaMaxima));
 
     const QString soporte = textoOVacio(kw.value(QStringLiteral("soporte_b64")), &ok);
     if (!ok) return error(QStringLiteral("El soporte de la transferencia no es una imagen válida."));
@@ -747,7 +779,7 @@ void registrarVentas(Registro& r)
     rg.campo(QStringLiteral("vencimiento"), TipoCampo::Fecha);
     rg.campo(QStringLiteral("active"), TipoCampo::Logico).conDefecto(true);
 
-    Modelo& a = r.modelo(modeloAdjunto);
+    Modelo& a = r.modelo(modeloAdjunto).escrituraSoloServidor();
     a.campo(QStringLiteral("name"), TipoCampo::Caracter).obligatorio();
     a.campo(QStringLiteral("res_model"), TipoCampo::Caracter);
     a.campo(QStringLiteral("res_id"), TipoCampo::Entero);
@@ -755,6 +787,7 @@ void registrarVentas(Registro& r)
     a.campo(QStringLiteral("datas"), TipoCampo::Binario);
 
     Modelo& c = r.modelo(modeloCredito)
+                    .escrituraSoloServidor()
                     .ordenPorDefecto(QStringLiteral("vence, id"))
                     .nombreVisible(QStringLiteral("cliente"));
     c.campo(QStringLiteral("cliente"), TipoCampo::Caracter).obligatorio();

@@ -14,6 +14,7 @@
 #include "tests/support/buscar.h"
 #include "tests/support/entorno_prueba.h"
 #include "tests/support/servidor_falso.h"
+#include "tests/support/tarea.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -67,9 +68,11 @@ struct Caja
     QWidget ventana;
     Navegador* nav;
     PantallaCobrar* p = nullptr;
-    std::optional<QVariant> respuesta;
+    // La respuesta llega en cola, quizá después de que muera este fixture: vive en el desenlace compartido.
+    std::shared_ptr<Desenlace<QVariant>> empuje;
 
-    explicit Caja(int ancho = 1280, bool credito = true, bool ecf = false, DatosVenta venta = {})
+    explicit Caja(int ancho = 1280, bool credito = true, bool ecf = false, DatosVenta venta = {},
+                  const ContenidoCarrito& contenido = carrito())
     {
         Reloj::instalar(std::make_unique<RelojPrueba>(QDateTime(QDate(2026, 3, 5), QTime(10, 0))));
         falso.responder(QStringLiteral("product.template"), QStringLiteral("features"),
@@ -90,11 +93,8 @@ struct Caja
         capa->addWidget(nav);
         nav->mostrar(new Pantalla);
         ventana.show();
-        p = new PantallaCobrar(odoo, carrito(), venta, 7, QStringLiteral("Colmado"));
-        [](Caja* c) -> QCoro::Task<> {
-            const QVariant r = co_await c->nav->empujar(c->p);
-            c->respuesta = r;
-        }(this);
+        p = new PantallaCobrar(odoo, contenido, venta, 7, QStringLiteral("Colmado"));
+        empuje = arrancar(nav->empujar(p));
         ColaOffline::de().refrescarConteo();
     }
     ~Caja() { Reloj::instalar(nullptr); }
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(hijo<QLabel>(c.p, "vueltoFalta")->text(), QStringLiteral("Vuelto RD$15.00"));
         QTest::keyClick(c.p, Qt::Key_Return);
         QTRY_VERIFY(c.hecho());
-        QTRY_COMPARE(c.respuesta, std::optional<QVariant>(true));
+        QTRY_COMPARE(c.empuje->valor, std::optional<QVariant>(true));
         const auto ll = c.falso.llamadas(kVenta, kCrear);
         QCOMPARE(ll.size(), 1);
         const QJsonObject kw = ll.first().kwargs();
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QTest::keyClick(c.p, Qt::Key_Escape);
         c.p->volver();
         QTRY_VERIFY(c.hecho());
-        QTRY_COMPARE(c.respuesta, std::optional<QVariant>(true));
+        QTRY_COMPARE(c.empuje->valor, std::optional<QVariant>(true));
         QVERIFY(c.hecho()->sinConexion());
         QCOMPARE(hijo<QLabel>(c.hecho(), "tituloHecho")->text(), QStringLiteral("Venta guardada sin conexión"));
         QCOMPARE(hijo<QLabel>(c.hecho(), "resumenHecho")->text(), QStringLiteral("PENDIENTE · sin conexión · RD$235.00"));
@@ -182,6 +182,27 @@ private Q_SLOTS:
         QCOMPARE(r.value("ts").toInteger(), QDateTime(QDate(2026, 3, 5), QTime(10, 0)).toMSecsSinceEpoch());
         QVERIFY(!r.value("uuid").toString().isEmpty());
         QVERIFY(!r.contains("ecf_tipo") && !r.contains("ecfTipo"));
+    }
+
+    // La pantalla de cobro muere (la cara se rehace debajo) mientras la venta va al servidor, y el envío
+    // falla por red: la venta se encola igual con lo que el envío ya tenía.
+    void pantallaDestruidaSinRedEncola()
+    {
+        Caja c;
+        QTRY_VERIFY(c.listo());
+        c.falso.programar(kVenta, kCrear, Respuesta::cortar().conDemora(300));
+        hijo<QPushButton>(c.p, "metodoTarjeta")->click();
+        c.boton("botonCobrar")->click();
+        QTRY_COMPARE(c.falso.llamadas(kVenta, kCrear).size(), 1);
+        const QString uuid = c.falso.llamadas(kVenta, kCrear).first().kwargs().value("uuid").toString();
+        delete c.p;
+        QTRY_COMPARE_WITH_TIMEOUT(ColaOffline::de()._leer().size(), 1, 10000);
+        const QJsonObject r = ColaOffline::de()._leer().first();
+        QCOMPARE(r.value("uuid").toString(), uuid);
+        QCOMPARE(r.value("items").toObject(), (QJsonObject{{"1", 2}, {"2", 1}}));
+        QCOMPARE(r.value("metodoPago").toString(), QStringLiteral("Tarjeta"));
+        QCOMPARE(r.value("base").toString(), QStringLiteral("t"));
+        QCOMPARE(r.value("servidor").toString(), c.falso.base());
     }
 
     // Un rechazo del servidor queda en el recuadro y la pantalla sigue igual; el reintento lleva el
@@ -299,8 +320,56 @@ private Q_SLOTS:
         hijo<QLineEdit>(c.p, "campoRecibido")->setText(QStringLiteral("200"));
         QCOMPARE(hijo<QLabel>(c.p, "vueltoFalta")->text(), QStringLiteral("Falta RD$35.00"));
         QTest::keyClick(c.p, Qt::Key_Escape);
-        QTRY_COMPARE(c.respuesta, std::optional<QVariant>(false));
+        QTRY_COMPARE(c.empuje->valor, std::optional<QVariant>(false));
         QVERIFY(c.falso.llamadas(kVenta, kCrear).isEmpty());
+    }
+
+    // "Exacto" con un total de fracciones de centavo cubre lo que se muestra; cada toque de un chip pone
+    // su monto, también el del ya elegido.
+    void exactoEnCentavosYSegundoToque()
+    {
+        ContenidoCarrito chicle;
+        chicle.conocidos.insert(1, Articulo(1, QStringLiteral("Chicle"), {}, 28.3305));
+        chicle.items.fijar(1, 1);
+        Caja c(600, false, false, {}, chicle);
+        QTRY_VERIFY(c.listo());
+        auto* chips = hijo<Chips>(c.p, "sugerenciasEfectivo");
+        auto* recibido = hijo<QLineEdit>(c.p, "campoRecibido");
+        QTest::mouseClick(chips->chip(0), Qt::LeftButton);
+        QCOMPARE(recibido->text(), QStringLiteral("28.33"));
+        QCOMPARE(hijo<QLabel>(c.p, "vueltoFalta")->text(), QStringLiteral("Vuelto RD$0.00"));
+        recibido->setText(QStringLiteral("20"));
+        QCOMPARE(hijo<QLabel>(c.p, "vueltoFalta")->text(), QStringLiteral("Falta RD$8.33"));
+        QTest::mouseClick(chips->chip(0), Qt::LeftButton);
+        QCOMPARE(recibido->text(), QStringLiteral("28.33"));
+    }
+
+    // Enter y Escape dentro de un campo son del campo: Escape no tira lo escrito (solo devuelve el foco a
+    // la pantalla), Enter en el nombre pasa al WhatsApp y no cobra. Con el foco en la pantalla, Escape
+    // sale.
+    void tecladoDentroDeLosCampos()
+    {
+        Caja c;
+        c.ventana.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&c.ventana));
+        QTRY_VERIFY(c.listo());
+        QTRY_VERIFY(hijo<QPushButton>(c.p, "metodoCredito"));
+        hijo<QPushButton>(c.p, "metodoCredito")->click();
+        auto* nombre = hijo<QLineEdit>(c.p, "campoNombreCredito");
+        nombre->setFocus();
+        QTest::keyClicks(nombre, QStringLiteral("ana"));
+        QTest::keyClick(nombre, Qt::Key_Escape);
+        QCOMPARE(c.nav->actual(), c.p);
+        QVERIFY(c.p->hasFocus());
+        QCOMPARE(nombre->text(), QStringLiteral("Ana"));
+        nombre->setFocus();
+        QTest::keyClick(nombre, Qt::Key_Return);
+        QVERIFY(hijo<QLineEdit>(c.p, "campoWhatsappCredito")->hasFocus());
+        QVERIFY(c.falso.llamadas(kVenta, kCrear).isEmpty());
+        QVERIFY(c.p->error().isEmpty());
+        QTest::keyClick(hijo<QLineEdit>(c.p, "campoWhatsappCredito"), Qt::Key_Escape);
+        QTest::keyClick(c.p, Qt::Key_Escape);
+        QTRY_COMPARE(c.empuje->valor, std::optional<QVariant>(false));
     }
 };
 

@@ -52,8 +52,9 @@ int hijoEscritor()
 {
     Ajustes::instalar(std::make_unique<AjustesIni>(qEnvironmentVariable("TARIN_AJUSTES")));
     const QString foto(200000, QLatin1Char('A'));
+    const OdooPtr tienda = Odoo::crear(QStringLiteral("http://127.0.0.1:9"), QStringLiteral("t"), 2, {}, {}, {});
     for (int n = 1;; ++n) {
-        ColaOffline::de().encolar(registro(n, {{"soporteB64", foto}}));
+        ColaOffline::de().encolar(registro(n, {{"soporteB64", foto}}), *tienda);
         std::cout << n << std::endl;
     }
 }
@@ -84,7 +85,7 @@ private Q_SLOTS:
         _odoo = Odoo::crear(_falso->base(), QStringLiteral("t"), 2, QStringLiteral("session_id=x"),
                             QStringLiteral("admin"), QStringLiteral("clave"));
         _falso->responder(kVenta, QStringLiteral("capacidades_app"), QJsonObject{{"venta_uuid", true}});
-        _cola.refrescarConteo();
+        _cola.usarTienda(_odoo->servidor, _odoo->base);
     }
     void cleanup()
     {
@@ -98,7 +99,7 @@ private Q_SLOTS:
     {
         QSignalSpy conteos(&_cola, &ColaOffline::conteoCambiado);
         for (int n = 1; n <= 3; ++n)
-            _cola.encolar(registro(n));
+            _cola.encolar(registro(n), *_odoo);
         QCOMPARE(_cola.conteo(), 3);
         _falso->responder(kVenta, kCrear, QJsonObject{{"name", "V1"}})
             .responder(kVenta, kCrear, QJsonObject{{"error", "Producto archivado"}})
@@ -109,7 +110,7 @@ private Q_SLOTS:
         QCOMPARE(quedan.first().value("ts"), registro(2).value("ts"));
         QCOMPARE(quedan.first().value("error").toString(), QStringLiteral("Producto archivado"));
         QCOMPARE(_cola.conteo(), 1);
-        QCOMPARE(conteos.size(), 4); // 1, 2, 3 y 1
+        QCOMPARE(conteos.size(), 5); // 1, 2, 3, y 2 y 1 a medida que entran
         // Orden y carga de cada envío: la más vieja primero, sin ecf_tipo, con su identificador
         const auto ll = _falso->llamadas(kVenta, kCrear);
         QCOMPARE(ll.size(), 3);
@@ -128,7 +129,7 @@ private Q_SLOTS:
     void sinRed()
     {
         for (int n = 1; n <= 2; ++n)
-            _cola.encolar(registro(n));
+            _cola.encolar(registro(n), *_odoo);
         const QString antes = Ajustes::de().texto(ColaOffline::kClave);
         _falso->programar(kVenta, kCrear, Respuesta::cortar());
         QCOMPARE(sincronizar(), 0);
@@ -141,10 +142,10 @@ private Q_SLOTS:
     {
         QJsonObject sinMetodo = registro(1);
         sinMetodo.remove("metodoPago");
-        _cola.encolar(sinMetodo);
-        _cola.encolar(registro(2, {{"items", QJsonObject{{"2a", 1}}}}));
+        _cola.encolar(sinMetodo, *_odoo);
+        _cola.encolar(registro(2, {{"items", QJsonObject{{"2a", 1}}}}), *_odoo);
         _cola.encolar(registro(3, {{"credito", QJsonObject{{"cliente", "Ana"}, {"whatsapp", "8095551234"}, {"plazo_dias", 7}}},
-                                   {"soporteB64", "QUJD"}, {"cajeroId", 4}, {"nota", "sin hielo"}}));
+                                   {"soporteB64", "QUJD"}, {"cajeroId", 4}, {"nota", "sin hielo"}}), *_odoo);
         // La foto no engorda los ajustes: va a su archivo y se borra cuando la venta entra
         QVERIFY(!Ajustes::de().texto(ColaOffline::kClave).contains(QStringLiteral("QUJD")));
         QCOMPARE(QDir(ColaOffline::carpetaSoportes()).entryList(QDir::Files).size(), 1);
@@ -168,8 +169,8 @@ private Q_SLOTS:
     // durante la pasada no manda nada.
     void ventaDuranteLaPasada()
     {
-        _cola.encolar(registro(1));
-        _cola.encolar(registro(2));
+        _cola.encolar(registro(1), *_odoo);
+        _cola.encolar(registro(2), *_odoo);
         _falso->programar(kVenta, kCrear, Respuesta::resultado(QJsonObject{{"name", "V"}}).conDemora(300));
         auto primera = arrancar(_cola.sincronizar(_odoo));
         QTRY_COMPARE(_falso->llamadas(kVenta, kCrear).size(), 1);
@@ -177,7 +178,7 @@ private Q_SLOTS:
         auto segunda = arrancar(_cola.sincronizar(_odoo));
         QTRY_VERIFY(segunda->listo);
         QCOMPARE(*segunda->valor, 0);
-        _cola.encolar(registro(3));
+        _cola.encolar(registro(3), *_odoo);
         QCOMPARE(_cola.conteo(), 3);
         QTRY_VERIFY_WITH_TIMEOUT(primera->listo, 10000);
         QCOMPARE(*primera->valor, 2);
@@ -188,6 +189,65 @@ private Q_SLOTS:
         QCOMPARE(_cola.conteo(), 1);
     }
 
+    // Cada venta lleva su tienda: una pasada solo manda las de la tienda con la que se entró; las de
+    // otra se quedan, contadas aparte, hasta que se entre a esa. Una sin marca (de antes) va con
+    // cualquiera.
+    void cadaVentaASuTienda()
+    {
+        const OdooPtr otra = Odoo::crear(_falso->base(), QStringLiteral("otra"), 2, QStringLiteral("session_id=y"),
+                                         QStringLiteral("admin"), QStringLiteral("clave"));
+        _cola.encolar(registro(1), *_odoo);
+        _cola.encolar(registro(2), *otra);
+        _cola._guardar(_cola._leer() << registro(3));
+        QCOMPARE(_cola._leer().at(1).value("base").toString(), QStringLiteral("otra"));
+        QCOMPARE(_cola.conteo(), 2);
+        QCOMPARE(_cola.deOtrasTiendas(), (QMap<QString, int>{{QStringLiteral("otra"), 1}}));
+
+        _falso->responder(kVenta, kCrear, QJsonObject{{"name", "V"}});
+        QCOMPARE(sincronizar(), 2);
+        auto ll = _falso->llamadas(kVenta, kCrear);
+        QCOMPARE(ll.size(), 2);
+        QCOMPARE(productoDe(ll.at(0)), 1);
+        QCOMPARE(productoDe(ll.at(1)), 3);
+        QCOMPARE(_cola.conteo(), 0);
+        QCOMPARE(_cola.deOtrasTiendas().value(QStringLiteral("otra")), 1);
+
+        _cola.usarTienda(otra->servidor, otra->base);
+        QCOMPARE(_cola.conteo(), 1);
+        auto d = arrancar(_cola.sincronizar(otra));
+        QTRY_VERIFY_WITH_TIMEOUT(d->listo, 20000);
+        QCOMPARE(*d->valor, 1);
+        ll = _falso->llamadas(kVenta, kCrear);
+        QCOMPARE(ll.size(), 3);
+        QCOMPARE(productoDe(ll.at(2)), 2);
+        QVERIFY(_cola._leer().isEmpty());
+        QVERIFY(_cola.deOtrasTiendas().isEmpty());
+    }
+
+    // La pasada deja asentada cada venta registrada antes de mandar la siguiente, y borra su foto
+    // solo después: un corte a mitad no vuelve a mandar la primera, ni la manda sin su foto.
+    void avanceAsentadoVentaPorVenta()
+    {
+        _cola.encolar(registro(1, {{"soporteB64", "QUJD"}}), *_odoo);
+        _cola.encolar(registro(2, {{"soporteB64", "REVG"}}), *_odoo);
+        QCOMPARE(QDir(ColaOffline::carpetaSoportes()).entryList(QDir::Files).size(), 2);
+        _falso->responder(kVenta, kCrear, QJsonObject{{"name", "V1"}});
+        _falso->programar(kVenta, kCrear, Respuesta::resultado(QJsonObject{{"name", "V2"}}).conDemora(400));
+        auto d = arrancar(_cola.sincronizar(_odoo));
+        // Mientras la segunda está en camino, la primera ya no está en disco, ni su foto
+        QTRY_COMPARE(_falso->llamadas(kVenta, kCrear).size(), 2);
+        const auto enDisco = _cola._leer();
+        QCOMPARE(enDisco.size(), 1);
+        QCOMPARE(enDisco.first().value("uuid").toString(), QStringLiteral("u2"));
+        QCOMPARE(_cola.conteo(), 1);
+        const QStringList fotos = QDir(ColaOffline::carpetaSoportes()).entryList(QDir::Files);
+        QCOMPARE(fotos, QStringList{enDisco.first().value("soporteArchivo").toString()});
+        QTRY_VERIFY_WITH_TIMEOUT(d->listo, 10000);
+        QCOMPARE(*d->valor, 2);
+        QVERIFY(_cola._leer().isEmpty());
+        QVERIFY(QDir(ColaOffline::carpetaSoportes()).entryList(QDir::Files).isEmpty());
+    }
+
     // Un texto guardado ilegible se lee como cola vacía y se aparta antes de escribir encima.
     void textoIlegible()
     {
@@ -195,7 +255,7 @@ private Q_SLOTS:
         _cola.refrescarConteo();
         QCOMPARE(_cola.conteo(), 0);
         QCOMPARE(sincronizar(), 0);
-        _cola.encolar(registro(1));
+        _cola.encolar(registro(1), *_odoo);
         QCOMPARE(_cola._leer().size(), 1);
         QSettings ini(_entorno->ajustes().ruta(), QSettings::IniFormat);
         bool apartado = false;

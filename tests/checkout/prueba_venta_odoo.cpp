@@ -201,7 +201,10 @@ private Q_SLOTS:
         QTest::newRow("encf vacío") << json(R"({"name":"V/1","encf":""})") << "V/1" << false << "" << false;
         QTest::newRow("completa") << json(R"({"name":"V/2","encf":"E320000000001","estado_dgii":"Aceptado","itbis":18.3,"subtotal":101.7})")
                                   << "V/2" << true << "Aceptado" << true;
-        QTest::newRow("itbis en texto") << json(R"({"name":12,"itbis":"18","estado_dgii":false})") << "12" << false << "false" << false;
+        QTest::newRow("itbis en texto") << json(R"({"name":12,"itbis":"18","estado_dgii":false})") << "12" << false << "" << false;
+        // Así dice un campo vacío el servidor: ni e-CF "false" ni estado "false"
+        QTest::newRow("campos en false") << json(R"({"name":"V/3","encf":false,"estado_dgii":false,"qr_url":null})")
+                                         << "V/3" << false << "" << false;
     }
     void respuesta()
     {

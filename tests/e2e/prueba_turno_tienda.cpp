@@ -141,6 +141,10 @@ private Q_SLOTS:
         // La caja de la tienda quedó abierta hace dos días con RD$750 de fondo.
         QVERIFY2(_tienda.abrirCajaVieja(kTiendaVieja, 2, std::nullopt, 750),
                  qPrintable(_tienda.ultimoError()));
+        for (const QString& t : {QStringLiteral("vieja-a"), QStringLiteral("vieja-b")}) {
+            QVERIFY2(_tienda.crearTienda(t, kUsuario, kClave), qPrintable(_tienda.ultimoError()));
+            QVERIFY2(_tienda.abrirCajaVieja(t, 3, std::nullopt, 400), qPrintable(_tienda.ultimoError()));
+        }
         QVERIFY2(_tienda.iniciar(), qPrintable(_tienda.ultimoError()));
         qputenv("TARIN_SERVIDOR", _tienda.base().toUtf8());
     }
@@ -403,6 +407,75 @@ private Q_SLOTS:
         const QJsonObject hoy = estadoEnServidor(QJsonValue::Null);
         QCOMPARE(hoy.value(QStringLiteral("abierta")), QJsonValue(true));
         QCOMPARE(hoy.value(QStringLiteral("de_hoy")), QJsonValue(true));
+    }
+
+    // La caja vieja se cierra en otro equipo mientras esta muestra su cara de bloqueo. "Actualizar"
+    // quita el bloqueo y ofrece abrir la de hoy; "Cerrar caja (arqueo)" con las cifras viejas no cierra
+    // la de hoy que otro equipo ya abrió.
+    void cajaVencidaCerradaEnOtroEquipo_data()
+    {
+        QTest::addColumn<QString>("tienda");
+        QTest::addColumn<bool>("otroAbreHoy");
+        QTest::newRow("actualizar") << "vieja-a" << false;
+        QTest::newRow("cerrar con cifras viejas") << "vieja-b" << true;
+    }
+    void cajaVencidaCerradaEnOtroEquipo()
+    {
+        QFETCH(QString, tienda);
+        QFETCH(bool, otroAbreHoy);
+        encender(tienda);
+        if (QTest::currentTestFailed()) return;
+        PantallaPrincipal* p = _caja->principal;
+        Dialogo* pin = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pin = dialogo("dialogoPrimerPin")), 10000);
+        pieza<QPushButton>(pin, "botonAhoraNo")->click();
+        saltarConfiguracion();
+        QTRY_COMPARE_WITH_TIMEOUT(p->cara(), PantallaPrincipal::Cara::CajaVencida, 10000);
+
+        // El otro equipo cierra la vieja (y quizá abre la de hoy) con su propia sesión.
+        auto otro = esperar(Odoo::entrar(tienda, kUsuario, kClave));
+        QVERIFY2(otro->valor, qPrintable(otro->textoError()));
+        const OdooPtr o = *otro->valor;
+        QCOMPARE(consultar(o, kPedido, QStringLiteral("cerrar_caja_app"), QJsonArray{QJsonValue::Null, QJsonValue::Null})
+                     .toObject()
+                     .value(QStringLiteral("ok")),
+                 QJsonValue(true));
+        if (otroAbreHoy)
+            QCOMPARE(consultar(o, kPedido, QStringLiteral("abrir_caja_app"), QJsonArray{200, QJsonValue::Null})
+                         .toObject()
+                         .value(QStringLiteral("ok")),
+                     QJsonValue(true));
+
+        if (!otroAbreHoy) {
+            pieza<QPushButton>(p, "botonActualizarVencida")->click();
+            Dialogo* abrir = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((abrir = dialogo("dialogoAbrirCaja")), 10000);
+            QCOMPARE(p->cara(), PantallaPrincipal::Cara::Pestanas);
+            QVERIFY(!p->cajaVencida());
+            pieza<QPushButton>(abrir, "botonAbrirCaja")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(avisosCaja().contains(QStringLiteral("Caja abierta. Ya puedes cobrar.")),
+                                     10000);
+            QCOMPARE(p->cara(), PantallaPrincipal::Cara::Pestanas);
+        } else {
+            pieza<QPushButton>(p, "botonCerrarVencida")->click();
+            Dialogo* cerrar = nullptr;
+            QTRY_VERIFY((cerrar = dialogo("dialogoCerrarCaja")));
+            pieza<QPushButton>(cerrar, "botonCerrarCaja")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(avisosCaja().contains(QStringLiteral("Esa caja ya se cerró en otra caja.")),
+                                     10000);
+            QTRY_COMPARE_WITH_TIMEOUT(p->cara(), PantallaPrincipal::Cara::Pestanas, 10000);
+            QVERIFY(!p->cajaVencida());
+        }
+        const QJsonObject hoy = estadoEnServidor(QJsonValue::Null);
+        QCOMPARE(hoy.value(QStringLiteral("abierta")), QJsonValue(true));
+        QCOMPARE(hoy.value(QStringLiteral("de_hoy")), QJsonValue(true));
+        // Una sola caja abierta, la de hoy; la vieja quedó cerrada por el otro equipo.
+        const QJsonArray s = sesiones();
+        QCOMPARE(s.size(), 2);
+        QCOMPARE(s.at(0).toObject().value(QStringLiteral("state")).toString(), QStringLiteral("closed"));
+        QCOMPARE(s.at(1).toObject().value(QStringLiteral("state")).toString(), QStringLiteral("opened"));
+        QCOMPARE(s.at(1).toObject().value(QStringLiteral("cash_register_balance_start")).toDouble(),
+                 otroAbreHoy ? 200.0 : 0.0);
     }
 };
 

@@ -142,13 +142,14 @@ private Q_SLOTS:
         QCOMPARE(&c, &catalogoDirty());
         const int antes = c.valor();
         QList<int> oidos;
-        const auto con = connect(&c, &ContadorCatalogo::cambio, this, [&](int v) { oidos.append(v); });
+        // El contador es de todo el programa: la conexión muere con la prueba aunque esta falle a medias.
+        QObject contexto;
+        connect(&c, &ContadorCatalogo::cambio, &contexto, [&](int v) { oidos.append(v); });
         QCOMPARE(marcarCatalogoSucio(), antes + 1);
         QCOMPARE(oidos, QList<int>{antes + 1});
         QCOMPARE(marcarCatalogoSucio(), antes + 2);
         QCOMPARE(oidos, (QList<int>{antes + 1, antes + 2}));
         QCOMPARE(c.valor(), antes + 2);
-        disconnect(con);
     }
 };
 

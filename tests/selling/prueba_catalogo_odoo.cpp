@@ -467,17 +467,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("respuesta");
         QTest::addColumn<int>("esperado"); // 0: lanza
-        QTest::newRow("id") << QByteArray(R"({"partner_id": 77})") << 77;
-        QTest::newRow("sin id") << QByteArray("{}") << 0;
-        QTest::newRow("id false") << QByteArray(R"({"partner_id": false})") << 0;
-        QTest::newRow("id texto") << QByteArray(R"({"partner_id": "77"})") << 0;
-        QTest::newRow("rechazo") << QByteArray(R"({"error": "RNC suspendido"})") << 0;
-        QTest::newRow("no es mapa") << QByteArray("77") << 0;
+        QTest::addColumn<QString>("mensaje");
+        const QString general = QStringLiteral("No se pudo registrar el RNC/cédula.");
+        QTest::newRow("id") << QByteArray(R"({"partner_id": 77})") << 77 << QString();
+        QTest::newRow("sin id") << QByteArray("{}") << 0 << general;
+        QTest::newRow("id false") << QByteArray(R"({"partner_id": false})") << 0 << general;
+        QTest::newRow("id texto") << QByteArray(R"({"partner_id": "77"})") << 0 << general;
+        QTest::newRow("rechazo con texto") << QByteArray(R"({"error": "RNC suspendido"})") << 0
+                                           << QStringLiteral("RNC suspendido");
+        QTest::newRow("rechazo en false") << QByteArray(R"({"error": false})") << 0 << general;
+        QTest::newRow("no es mapa") << QByteArray("77") << 0 << general;
     }
     void partnerDeDocumento()
     {
         QFETCH(QByteArray, respuesta);
         QFETCH(int, esperado);
+        QFETCH(QString, mensaje);
         _falso->responder(kRegistro, QStringLiteral("create_or_update_partner_from_document"),
                           json(respuesta.constData()));
         auto d = arrancar(_odoo->partnerDeDocumento(QStringLiteral("00112345678")));
@@ -489,7 +494,7 @@ private Q_SLOTS:
             QCOMPARE(*d->valor, esperado);
         } else {
             QVERIFY(d->esOdooError());
-            QCOMPARE(d->textoError(), QStringLiteral("No se pudo registrar el RNC/cédula."));
+            QCOMPARE(d->textoError(), mensaje);
         }
     }
 

@@ -594,6 +594,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("ok") << valor(R"({"ok": true})") << "";
         QTest::newRow("error null") << valor(R"({"ok": true, "error": null})") << "";
+        QTest::newRow("error false") << valor(R"({"ok": true, "error": false})") << "";
         QTest::newRow("sin resultado") << QJsonValue() << "";
         QTest::newRow("rechazo") << valor(R"({"error": "La clave no cumple la política"})")
                                  << "La clave no cumple la política";

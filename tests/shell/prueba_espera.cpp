@@ -1,6 +1,7 @@
 #include "app/shell/navegador.h"
 #include "app/ui/dialogo.h"
 #include "core/async/espera.h"
+#include "tests/support/tarea.h"
 
 #include <QCoroNetworkReply>
 #include <QLabel>
@@ -108,28 +109,23 @@ private Q_SLOTS:
         auto* anfitrion = new QWidget;
         auto* d = new Dialogo(anfitrion, QStringLiteral("t"));
         d->abrir();
-        int r = 99;
-        bool listo = false;
-        [](Dialogo* d, int* r, bool* listo) -> QCoro::Task<> {
-            *r = co_await d->respuesta();
-            *listo = true;
-        }(d, &r, &listo);
+        auto r = arrancar([](Dialogo* d) -> QCoro::Task<int> { co_return co_await d->respuesta(); }(d));
         delete anfitrion;
-        QTRY_VERIFY(listo);
-        QCOMPARE(r, int(Dialogo::Descartado));
+        QTRY_VERIFY(r->listo);
+        QCOMPARE(*r->valor, int(Dialogo::Descartado));
     }
 
     void senalYPausa()
     {
         QPushButton b;
-        bool listo = false;
-        [](QPushButton* b, bool* listo) -> QCoro::Task<> {
+        auto d = arrancar([](QPushButton* b) -> QCoro::Task<bool> {
             const auto r = co_await tarin::esperarSenal(b, &QPushButton::clicked);
             co_await tarin::pausa(std::chrono::milliseconds(5));
-            *listo = r.has_value();
-        }(&b, &listo);
+            co_return r.has_value();
+        }(&b));
         b.click();
-        QTRY_VERIFY(listo);
+        QTRY_VERIFY(d->listo);
+        QVERIFY(*d->valor);
     }
 };
 

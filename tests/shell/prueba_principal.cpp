@@ -4,6 +4,7 @@
 #include "app/platform/notificaciones.h"
 #include "app/register/pantalla_cajeros.h"
 #include "app/shell/navegador.h"
+#include "app/selling/pantalla_vender.h"
 #include "app/shell/pantalla_principal.h"
 #include "app/ui/aviso.h"
 #include "app/ui/dialogo.h"
@@ -11,6 +12,8 @@
 #include "core/checkout/cola_offline.h"
 #include "core/platform/reloj.h"
 #include "core/shell/modo_caja.h"
+#include "tests/support/buscar.h"
+#include "tests/support/caja_prueba.h"
 #include "tests/support/entorno_prueba.h"
 #include "tests/support/servidor_falso.h"
 
@@ -200,6 +203,16 @@ private Q_SLOTS:
         buscar<QLineEdit>(d, QStringLiteral("campoPin"))->setText(QStringLiteral("12"));
         crear->click();
         QCOMPARE(error->text(), QStringLiteral("El PIN debe tener al menos 3 dígitos"));
+        // Tecleado: solo entran dígitos y no más de 8
+        auto* pin = buscar<QLineEdit>(d, QStringLiteral("campoPin"));
+        pin->clear();
+        QTest::keyClicks(pin, QStringLiteral("12a-3 4567890"));
+        QCOMPARE(pin->text(), QStringLiteral("12345678"));
+        // Puesto sin teclear, lo revisa "Crear"
+        pin->setText(QStringLiteral("12ab"));
+        crear->click();
+        QCOMPARE(error->text(), QStringLiteral("El PIN lleva de 3 a 8 dígitos, solo números"));
+        QVERIFY(_falso->llamadas(QStringLiteral("pos.order"), QStringLiteral("crear_cajero_app")).isEmpty());
         buscar<QLineEdit>(d, QStringLiteral("campoPin"))->setText(QStringLiteral("1234"));
         QTest::keyClick(buscar<QLineEdit>(d, QStringLiteral("campoPin")), Qt::Key_Return);
         QTRY_COMPARE(_falso->llamadas(QStringLiteral("pos.order"), QStringLiteral("crear_cajero_app")).size(), 1);
@@ -326,6 +339,44 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(_falso->llamadas(QStringLiteral("pos.order"), QStringLiteral("cajeros_login_app")).size(), 2);
         c->cerrar(QVariant::fromValue(Cajero::desde(cajero(1, QStringLiteral("Ana")))));
+        QTRY_COMPARE(p->fechaActual(), QStringLiteral("2026-12-16"));
+    }
+
+    // Forma estrecha: la hoja del carrito vive sobre la pantalla principal. Si la cara se rehace debajo
+    // (el cambio de día saca al cajero), la hoja se va con su carrito y un toque no llega a memoria
+    // liberada (lo vigila la compilación con sanitizadores).
+    void hojaDelCarritoSeVaConLaCara()
+    {
+        _nav->resize(600, 900);
+        _nav->show();
+        _falso->fijar(QStringLiteral("pos.order"), QStringLiteral("cajeros_login_app"),
+                      QJsonArray{cajero(1, QStringLiteral("Ana"))});
+        _falso->responder(QStringLiteral("product.product"), QStringLiteral("search_read"), caja::catalogo());
+        _falso->responder(QStringLiteral("pos.category"), QStringLiteral("search_read"), QJsonArray{});
+        PantallaPrincipal* p = abrir();
+        QSignalSpy fin(p, &PantallaPrincipal::arranqueTerminado);
+        esperarCajeros()->cerrar(QVariant::fromValue(Cajero::desde(cajero(1, QStringLiteral("Ana")))));
+        QVERIFY(fin.wait(5000));
+        PantallaVender* v = nullptr;
+        QTRY_VERIFY((v = p->findChild<PantallaVender*>()) && !v->productos().isEmpty());
+        QWidget* tarjeta = nullptr;
+        QTRY_VERIFY((tarjeta = visible<QWidget>(v, QStringLiteral("tarjeta_2"))) && tarjeta->isVisible());
+        QTest::mouseClick(tarjeta, Qt::LeftButton);
+        QWidget* barra = nullptr;
+        QTRY_VERIFY((barra = visible<QWidget>(v, QStringLiteral("barraCarrito"))) && barra->isVisible());
+        QTest::mouseClick(barra, Qt::LeftButton);
+        QPointer<QWidget> hoja;
+        QTRY_VERIFY((hoja = visible<QWidget>(p, QStringLiteral("hojaCarrito"))));
+        QPointer<QWidget> vaciar = hijo<QWidget>(hoja, QStringLiteral("botonVaciarHoja"));
+
+        _reloj->avanzar(24 * 3600 * 1000);
+        tarin::lanzar(p->_revisarCambioDeDia());
+        QVERIFY(!p->cajero());
+        QTRY_VERIFY(!p->findChild<PantallaVender*>() || p->findChild<PantallaVender*>() != v);
+        // El toque que antes tocaba el carrito muerto
+        if (vaciar && vaciar->isVisible()) QTest::mouseClick(vaciar, Qt::LeftButton);
+        QTRY_VERIFY(!hoja || !hoja->isVisible());
+        esperarCajeros()->cerrar(QVariant::fromValue(Cajero::desde(cajero(1, QStringLiteral("Ana")))));
         QTRY_COMPARE(p->fechaActual(), QStringLiteral("2026-12-16"));
     }
 

@@ -320,6 +320,7 @@ private Q_SLOTS:
         c->show();
         QCOMPARE(c->elegido(), -1);
         QSignalSpy cambios(c, &Chips::seleccionCambiada);
+        QSignalSpy tocados(c, &Chips::tocado);
         for (int i : toques) {
             if (conEspacio)
                 QTest::keyClick(c->chip(i), Qt::Key_Space);
@@ -328,6 +329,9 @@ private Q_SLOTS:
         }
         QCOMPARE(c->seleccion(), seleccion);
         QCOMPARE(cambios.size(), avisos);
+        // Cada toque se oye, también el del chip ya elegido (pone otra vez su valor en un campo)
+        QCOMPARE(tocados.size(), toques.size());
+        QCOMPARE(tocados.last().at(0).toInt(), toques.last());
         if (avisos > 0) QCOMPARE(cambios.last().at(0).value<QList<int>>(), seleccion);
         QCOMPARE(c->elegido(), seleccion.isEmpty() ? -1 : seleccion.first());
         if (!seleccion.isEmpty())
@@ -554,9 +558,9 @@ private Q_SLOTS:
         auto* t = new TecladoNumerico(filaInferior, &host);
         t->show();
         QStringList recibido;
-        connect(t, &TecladoNumerico::tecla, this, [&](const QString& k) { recibido << k; });
-        connect(t, &TecladoNumerico::borrar, this, [&] { recibido << TecladoNumerico::Borrar; });
-        connect(t, &TecladoNumerico::aceptar, this, [&] { recibido << TecladoNumerico::Aceptar; });
+        connect(t, &TecladoNumerico::tecla, t, [&](const QString& k) { recibido << k; });
+        connect(t, &TecladoNumerico::borrar, t, [&] { recibido << TecladoNumerico::Borrar; });
+        connect(t, &TecladoNumerico::aceptar, t, [&] { recibido << TecladoNumerico::Aceptar; });
         for (const QString& paso : pasos) {
             if (paso.startsWith(QLatin1String("c:")))
                 QTest::mouseClick(hijo<QPushButton>(t, paso.mid(2)), Qt::LeftButton);

@@ -1,4 +1,5 @@
-// tarin-recorrido: dibuja cada pantalla registrada, con datos de muestra, en forma ancha y estrecha.
+// tarin-recorrido: dibuja cada pantalla registrada, con datos de muestra, en forma ancha y estrecha; las
+// más llenas, además, a los tamaños de las cajas.
 
 #include "app/shell/navegador.h"
 #include "app/shell/recorrido.h"
@@ -50,13 +51,17 @@ int main(int argc, char** argv)
         const char* sufijo;
         QSize tam;
     };
-    const Forma formas[] = {{"ancha", {1280, 800}}, {"estrecha", {600, 900}}};
+    const QList<Forma> formas = {{"ancha", {1280, 800}}, {"estrecha", {600, 900}}};
+    // Las pantallas más llenas también en las cajas de verdad: 1024 × 768 y una de 768 con barra de tareas.
+    const QList<Forma> cajas = {{"1024x768", {1024, 768}}, {"1366x728", {1366, 728}}};
+    const QStringList llenas = {QStringLiteral("vender"), QStringLiteral("cobrar"), QStringLiteral("principal"),
+                                QStringLiteral("principal_franjas")};
 
     int hechas = 0;
     for (const auto& entrada : Recorrido::entradas()) {
         if (opciones.isSet(QStringLiteral("solo")) && !entrada.nombre.contains(opciones.value(QStringLiteral("solo"))))
             continue;
-        for (const Forma& f : formas) {
+        for (const Forma& f : llenas.contains(entrada.nombre) ? formas + cajas : formas) {
             ServidorFalso falso;
             ContextoRecorrido ctx;
             ctx.odoo = Odoo::crear(falso.base(), QStringLiteral("tienda_demo-tienda"), 2,

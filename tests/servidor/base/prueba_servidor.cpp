@@ -6,8 +6,10 @@
 #include "servidor/modelo.h"
 #include "tests/support/servidor_tienda.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -169,6 +171,9 @@ private slots:
     void rutaLargaDeCallKw();
     void erroresSinCaida_data();
     void erroresSinCaida();
+    void salirCierraLaSesion();
+    void errorInternoSinDetalles();
+    void cuerpoSinSesionNoSeAnaliza();
 
     void buscarConDominio_data();
     void buscarConDominio();
@@ -177,21 +182,29 @@ private slots:
     void inyeccionNoHaceNada();
     void valoresConFormaDeOdoo();
     void escrituraValidadaYSoloAdmin();
+    void cargasAbsurdasRechazadas_data();
+    void cargasAbsurdasRechazadas();
+    void deudasYSoportesSoloPorSusMetodos_data();
+    void deudasYSoportesSoloPorSusMetodos();
 
     void cambiarClaveApp();
+    void claveActualYSesionesDelUsuario();
     void parametrosDeConfiguracion();
 
     void solicitudTiendaGuardada();
     void solicitudTiendaInvalida_data();
     void solicitudTiendaInvalida();
+    void solicitudTiendaFrenadaYPrivada();
     void manifiestoDeVersion();
     void rutasDesconocidas();
 
     void demoCreadaUnaVez();
     void datosSobrevivenAlReinicio();
+    void frenoDeClavesFallidas();
     void https();
 
     void migracionAgregaColumnas();
+    void basesConSincronizacionCompleta();
 
 private:
     QJsonValue _resultado(const QString& modelo, const QString& metodo, const QJsonArray& args,
@@ -270,6 +283,9 @@ void PruebaServidor::entrarDaCookieYUsuario()
     QVERIFY2(cookie.startsWith("session_id="), cookie.constData());
     QVERIFY(cookie.contains("; Path=/"));
     QVERIFY(cookie.contains("HttpOnly"));
+    QVERIFY(cookie.contains("; SameSite=Lax"));
+    // Sin HTTPS no puede llevar Secure: el navegador no la devolvería.
+    QVERIFY(!cookie.contains("Secure"));
     // Al menos 128 bits aleatorios en base64: 22 caracteres o más.
     QVERIFY(cookie.indexOf(';') - int(sizeof "session_id=") + 1 >= 22);
 
@@ -308,12 +324,13 @@ void PruebaServidor::entrarRechazado_data()
     QTest::newRow("clave de otra tienda") << "tienda_prueba"
                                           << "otro"
                                           << "clave-otra" << true;
+    // Una tienda que no existe se contesta igual que una clave errada: no se averigua cuáles hay.
     QTest::newRow("base inexistente") << "tienda_nada"
                                       << "admin"
-                                      << "clave-prueba" << false;
+                                      << "clave-prueba" << true;
     QTest::newRow("base con ruta") << "../tiendas/tienda_prueba"
                                    << "admin"
-                                   << "clave-prueba" << false;
+                                   << "clave-prueba" << true;
     QTest::newRow("base vacía") << ""
                                 << "admin"
                                 << "clave-prueba" << false;
@@ -468,6 +485,8 @@ void PruebaServidor::erroresSinCaida_data()
     QTest::newRow("cuerpo vacío") << QByteArray();
     QTest::newRow("args no es lista")
         << QByteArray(R"({"params":{"model":"res.partner","method":"search","args":{"a":1},"kwargs":{}}})");
+    QTest::newRow("límite enorme") << llamada("res.partner", "search", "[[], 1e300, 1e300]");
+    QTest::newRow("id enorme") << llamada("res.partner", "read", "[[1e300]]");
 }
 
 void PruebaServidor::erroresSinCaida()
@@ -487,6 +506,60 @@ void PruebaServidor::erroresSinCaida()
     QCOMPARE(_resultado(QStringLiteral("res.partner"), QStringLiteral("search_count"), lista(QJsonArray{}))
                  .toInt(),
              7);
+}
+
+void PruebaServidor::salirCierraLaSesion()
+{
+    const QString cookie = _http.entrar(_s.base(), QStringLiteral("tienda_prueba"), QStringLiteral("admin"),
+                                        QStringLiteral("clave-prueba"));
+    QVERIFY(!cookie.isEmpty());
+    const Respuesta salir = _http.rpc(_s.base() + QStringLiteral("/web/session/destroy"), {}, cookie);
+    QCOMPARE(salir.estado, 200);
+    QVERIFY2(salir.error().isEmpty(), qPrintable(salir.mensajeError()));
+    QCOMPARE(_http
+                 .llamar(_s.base(), cookie, QStringLiteral("res.partner"), QStringLiteral("search_count"),
+                         lista(QJsonArray{}))
+                 .nombreError(),
+             sesionCaducada);
+    // La del administrador de las demás pruebas sigue.
+    QVERIFY(_http
+                .llamar(_s.base(), _admin, QStringLiteral("res.partner"), QStringLiteral("search_count"),
+                        lista(QJsonArray{}))
+                .error()
+                .isEmpty());
+}
+
+// Una falla de SQLite se anota en el servidor; al cliente le llega un error interno sin el texto de la base.
+void PruebaServidor::errorInternoSinDetalles()
+{
+    {
+        // Otra conexión le quita una tabla a la tienda en marcha: la próxima consulta falla dentro de SQLite.
+        BaseTienda otra(QDir(_s.carpetaDatos()).filePath(QStringLiteral("tiendas/tienda_prueba.sqlite")),
+                        QStringLiteral("tienda_prueba"));
+        otra.ejecutar(QStringLiteral("DROP TABLE dgii_rnc_registry"));
+    }
+    const Respuesta r = _http.llamar(_s.base(), _admin, QStringLiteral("dgii.rnc.registry"),
+                                     QStringLiteral("search_count"), lista(QJsonArray{}));
+    QCOMPARE(r.nombreError(), QStringLiteral("builtins.RuntimeError"));
+    QCOMPARE(r.mensajeError(), QStringLiteral("Error interno del servidor."));
+    QVERIFY2(!r.cuerpo.contains("dgii_rnc_registry") && !r.cuerpo.contains("no such"), r.cuerpo.constData());
+}
+
+// Quien no entró no hace analizar su cuerpo, y el de entrar tiene tope.
+void PruebaServidor::cuerpoSinSesionNoSeAnaliza()
+{
+    const QByteArray basura(1024 * 1024, '{');
+    const Respuesta sinSesion =
+        _http.enviar("POST", _s.base() + QStringLiteral("/web/dataset/call_kw"), basura);
+    QCOMPARE(sinSesion.nombreError(), sesionCaducada);
+    const QByteArray relleno(64 * 1024, 'x');
+    const Respuesta entrar = _http.rpc(_s.base() + QStringLiteral("/web/session/authenticate"),
+                                       {{QStringLiteral("db"), QStringLiteral("tienda_prueba")},
+                                        {QStringLiteral("login"), QStringLiteral("admin")},
+                                        {QStringLiteral("password"), QStringLiteral("clave-prueba")},
+                                        {QStringLiteral("relleno"), QString::fromLatin1(relleno)}});
+    QCOMPARE(entrar.nombreError(), QStringLiteral("werkzeug.exceptions.BadRequest"));
+    QVERIFY(!entrar.cabeceras.contains("set-cookie"));
 }
 
 void PruebaServidor::buscarConDominio_data()
@@ -806,6 +879,114 @@ void PruebaServidor::escrituraValidadaYSoloAdmin()
              sesionCaducada);
 }
 
+void PruebaServidor::cargasAbsurdasRechazadas_data()
+{
+    QTest::addColumn<QString>("modelo");
+    QTest::addColumn<QString>("metodo");
+    QTest::addColumn<QJsonArray>("args");
+
+    const QString plantilla = QStringLiteral("product.template");
+    const auto producto = [](const char* campo, double valor) {
+        return lista(QJsonObject{{QStringLiteral("name"), QStringLiteral("Absurdo")},
+                                 {QString::fromLatin1(campo), valor}});
+    };
+    QTest::newRow("precio de lista negativo") << plantilla << "create" << producto("list_price", -1000);
+    QTest::newRow("precio de lista enorme") << plantilla << "create" << producto("list_price", 1e300);
+    QTest::newRow("costo negativo") << plantilla << "create" << producto("standard_price", -1);
+    QTest::newRow("fondo de caja de 1e308") << "pos.order"
+                                            << "abrir_caja_app" << lista(1e308, QJsonValue());
+    QTest::newRow("nombre de un mega")
+        << "res.partner"
+        << "create" << lista(QJsonObject{{QStringLiteral("name"), QString(1024 * 1024, QLatin1Char('x'))}});
+
+    QJsonArray anidado;
+    for (int i = 0; i < 500; ++i)
+        anidado.append(QStringLiteral("|"));
+    for (int i = 0; i < 501; ++i)
+        anidado.append(lista(QStringLiteral("name"), QStringLiteral("="), QStringLiteral("x")));
+    QTest::newRow("500 «|» anidados") << "res.partner"
+                                      << "search" << lista(anidado);
+    QJsonArray ids;
+    for (int i = 1; i <= 80000; ++i)
+        ids.append(i);
+    QTest::newRow("«in» de 80 000 ids")
+        << "res.partner"
+        << "search" << lista(lista(lista(QStringLiteral("id"), QStringLiteral("in"), ids)));
+    QTest::newRow("read de 80 000 ids") << "res.partner"
+                                        << "read" << lista(ids);
+}
+
+// Lo que ninguna pantalla manda se rechaza con ValidationError, sin escribir nada ni atar al servidor.
+void PruebaServidor::cargasAbsurdasRechazadas()
+{
+    QFETCH(QString, modelo);
+    QFETCH(QString, metodo);
+    QFETCH(QJsonArray, args);
+    const qint64 productos =
+        _resultado(QStringLiteral("product.template"), QStringLiteral("search_count"), lista(QJsonArray{}))
+            .toInteger();
+    const Respuesta r = _http.llamar(_s.base(), _admin, modelo, metodo, args);
+    QCOMPARE(r.nombreError(), QStringLiteral("odoo.exceptions.ValidationError"));
+    QCOMPARE(
+        _resultado(QStringLiteral("product.template"), QStringLiteral("search_count"), lista(QJsonArray{}))
+            .toInteger(),
+        productos);
+    QCOMPARE(_resultado(QStringLiteral("pos.order"), QStringLiteral("estado_caja_app"), lista(QJsonValue()))
+                 .toObject()
+                 .value(QStringLiteral("abierta")),
+             QJsonValue(false));
+}
+
+void PruebaServidor::deudasYSoportesSoloPorSusMetodos_data()
+{
+    QTest::addColumn<QString>("modelo");
+    QTest::addColumn<QString>("metodo");
+    QTest::addColumn<QJsonArray>("args");
+    QTest::addColumn<bool>("comoAdmin");
+    const QJsonArray borrarDeuda =
+        lista(lista(1),
+              QJsonObject{{QStringLiteral("saldo"), 0}, {QStringLiteral("state"), QStringLiteral("pagado")}});
+    const QJsonArray cambiarSoporte =
+        lista(lista(1), QJsonObject{{QStringLiteral("datas"), QStringLiteral("aG9sYQ==")}});
+    const QJsonArray deuda =
+        lista(QJsonObject{{QStringLiteral("cliente"), QStringLiteral("Ana")}, {QStringLiteral("saldo"), 10}});
+    const QJsonArray soporte = lista(QJsonObject{{QStringLiteral("name"), QStringLiteral("falso.jpg")}});
+    for (bool admin : {false, true}) {
+        const char* quien = admin ? "administrador" : "cajera";
+        QTest::addRow("%s salda una deuda", quien) << "tarin.credito"
+                                                   << "write" << borrarDeuda << admin;
+        QTest::addRow("%s inventa una deuda", quien) << "tarin.credito"
+                                                     << "create" << deuda << admin;
+        QTest::addRow("%s cambia un soporte", quien) << "ir.attachment"
+                                                     << "write" << cambiarSoporte << admin;
+        QTest::addRow("%s agrega un soporte", quien) << "ir.attachment"
+                                                     << "create" << soporte << admin;
+    }
+}
+
+// Una deuda y el soporte de una transferencia sólo los escribe la venta, con sus chequeos.
+void PruebaServidor::deudasYSoportesSoloPorSusMetodos()
+{
+    QFETCH(QString, modelo);
+    QFETCH(QString, metodo);
+    QFETCH(QJsonArray, args);
+    QFETCH(bool, comoAdmin);
+    static QString cajera;
+    if (!comoAdmin && cajera.isEmpty()) {
+        QVERIFY(_resultado(QStringLiteral("res.users"), QStringLiteral("create"),
+                           {QJsonObject{{QStringLiteral("login"), QStringLiteral("cobradora")},
+                                        {QStringLiteral("name"), QStringLiteral("Cobradora")},
+                                        {QStringLiteral("password"), QStringLiteral("cobradora-1")}}})
+                    .isDouble());
+        cajera = _http.entrar(_s.base(), QStringLiteral("tienda_prueba"), QStringLiteral("cobradora"),
+                              QStringLiteral("cobradora-1"));
+        QVERIFY(!cajera.isEmpty());
+    }
+    const Respuesta r = _http.llamar(_s.base(), comoAdmin ? _admin : cajera, modelo, metodo, args);
+    QCOMPARE(r.nombreError(), QStringLiteral("odoo.exceptions.AccessError"));
+    QCOMPARE(_resultado(modelo, QStringLiteral("search_count"), lista(QJsonArray{})).toInt(), 0);
+}
+
 void PruebaServidor::cambiarClaveApp()
 {
     const QString db = QStringLiteral("tienda_temporal");
@@ -846,6 +1027,77 @@ void PruebaServidor::cambiarClaveApp()
     QCOMPARE(_http.autenticar(_s.base(), db, usuario, QStringLiteral("temporal1")).nombreError(),
              accesoDenegado);
     QVERIFY(!_http.entrar(_s.base(), db, usuario, QStringLiteral("ñandú6")).isEmpty());
+}
+
+// Fuera de la clave temporal, cambiar la clave pide la actual; cambiarle la clave o los derechos a un usuario
+// le cierra las sesiones; la tienda no se queda sin administrador.
+void PruebaServidor::claveActualYSesionesDelUsuario()
+{
+    const QString db = QStringLiteral("tienda_otra");
+    const Respuesta entrada =
+        _http.autenticar(_s.base(), db, QStringLiteral("otro"), QStringLiteral("clave-otra"));
+    const QByteArray galleta = entrada.cabeceras.value("set-cookie");
+    const QString otro = QString::fromLatin1(galleta.left(galleta.indexOf(';')));
+    const qint64 uidOtro = entrada.resultado().toObject().value(QStringLiteral("uid")).toInteger();
+    QVERIFY(!otro.isEmpty() && uidOtro > 0);
+    const auto llamarComo = [&](const QString& cookie, const QString& modelo, const QString& metodo,
+                                const QJsonArray& args) {
+        return _http.llamar(_s.base(), cookie, modelo, metodo, args);
+    };
+    const QJsonValue id = llamarComo(otro, QStringLiteral("res.users"), QStringLiteral("create"),
+                                     {QJsonObject{{QStringLiteral("login"), QStringLiteral("vende")},
+                                                  {QStringLiteral("name"), QStringLiteral("Vende")},
+                                                  {QStringLiteral("password"), QStringLiteral("vende-1")}}})
+                              .resultado();
+    QVERIFY(id.isDouble());
+    const QString vende = _http.entrar(_s.base(), db, QStringLiteral("vende"), QStringLiteral("vende-1"));
+    const QString vende2 = _http.entrar(_s.base(), db, QStringLiteral("vende"), QStringLiteral("vende-1"));
+    QVERIFY(!vende.isEmpty() && !vende2.isEmpty());
+    const auto cambiar = [&](const QJsonArray& args) {
+        const Respuesta r =
+            llamarComo(vende, QStringLiteral("pos.order"), QStringLiteral("cambiar_clave_app"), args);
+        return r.error().isEmpty() ? r.resultado().toObject() : r.error();
+    };
+    const auto vigente = [&](const QString& cookie) {
+        return llamarComo(cookie, QStringLiteral("res.partner"), QStringLiteral("search_count"),
+                          lista(QJsonArray{}))
+            .error()
+            .isEmpty();
+    };
+
+    // A nadie más se le pide cambiar la clave temporal de otro, ni se le perdona la actual.
+    QCOMPARE(llamarComo(vende, QStringLiteral("ir.config_parameter"), QStringLiteral("get_param"),
+                        {QStringLiteral("tarin.pw_pendiente"), false})
+                 .resultado(),
+             QJsonValue(false));
+    for (const QJsonArray& sinActual :
+         {lista(QStringLiteral("nueva-123")), lista(QStringLiteral("nueva-123"), QStringLiteral("vende-2"))})
+        QCOMPARE(cambiar(sinActual).value(QStringLiteral("error")).toString(),
+                 QStringLiteral("La contraseña actual no es correcta."));
+    QVERIFY(vigente(vende2));
+    QCOMPARE(
+        cambiar(lista(QStringLiteral("nueva-123"), QStringLiteral("vende-1"))).value(QStringLiteral("ok")),
+        QJsonValue(true));
+    QVERIFY(vigente(vende));
+    QVERIFY(!vigente(vende2));
+
+    // El administrador le reinicia la clave: la sesión de la cajera se cierra.
+    QVERIFY(
+        llamarComo(otro, QStringLiteral("res.users"), QStringLiteral("write"),
+                   lista(lista(id), QJsonObject{{QStringLiteral("password"), QStringLiteral("reinicio-1")}}))
+            .error()
+            .isEmpty());
+    QVERIFY(!vigente(vende));
+    QVERIFY(vigente(otro));
+
+    // El único administrador activo no se degrada ni se archiva; el intento no cambia nada.
+    for (const char* campo : {"tarin_admin", "active"}) {
+        const Respuesta r =
+            llamarComo(otro, QStringLiteral("res.users"), QStringLiteral("write"),
+                       lista(lista(uidOtro), QJsonObject{{QString::fromLatin1(campo), false}}));
+        QCOMPARE(r.nombreError(), QStringLiteral("odoo.exceptions.ValidationError"));
+    }
+    QVERIFY(vigente(otro));
 }
 
 void PruebaServidor::parametrosDeConfiguracion()
@@ -937,6 +1189,40 @@ void PruebaServidor::solicitudTiendaInvalida()
     QCOMPARE(r.json().value(QStringLiteral("ok")), QJsonValue(false));
     QVERIFY(!r.json().value(QStringLiteral("error")).toString().isEmpty());
     QCOMPARE(_s.solicitudes().size(), antes);
+}
+
+// Un programa no llena la lista: tope por dirección, sólo JSON, y el archivo lo lee sólo su dueño.
+void PruebaServidor::solicitudTiendaFrenadaYPrivada()
+{
+    const QByteArray valida = R"({"negocio":"N","dueno":"D","usuario":"u","whatsapp":"809",
+        "correo":"c@example.com","giro":"farmacia"})";
+    const QString url = _s.base() + QStringLiteral("/api/tarin/solicitud-tienda");
+    const qsizetype antes = _s.solicitudes().size();
+    QVERIFY(antes >= 1);
+    const Respuesta comoTexto = _http.enviar(
+        "POST", url, valida, {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/plain")}});
+    QCOMPARE(comoTexto.estado, 400);
+    QByteArray conControl = valida;
+    conControl.replace("\"N\"", "\"N\\u0007\"");
+    QCOMPARE(_http.enviar("POST", url, conControl).estado, 400);
+    QCOMPARE(_s.solicitudes().size(), antes);
+
+    int aceptadas = 0;
+    Respuesta r;
+    for (int i = 0; i < 10; ++i) {
+        r = _http.enviar("POST", url, valida);
+        if (r.estado != 200) break;
+        ++aceptadas;
+    }
+    QCOMPARE(r.estado, 429);
+    QCOMPARE(r.json().value(QStringLiteral("ok")), QJsonValue(false));
+    QCOMPARE(antes + aceptadas, 5);
+    QCOMPARE(_s.solicitudes().size(), 5);
+
+    const QFileInfo archivo(QDir(_s.carpetaDatos()).filePath(QStringLiteral("servicio.sqlite")));
+    QVERIFY(archivo.exists());
+    QCOMPARE(archivo.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+             QFileDevice::Permissions());
 }
 
 void PruebaServidor::manifiestoDeVersion()
@@ -1047,6 +1333,23 @@ void PruebaServidor::datosSobrevivenAlReinicio()
              QJsonValue(QStringLiteral("1")));
 }
 
+// Cinco claves erradas seguidas frenan ese login: ni la buena entra hasta que pasa la ventana. Los demás
+// usuarios siguen entrando.
+void PruebaServidor::frenoDeClavesFallidas()
+{
+    const QString db = QStringLiteral("tienda_temporal");
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(_http.autenticar(_s.base(), db, QStringLiteral("dueno"), QStringLiteral("adivino-%1").arg(i))
+                     .nombreError(),
+                 accesoDenegado);
+    QCOMPARE(_http.autenticar(_s.base(), db, QStringLiteral("dueno"), QStringLiteral("ñandú6")).nombreError(),
+             accesoDenegado);
+    QVERIFY(!_http
+                 .entrar(_s.base(), QStringLiteral("tienda_prueba"), QStringLiteral("admin"),
+                         QStringLiteral("clave-prueba"))
+                 .isEmpty());
+}
+
 void PruebaServidor::https()
 {
     if (!QSslSocket::supportsSsl()) QSKIP("Qt sin TLS en esta máquina");
@@ -1067,6 +1370,7 @@ void PruebaServidor::https()
                                         QStringLiteral("clave-ana"));
     QCOMPARE(r.estado, 200);
     QVERIFY(r.resultado().toObject().value(QStringLiteral("uid")).isDouble());
+    QVERIFY(r.cabeceras.value("set-cookie").contains("; Secure"));
 
     // Sin confiar en el certificado, la conexión no se completa.
     Http desconfiado;
@@ -1125,6 +1429,16 @@ void PruebaServidor::migracionAgregaColumnas()
     // Migrar otra vez no repite pasos.
     base.migrar(despues);
     QCOMPARE(base.migraciones(), pasos);
+}
+
+// Lo confirmado sobrevive a un corte de luz, no sólo a que el proceso muera.
+void PruebaServidor::basesConSincronizacionCompleta()
+{
+    QTemporaryDir dir;
+    BaseTienda base(dir.filePath(QStringLiteral("tienda_x.sqlite")), QStringLiteral("tienda_x"));
+    QSqlQuery q = base.ejecutar(QStringLiteral("PRAGMA synchronous"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 2); // FULL
 }
 
 QTEST_GUILESS_MAIN(PruebaServidor)

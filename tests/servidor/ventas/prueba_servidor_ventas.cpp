@@ -10,7 +10,9 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QtTest>
@@ -157,6 +159,10 @@ private slots:
     void soporteDeTransferencia();
     void rechazos_data();
     void rechazos();
+    void cargasEnormes_data();
+    void cargasEnormes();
+    void uuidSinRespuestaGuardada();
+    void ventaEsperaALaImportacion();
 
     void numeracionEcf();
     void sinComprobante_data();
@@ -479,6 +485,17 @@ void PruebaServidorVentas::rechazos_data()
          R"({"ecf_tipo": "E34"})", "no es un comprobante de venta");
     fila("uuid con espacios", R"([[{"product_id": "@p", "qty": 1}], "efectivo"])", R"({"uuid": "a b"})",
          "identificador");
+    fila("producto archivado", R"([[{"product_id": "@archivado", "qty": 1}], "efectivo"])", "{}",
+         "no está a la venta");
+    fila("producto que no se vende", R"([[{"product_id": "@insumo", "qty": 1}], "efectivo"])", "{}",
+         "no está a la venta");
+    fila("cantidad ínfima", R"([[{"product_id": "@p", "qty": 1e-9}], "efectivo"])", "{}",
+         "demasiado pequeña");
+    fila("precio fijo de 1e300", R"([[{"product_id": "@p", "qty": 1, "price": 1e300}], "efectivo"])", "{}",
+         "no es válido");
+    fila("línea de más de mil millones", R"([[{"product_id": "@p", "qty": 1000000, "price": 99999999}],
+         "efectivo"])",
+         "{}", "demasiado grande");
 }
 
 void PruebaServidorVentas::rechazos()
@@ -486,10 +503,22 @@ void PruebaServidorVentas::rechazos()
     QFETCH(QJsonArray, args);
     QFETCH(QJsonObject, kwargs);
     QFETCH(QString, mensaje);
-    static qint64 producto = 0;
-    if (!producto) producto = _producto(QStringLiteral("Jabón"), 40);
+    static qint64 producto = 0, archivado = 0, insumo = 0;
+    if (!producto) {
+        producto = _producto(QStringLiteral("Jabón"), 40);
+        archivado = _producto(QStringLiteral("Jabón viejo"), 40);
+        insumo = _producto(QStringLiteral("Fundas"), 2);
+        QCOMPARE(_c->llamar(QStringLiteral("product.product"), QStringLiteral("write"),
+                            lista(lista(archivado), QJsonObject{{QStringLiteral("active"), false}})),
+                 QJsonValue(true));
+        QCOMPARE(_c->llamar(QStringLiteral("product.product"), QStringLiteral("write"),
+                            lista(lista(insumo), QJsonObject{{QStringLiteral("sale_ok"), false}})),
+                 QJsonValue(true));
+    }
     QByteArray texto = QJsonDocument(args).toJson(QJsonDocument::Compact);
     texto.replace("\"@p\"", QByteArray::number(producto));
+    texto.replace("\"@archivado\"", QByteArray::number(archivado));
+    texto.replace("\"@insumo\"", QByteArray::number(insumo));
     args = QJsonDocument::fromJson(texto).array();
 
     const qint64 ventas = _c->contar(venta);
@@ -503,6 +532,99 @@ void PruebaServidorVentas::rechazos()
     // Nada a medias.
     QCOMPARE(_c->contar(venta), ventas);
     QCOMPARE(_existencia(producto), existencia);
+}
+
+void PruebaServidorVentas::cargasEnormes_data()
+{
+    QTest::addColumn<int>("lineas");
+    QTest::addColumn<int>("largoNota");
+    QTest::newRow("venta de 20 000 líneas") << 20000 << 0;
+    QTest::newRow("nota de 20 MB") << 1 << 20 * 1024 * 1024;
+}
+
+// Lo que ninguna caja manda es ValidationError y no deja nada.
+void PruebaServidorVentas::cargasEnormes()
+{
+    QFETCH(int, lineas);
+    QFETCH(int, largoNota);
+    static const qint64 producto = _producto(QStringLiteral("Chicle"), 5);
+    QJsonArray filas;
+    for (int i = 0; i < lineas; ++i)
+        filas.append(QJsonObject{{QStringLiteral("product_id"), producto}, {QStringLiteral("qty"), 1}});
+    QJsonObject kwargs;
+    if (largoNota) kwargs.insert(QStringLiteral("nota"), QString(largoNota, QLatin1Char('n')));
+    const qint64 ventas = _c->contar(venta);
+    const QJsonObject s =
+        _c->sobre(venta, crearVenta, lista(filas, QStringLiteral("efectivo")), kwargs, 60000);
+    QCOMPARE(s.value(QStringLiteral("error"))
+                 .toObject()
+                 .value(QStringLiteral("data"))
+                 .toObject()
+                 .value(QStringLiteral("name"))
+                 .toString(),
+             QStringLiteral("odoo.exceptions.ValidationError"));
+    QCOMPARE(_c->contar(venta), ventas);
+    QCOMPARE(_existencia(producto), 0.0);
+}
+
+// Una venta hecha a mano con un uuid no tiene respuesta guardada: el reenvío no se da por cobrado con {}.
+void PruebaServidorVentas::uuidSinRespuestaGuardada()
+{
+    const QJsonValue id =
+        _c->llamar(venta, QStringLiteral("create"),
+                   lista(QJsonObject{{QStringLiteral("name"), QStringLiteral("A mano")},
+                                     {QStringLiteral("date_order"), QStringLiteral("2025-01-02 10:00:00")},
+                                     {QStringLiteral("tarin_metodo"), QStringLiteral("efectivo")},
+                                     {QStringLiteral("uuid"), QStringLiteral("hecha-a-mano")}}));
+    QVERIFY(id.isDouble());
+    const qint64 producto = _producto(QStringLiteral("Vela"), 15);
+    const QJsonObject r =
+        _vender(lista(QJsonObject{{QStringLiteral("product_id"), producto}, {QStringLiteral("qty"), 1}}),
+                QStringLiteral("efectivo"), {{QStringLiteral("uuid"), QStringLiteral("hecha-a-mano")}});
+    QVERIFY2(r.value(QStringLiteral("error")).toString().contains(QStringLiteral("sin su respuesta")),
+             QJsonDocument(r).toJson().constData());
+    QCOMPARE(_existencia(producto), 0.0);
+}
+
+// Mientras un comando de administración escribe la misma tienda a tandas, cada venta espera su turno y
+// sale bien, en vez de fallar al momento con «database is locked».
+void PruebaServidorVentas::ventaEsperaALaImportacion()
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("DGII_RNC.TXT"));
+    {
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray todo;
+        for (int i = 0; i < 120000; ++i)
+            todo += QByteArray::number(100000000 + i) + "|CONTRIBUYENTE " + QByteArray::number(i) +
+                    "|COMERCIAL|VENTA AL POR MENOR||||01/02/2010|ACTIVO|NORMAL\n";
+        QCOMPARE(f.write(todo), todo.size());
+    }
+    const qint64 producto = _producto(QStringLiteral("Pan"), 10);
+    QProcess importar;
+    importar.start(qEnvironmentVariable("TARIN_TIENDA_BIN"),
+                   {QStringLiteral("--datos"), _s.carpetaDatos(), QStringLiteral("--importar-rnc"), ruta,
+                    QStringLiteral("ventas")});
+    QVERIFY(importar.waitForStarted());
+    int durante = 0;
+    QStringList fallas;
+    while (importar.state() != QProcess::NotRunning && durante < 400) {
+        const QJsonObject s = _c->sobre(
+            venta, crearVenta,
+            lista(lista(QJsonObject{{QStringLiteral("product_id"), producto}, {QStringLiteral("qty"), 1}}),
+                  QStringLiteral("efectivo")));
+        if (!s.value(QStringLiteral("result")).toObject().contains(QStringLiteral("id")))
+            fallas << QString::fromUtf8(QJsonDocument(s).toJson(QJsonDocument::Compact));
+        ++durante;
+        importar.waitForFinished(0);
+    }
+    if (importar.state() != QProcess::NotRunning) QVERIFY(importar.waitForFinished(120000));
+    QCOMPARE(importar.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(importar.exitCode(), 0);
+    QVERIFY2(fallas.isEmpty(), qPrintable(fallas.value(0)));
+    QVERIFY(durante > 0);
+    QCOMPARE(_existencia(producto), -double(durante));
 }
 
 void PruebaServidorVentas::numeracionEcf()

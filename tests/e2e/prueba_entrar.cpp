@@ -1,14 +1,18 @@
 // Entrada a la tienda de punta a punta contra tarin-tienda: pantallas reales, HTTP real, ajustes en archivo.
 
+#include "app/platform/credenciales_llavero.h"
+#include "app/platform/gestor_ventana.h"
 #include "app/server/pantalla_cambiar_clave.h"
 #include "app/server/pantalla_crear_cuenta.h"
 #include "app/server/pantalla_entrar.h"
 #include "app/server/sesion.h"
 #include "app/shell/navegador.h"
 #include "app/shell/pantalla_principal.h"
+#include "app/shell/tarin_app.h"
 #include "app/ui/aviso_error.h"
 #include "core/server/odoo.h"
 #include "tests/support/buscar.h"
+#include "tests/support/tarea.h"
 #include "tests/support/entorno_prueba.h"
 #include "tests/support/servidor_tienda.h"
 
@@ -22,6 +26,7 @@
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QToolButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -104,6 +109,78 @@ private Q_SLOTS:
         hijo<QPushButton>(p, "botonEntrar")->click();
         QTRY_VERIFY(qobject_cast<PantallaPrincipal*>(nav.actual()));
         QVERIFY(!entorno.credenciales().datos.contains(Recordado::kUltimaClave));
+    }
+
+    // El arranque que corren los usuarios pone el llavero del sistema: la clave recordada sobrevive a un
+    // reinicio y el segundo arranque entra solo.
+    void recordadaSobreviveAlReinicio()
+    {
+        QTemporaryDir dir;
+        Ajustes::instalar(std::make_unique<AjustesIni>(dir.filePath(QStringLiteral("tarin.ini"))));
+        Credenciales::instalar(nullptr);
+        const auto arrancar1 = [] {
+            GestorVentana::instalar(nullptr);
+            auto* v = new QWidget;
+            v->resize(1024, 768);
+            TarinApp* raiz = arrancarTarin(v, {});
+            v->show();
+            return std::pair{v, raiz};
+        };
+
+        auto [v1, raiz1] = arrancar1();
+        QVERIFY(dynamic_cast<CredencialesLlavero*>(&Credenciales::de()));
+        auto* p = qobject_cast<PantallaEntrar*>(raiz1->navegador()->actual());
+        QVERIFY(p);
+        escribir(p, "campoTienda", QStringLiteral("mitienda"));
+        escribir(p, "campoUsuario", QStringLiteral("ana"));
+        escribir(p, "campoClave", QStringLiteral("secreta1"));
+        QVERIFY(hijo<QCheckBox>(p, "recordarClave")->isChecked());
+        hijo<QPushButton>(p, "botonEntrar")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(raiz1->findChild<PantallaPrincipal*>(), 15000);
+        // Un llavero que funciona no da el aviso.
+        QVERIFY(!avisos(v1).contains(QStringLiteral("No se pudo guardar la contraseña en este equipo.")));
+        delete v1;
+
+        // Otro proceso: nada del primero queda en memoria.
+        Credenciales::instalar(nullptr);
+        CredencialesLlavero otro;
+        auto leida = arrancar(otro.leer(Recordado::kUltimaClave));
+        ESPERAR(leida);
+        QCOMPARE(*leida->valor, QStringLiteral("secreta1"));
+        QFile ini(dir.filePath(QStringLiteral("tarin.ini")));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QVERIFY(!ini.readAll().contains("secreta1"));
+
+        auto [v2, raiz2] = arrancar1();
+        QTRY_VERIFY_WITH_TIMEOUT(raiz2->findChild<PantallaPrincipal*>(), 15000);
+        delete v2;
+
+        auto borrada = arrancar(otro.borrar(Recordado::kUltimaClave));
+        ESPERAR(borrada);
+        Credenciales::instalar(nullptr);
+        Ajustes::instalar(nullptr);
+        GestorVentana::instalar(nullptr);
+    }
+
+    // Sin almacén del sistema se entra igual y se dice una sola vez que la clave no quedó guardada.
+    void almacenRotoSeDiceUnaVez()
+    {
+        const QString texto = QStringLiteral("No se pudo guardar la contraseña en este equipo.");
+        for (int vez = 0; vez < 2; ++vez) {
+            EntornoPrueba entorno;
+            entorno.credenciales().fallar = true;
+            Navegador nav;
+            nav.resize(1024, 768);
+            nav.show();
+            auto* p = new PantallaEntrar;
+            nav.mostrar(p);
+            escribir(p, "campoTienda", QStringLiteral("mitienda"));
+            escribir(p, "campoUsuario", QStringLiteral("ana"));
+            escribir(p, "campoClave", QStringLiteral("secreta1"));
+            hijo<QPushButton>(p, "botonEntrar")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PantallaPrincipal*>(nav.actual()), 15000);
+            QCOMPARE(avisos(&nav).contains(texto), vez == 0);
+        }
     }
 
     void errores_data()
@@ -251,19 +328,18 @@ private Q_SLOTS:
         corta.duracionSesion(1);
         QVERIFY(corta.iniciar());
         qputenv("TARIN_SERVIDOR", corta.base().toUtf8());
-        OdooPtr odoo;
-        bool listo = false;
-        QString empresa1, empresa2;
-        [](OdooPtr* o, QString* e1, QString* e2, bool* listo) -> QCoro::Task<> {
-            *o = co_await Odoo::entrar(QStringLiteral("corta"), QStringLiteral("ana"), QStringLiteral("secreta1"));
-            *e1 = co_await (*o)->nombreEmpresa();
+        // Lo que la corrutina escribe vive con ella: si la prueba se rinde antes, no toca memoria muerta.
+        auto d = arrancar([]() -> QCoro::Task<QStringList> {
+            const OdooPtr o = co_await Odoo::entrar(QStringLiteral("corta"), QStringLiteral("ana"), QStringLiteral("secreta1"));
+            const QString e1 = co_await o->nombreEmpresa();
             co_await tarin::pausa(std::chrono::milliseconds(1600));
-            *e2 = co_await (*o)->nombreEmpresa();
-            *listo = true;
-        }(&odoo, &empresa1, &empresa2, &listo);
-        QTRY_VERIFY_WITH_TIMEOUT(listo, 15000);
-        QVERIFY(!empresa1.isEmpty());
-        QCOMPARE(empresa2, empresa1);
+            const QString e2 = co_await o->nombreEmpresa();
+            co_return QStringList{e1, e2};
+        }());
+        QTRY_VERIFY_WITH_TIMEOUT(d->listo, 15000);
+        QVERIFY2(!d->error, qPrintable(d->textoError()));
+        QVERIFY(!d->valor->at(0).isEmpty());
+        QCOMPARE(d->valor->at(1), d->valor->at(0));
         qputenv("TARIN_SERVIDOR", _tienda->base().toUtf8());
     }
 

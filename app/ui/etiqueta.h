@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLabel>
+
+// Etiqueta de texto plano: lo que llega de afuera (nombres de la tienda, del cajero, de productos,
+// errores del servidor) se muestra tal cual, nunca como marcado que pueda cambiar el dibujo o pedir
+// imágenes. Toda etiqueta del programa es de esta clase.
+class Etiqueta : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit Etiqueta(QWidget* parent = nullptr) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+    explicit Etiqueta(const QString& texto, QWidget* parent = nullptr) : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setText(texto);
+    }
+};
+
+// Ayuda emergente con texto de afuera: las ayudas de Qt adivinan marcado; así se muestra tal cual.
+inline QString ayudaPlana(const QString& texto)
+{
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + texto.toHtmlEscaped() + QStringLiteral("</p>");
+}
