@@ -55,7 +55,7 @@ PantallaArqueo::PantallaArqueo(OdooPtr odoo, QWidget* parent) : Pantalla(parent)
     cajaEspera->addWidget(_giro, 0, Qt::AlignCenter);
     _vistas->addWidget(espera);
 
-    _error = new QLabel;
+    _error = new Etiqueta;
     _error->setObjectName(QStringLiteral("errorArqueo"));
     _error->setAlignment(Qt::AlignCenter);
     _error->setWordWrap(true);

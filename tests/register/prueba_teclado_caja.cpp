@@ -193,10 +193,16 @@ private Q_SLOTS:
             nombres << w->objectName();
         QCOMPARE(nombres, (QStringList{"botonCancelarCaja", "botonAbrirCaja", "campoFondo"}));
         QVERIFY2(sinMarca.isEmpty(), qPrintable(sinMarca.join(u", ")));
+        // La vuelta dejó el foco en "Cancelar": dos Tab más vuelven al campo.
+        QCOMPARE(enfocado(), QStringLiteral("botonCancelarCaja"));
+        teclaAlFoco(Qt::Key_Tab);
+        teclaAlFoco(Qt::Key_Tab);
+        QCOMPARE(enfocado(), QStringLiteral("campoFondo"));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("500"));
         teclaAlFoco(Qt::Key_Return);
         ESPERAR(d);
         QVERIFY(*d->valor);
+        QCOMPARE(_falso->llamadas(kPedido, QStringLiteral("abrir_caja_app")).first().args().at(0).toDouble(), 500.0);
         QCOMPARE(_falso->llamadas(kPedido, QStringLiteral("abrir_caja_app")).size(), 1);
     }
 

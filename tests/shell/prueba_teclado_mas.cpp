@@ -29,7 +29,9 @@ class PruebaTecladoMas : public QObject
         auto* t = new TabMas(_odoo, QStringLiteral("Colmado"));
         _nav->mostrar(t);
         // Sin "comanda" en las funciones de la tienda, su entrada queda oculta.
-        QTRY_VERIFY(!_falso->llamadas(QStringLiteral("product.template"), QStringLiteral("features")).isEmpty());
+        [this] {
+            QTRY_VERIFY(!_falso->llamadas(QStringLiteral("product.template"), QStringLiteral("features")).isEmpty());
+        }();
         return t;
     }
 
