@@ -10,6 +10,7 @@
 #include "tests/support/buscar.h"
 #include "tests/support/tarea.h"
 #include "tests/support/entorno_prueba.h"
+#include "tests/support/mesa_prueba.h"
 #include "tests/support/servidor_falso.h"
 
 #include <QApplication>
@@ -76,15 +77,10 @@ QJsonObject caja(int id, const char* cajero, bool abierta, bool deHoy, int dias,
 
 } // namespace
 
-class PruebaCajaPantallas : public QObject
+class PruebaCajaPantallas : public MesaPrueba
 {
     Q_OBJECT
 
-    std::unique_ptr<EntornoPrueba> _entorno;
-    std::unique_ptr<ServidorFalso> _falso;
-    OdooPtr _odoo;
-    std::unique_ptr<Navegador> _nav;
-    QPointer<Pantalla> _host;
 
     QJsonArray argsDe(const QString& metodo) const
     {
@@ -104,24 +100,9 @@ private Q_SLOTS:
 
     void init()
     {
-        _entorno = std::make_unique<EntornoPrueba>();
-        _falso = std::make_unique<ServidorFalso>();
-        _odoo = Odoo::crear(_falso->base(), QStringLiteral("tienda_prueba"), 2,
-                            QStringLiteral("session_id=x"), QStringLiteral("admin"), QStringLiteral("clave"));
-        _nav = std::make_unique<Navegador>();
-        _nav->resize(1000, 800);
-        _host = new Pantalla;
-        _nav->mostrar(_host);
-        _nav->show();
-        QVERIFY(QTest::qWaitForWindowActive(_nav.get()));
+        montar();
     }
-    void cleanup()
-    {
-        _nav.reset();
-        _odoo.reset();
-        _falso.reset();
-        _entorno.reset();
-    }
+    void cleanup() { desmontar(); }
 
     // ---- Abrir caja ----
 

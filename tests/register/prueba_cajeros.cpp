@@ -14,6 +14,7 @@
 #include "tests/support/buscar.h"
 #include "tests/support/tarea.h"
 #include "tests/support/entorno_prueba.h"
+#include "tests/support/mesa_prueba.h"
 #include "tests/support/servidor_falso.h"
 
 #include <QApplication>
@@ -100,14 +101,10 @@ QWidget* tarjetaDe(QWidget* p, int id)
 
 } // namespace
 
-class PruebaCajeros : public QObject
+class PruebaCajeros : public MesaPrueba
 {
     Q_OBJECT
 
-    std::unique_ptr<EntornoPrueba> _entorno;
-    std::unique_ptr<ServidorFalso> _falso;
-    OdooPtr _odoo;
-    std::unique_ptr<Navegador> _nav;
 
     // El selector empujado sobre una pantalla de fondo, como lo abre la pantalla principal.
     std::pair<PantallaCajeros*, std::shared_ptr<Desenlace<QVariant>>>
@@ -139,23 +136,9 @@ private Q_SLOTS:
 
     void init()
     {
-        _entorno = std::make_unique<EntornoPrueba>();
-        _falso = std::make_unique<ServidorFalso>();
-        _odoo = Odoo::crear(_falso->base(), QStringLiteral("tienda_prueba"), 2,
-                            QStringLiteral("session_id=x"), QStringLiteral("admin"), QStringLiteral("clave"));
-        _nav = std::make_unique<Navegador>();
-        _nav->resize(1000, 800);
-        _nav->mostrar(new Pantalla);
-        _nav->show();
-        QVERIFY(QTest::qWaitForWindowActive(_nav.get()));
+        montar();
     }
-    void cleanup()
-    {
-        _nav.reset();
-        _odoo.reset();
-        _falso.reset();
-        _entorno.reset();
-    }
+    void cleanup() { desmontar(); }
 
     // ---- Lista ----
 

@@ -11,6 +11,7 @@
 #include "core/register/entrada_pin.h"
 #include "tests/support/buscar.h"
 #include "tests/support/entorno_prueba.h"
+#include "tests/support/mesa_prueba.h"
 #include "tests/support/foco.h"
 #include "tests/support/servidor_falso.h"
 #include "tests/support/tarea.h"
@@ -56,15 +57,10 @@ QString etapa(PantallaCajeros* p)
 
 } // namespace
 
-class PruebaTecladoCaja : public QObject
+class PruebaTecladoCaja : public MesaPrueba
 {
     Q_OBJECT
 
-    std::unique_ptr<EntornoPrueba> _entorno;
-    std::unique_ptr<ServidorFalso> _falso;
-    OdooPtr _odoo;
-    std::unique_ptr<Navegador> _nav;
-    QPointer<Pantalla> _host;
 
     std::pair<PantallaCajeros*, std::shared_ptr<Desenlace<QVariant>>> abrirSelector()
     {
@@ -82,24 +78,9 @@ private Q_SLOTS:
 
     void init()
     {
-        _entorno = std::make_unique<EntornoPrueba>();
-        _falso = std::make_unique<ServidorFalso>();
-        _odoo = Odoo::crear(_falso->base(), QStringLiteral("tienda_prueba"), 2,
-                            QStringLiteral("session_id=x"), QStringLiteral("admin"), QStringLiteral("clave"));
-        _nav = std::make_unique<Navegador>();
-        _nav->resize(1000, 800);
-        _host = new Pantalla;
-        _nav->mostrar(_host);
-        _nav->show();
-        QVERIFY(QTest::qWaitForWindowActive(_nav.get()));
+        montar();
     }
-    void cleanup()
-    {
-        _nav.reset();
-        _odoo.reset();
-        _falso.reset();
-        _entorno.reset();
-    }
+    void cleanup() { desmontar(); }
 
     // Elegir con flechas y Enter, teclear el PIN y entrar con Enter: el selector devuelve al cajero.
     void entrarConElTeclado()
