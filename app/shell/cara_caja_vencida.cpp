@@ -8,6 +8,7 @@
 
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -23,7 +24,13 @@ CaraCajaVencida::CaraCajaVencida(const EstadoCaja& e, QWidget* parent) : QWidget
     columna->setMaximumWidth(460);
     auto* caja = new QVBoxLayout(columna);
     caja->setSpacing(12);
-    fuera->addWidget(columna, 0, Qt::AlignHCenter);
+    // Centrada entre estiramientos y no con alineación: así el alto del texto partido en líneas se calcula
+    // con el ancho real de la columna y el cuadro de cifras no cede el suyo.
+    auto* centro = new QHBoxLayout;
+    centro->addStretch();
+    centro->addWidget(columna, 1);
+    centro->addStretch();
+    fuera->addLayout(centro);
     fuera->addStretch();
 
     auto* icono = new Etiqueta(columna);
