@@ -39,12 +39,14 @@ probar() { # dir
     ' _ "$dir" "$JOBS"
 }
 
-compilar "$NORMAL"
+# Para las pruebas basta la información de líneas (-g1): compila y enlaza bastante más rápido que -g, y
+# los informes de los sanitizadores siguen diciendo archivo y línea. Con sanitizadores, -O1.
+compilar "$NORMAL" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 fase "compilación normal"
 probar "$NORMAL"
 fase "pruebas normales"
 
-compilar "$ASAN" -DTARIN_SANITIZERS=ON
+compilar "$ASAN" -DTARIN_SANITIZERS=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:exitcode=23:detect_stack_use_after_return=0"
 export LSAN_OPTIONS="suppressions=$raiz/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$raiz/scripts/ubsan.supp"
