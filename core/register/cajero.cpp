@@ -14,6 +14,7 @@ Cajero Cajero::desde(const QJsonObject& m)
     c.id = m.value(QStringLiteral("id")).isDouble() ? m.value(QStringLiteral("id")).toInt() : 0;
     c.nombre = m.value(QStringLiteral("nombre")).toString();
     c.pin = m.value(QStringLiteral("pin")).toString();
+    c.conPin = m.value(QStringLiteral("tiene_pin")) == QJsonValue(true);
     c.esAdmin = m.value(QStringLiteral("es_admin")) == QJsonValue(true);
     c.esContable = m.value(QStringLiteral("es_contable")) == QJsonValue(true);
     return c;

@@ -153,9 +153,13 @@ public:
                                                std::optional<QString> ecfTipo, std::optional<QString> uuid = {});
     // Cliente "Consumidor Final" (lo crea si falta); 0 ante cualquier fallo.
     QCoro::Task<int> _consumidorFinal();
-    // ¿El servidor descarta una venta repetida por su "uuid"? Se pregunta una vez por sesión; un fallo es no.
+    // Lo que el servidor dice entender más allá del contrato básico ("venta_uuid", "verificar_pin"):
+    // se pregunta una vez por sesión. Un fallo de red sube como ErrorRed (sin guardar nada); cualquier
+    // otro fallo queda como «nada».
+    QCoro::Task<QJsonObject> capacidades();
+    std::optional<QJsonObject> capacidadesCache;
+    // ¿El servidor descarta una venta repetida por su "uuid"?
     QCoro::Task<bool> aceptaUuidVenta();
-    std::optional<bool> uuidVentaCache;
     // Tiempo de la llamada de venta (las pruebas lo acortan para perder una respuesta).
     int tiempoVentaMs = kTiempoPorDefecto;
     // ¿La tienda emite e-CF? Un fallo o cualquier otra respuesta es no.

@@ -56,14 +56,27 @@ QCoro::Task<QList<Cajero>> Odoo::cajerosLogin()
 QCoro::Task<bool> Odoo::verificarPin(int cajeroId, QString pin)
 {
     auto yo = shared_from_this();
-    const QJsonArray args{QJsonArray{cajeroId}, QJsonArray{QStringLiteral("pin")}};
     bool aceptado = false;
     try {
-        const QJsonValue r = co_await _call(QStringLiteral("hr.employee"), QStringLiteral("read"), args);
-        const QJsonValue guardado = r.toArray().at(0).toObject().value(QStringLiteral("pin"));
-        // Sin registro, sin PIN o con otra cosa que texto: el cajero no tiene PIN.
-        aceptado = !guardado.isString() || guardado.toString().trimmed().isEmpty() ||
-                   pin.trimmed() == guardado.toString();
+        const QJsonObject cap = co_await capacidades();
+        if (cap.value(QStringLiteral("verificar_pin")) == QJsonValue(true)) {
+            // El servidor compara y cuenta los intentos: el PIN guardado no sale de él.
+            QJsonArray args;
+            args.append(cajeroId);
+            args.append(pin.trimmed());
+            const QJsonValue r =
+                co_await _call(QStringLiteral("hr.employee"), QStringLiteral("verificar_pin_app"), args);
+            aceptado = r == QJsonValue(true);
+        } else {
+            QJsonArray args;
+            args.append(QJsonArray{cajeroId});
+            args.append(QJsonArray{QStringLiteral("pin")});
+            const QJsonValue r = co_await _call(QStringLiteral("hr.employee"), QStringLiteral("read"), args);
+            const QJsonValue guardado = r.toArray().at(0).toObject().value(QStringLiteral("pin"));
+            // Sin registro, sin PIN o con otra cosa que texto: el cajero no tiene PIN.
+            aceptado = !guardado.isString() || guardado.toString().trimmed().isEmpty() ||
+                       pin.trimmed() == guardado.toString();
+        }
     } catch (...) {
         aceptado = false;
     }

@@ -103,24 +103,29 @@ QCoro::Task<int> Odoo::_consumidorFinal()
     co_return 0;
 }
 
-QCoro::Task<bool> Odoo::aceptaUuidVenta()
+QCoro::Task<QJsonObject> Odoo::capacidades()
 {
-    if (uuidVentaCache) co_return bool(*uuidVentaCache);
+    if (capacidadesCache) co_return *capacidadesCache;
     auto yo = shared_from_this();
-    bool acepta = false;
+    QJsonObject c;
     try {
         const QJsonValue r = co_await _call(kVenta, QStringLiteral("capacidades_app"), {});
-        const QJsonValue v = r.toObject().value(QStringLiteral("venta_uuid"));
-        acepta = v.isBool() && v.toBool();
-        uuidVentaCache = acepta;
+        c = r.toObject();
     } catch (const ErrorRed&) {
         // Sin red no se sabe: mandar la venta sin su identificador podría duplicarla si luego se
         // reenvía. El fallo sube como fallo de red y la venta va a la cola, que preguntará otra vez.
         throw;
     } catch (...) {
-        uuidVentaCache = false;
+        c = {};
     }
-    co_return acepta;
+    capacidadesCache = c;
+    co_return c;
+}
+
+QCoro::Task<bool> Odoo::aceptaUuidVenta()
+{
+    const QJsonObject c = co_await capacidades();
+    co_return c.value(QStringLiteral("venta_uuid")) == QJsonValue(true);
 }
 
 QCoro::Task<bool> Odoo::emiteEcf()

@@ -177,7 +177,7 @@ private Q_SLOTS:
         QTRY_VERIFY(d->listo);
         QVERIFY(d->tipoRed().has_value());
         QVERIFY(_falso->llamadas(kVenta, kCrear).isEmpty());
-        QVERIFY(!_odoo->uuidVentaCache.has_value());
+        QVERIFY(!_odoo->capacidadesCache.has_value());
     }
 
     void rechazo()

@@ -137,6 +137,33 @@ private Q_SLOTS:
             QVERIFY(!ll.last().cuerpoCrudo.contains(tecleado.trimmed().toUtf8()));
     }
 
+    // Con "verificar_pin" anunciado, compara el servidor: el PIN guardado nunca se lee.
+    void verificarPinEnServidor_data()
+    {
+        QTest::addColumn<Respuesta>("respuesta");
+        QTest::addColumn<bool>("aceptado");
+        QTest::newRow("sí") << Respuesta::resultado(true) << true;
+        QTest::newRow("no") << Respuesta::resultado(false) << false;
+        QTest::newRow("otra cosa que true") << Respuesta::resultado(1) << false;
+        QTest::newRow("error del servidor")
+            << Respuesta::errorOdoo("odoo.exceptions.AccessError", "No") << false;
+        QTest::newRow("conexión cortada") << Respuesta::cortar() << false;
+    }
+    void verificarPinEnServidor()
+    {
+        QFETCH(Respuesta, respuesta);
+        QFETCH(bool, aceptado);
+        _falso->responder(kPedido, QStringLiteral("capacidades_app"),
+                          QJsonObject{{"venta_uuid", true}, {"verificar_pin", true}});
+        _falso->programar(QStringLiteral("hr.employee"), QStringLiteral("verificar_pin_app"), respuesta);
+        auto d = arrancar(_odoo->verificarPin(4, QStringLiteral(" 4821 ")));
+        ESPERAR(d);
+        QVERIFY(!d->error);
+        QCOMPARE(*d->valor, aceptado);
+        QCOMPARE(argsDe(QStringLiteral("hr.employee"), QStringLiteral("verificar_pin_app")), arreglo(R"([4, "4821"])"));
+        QVERIFY(_falso->llamadas(QStringLiteral("hr.employee"), QStringLiteral("read")).isEmpty());
+    }
+
     void verificarClaveAdmin_data()
     {
         QTest::addColumn<QString>("texto");
@@ -173,12 +200,18 @@ private Q_SLOTS:
         _falso->responder(
             kPedido, QStringLiteral("cajeros_admin_app"),
             valor(R"([{"id": 1, "nombre": "Ana", "pin": "4821", "es_admin": true, "es_contable": false},
-                                    {"id": 2, "nombre": "Luis", "pin": false, "es_admin": false, "es_contable": true}])"));
+                                    {"id": 2, "nombre": "Luis", "pin": false, "es_admin": false, "es_contable": true},
+                                    {"id": 3, "nombre": "Rosa", "pin": "", "tiene_pin": true},
+                                    {"id": 4, "nombre": "Julio", "pin": "", "tiene_pin": false}])"));
         auto d = arrancar(_odoo->cajerosAdmin());
         ESPERAR(d);
-        QCOMPARE(d->valor->size(), 2);
+        QCOMPARE(d->valor->size(), 4);
         QVERIFY(d->valor->at(0).tienePin());
         QVERIFY(!d->valor->at(1).tienePin());
+        // Un servidor que no revela los PIN dice solo si hay uno.
+        QVERIFY(d->valor->at(2).tienePin());
+        QVERIFY(d->valor->at(2).pin.isEmpty());
+        QVERIFY(!d->valor->at(3).tienePin());
     }
 
     void cajerosAdminQueNoEsListaFalla()

@@ -470,23 +470,35 @@ private Q_SLOTS:
     void editarCajero_data()
     {
         QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("ocultaPin"); // el servidor manda "pin" vacío y "tiene_pin"
         QTest::addColumn<QString>("pinTecleado");
-        QTest::addColumn<QString>("pinEnviado"); // vacío: no se guarda
-        QTest::newRow("con PIN, sin teclear uno: conserva el actual") << 1 << ""
-                                                                      << "4821";
-        QTest::newRow("con PIN, teclea otro") << 1 << "5555"
-                                              << "5555";
-        QTest::newRow("sin PIN, sin teclear: lo pide") << 2 << ""
-                                                       << "";
-        QTest::newRow("sin PIN, teclea uno") << 2 << "13579"
-                                             << "13579";
+        QTest::addColumn<bool>("guarda");
+        QTest::addColumn<QString>("pinEnviado");
+        QTest::newRow("con PIN, sin teclear uno: conserva el actual") << 1 << false << "" << true << "4821";
+        QTest::newRow("con PIN, teclea otro") << 1 << false << "5555" << true << "5555";
+        QTest::newRow("sin PIN, sin teclear: lo pide") << 2 << false << "" << false << "";
+        QTest::newRow("sin PIN, teclea uno") << 2 << false << "13579" << true << "13579";
+        // El vacío es «conservar» para ese servidor: el PIN no pasa por la caja.
+        QTest::newRow("PIN oculto, sin teclear: manda vacío") << 1 << true << "" << true << "";
+        QTest::newRow("PIN oculto, teclea otro") << 1 << true << "5555" << true << "5555";
+        QTest::newRow("sin PIN oculto, sin teclear: lo pide") << 2 << true << "" << false << "";
     }
     void editarCajero()
     {
         QFETCH(int, id);
+        QFETCH(bool, ocultaPin);
         QFETCH(QString, pinTecleado);
+        QFETCH(bool, guarda);
         QFETCH(QString, pinEnviado);
-        _falso->responder(kPedido, QStringLiteral("cajeros_admin_app"), cajerosDeLaTienda());
+        QJsonArray lista = cajerosDeLaTienda();
+        if (ocultaPin)
+            for (QJsonValueRef v : lista) {
+                QJsonObject o = v.toObject();
+                o.insert(QStringLiteral("tiene_pin"), o.value(QStringLiteral("pin")).isString());
+                o.insert(QStringLiteral("pin"), QString());
+                v = o;
+            }
+        _falso->responder(kPedido, QStringLiteral("cajeros_admin_app"), lista);
         _falso->responder(kPedido, QStringLiteral("editar_cajero_app"), QJsonObject{{"ok", true}});
         auto* p = abrirAdmin();
         QTRY_VERIFY(tarjetaDe(p, id));
@@ -501,7 +513,7 @@ private Q_SLOTS:
         teclear(nombre, QStringLiteral("Nuevo Nombre"));
         if (!pinTecleado.isEmpty()) teclear(pin, pinTecleado);
         hijo<QPushButton>(d, "botonGuardarCajero")->click();
-        if (pinEnviado.isEmpty()) {
+        if (!guarda) {
             QCOMPARE(hijo<QLabel>(d, "errorPinCajero")->text(),
                      QStringLiteral("El PIN debe tener al menos 4 dígitos"));
             QTest::qWait(50);
