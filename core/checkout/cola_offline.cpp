@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QTimeZone>
 #include <QUuid>
 
 namespace {
@@ -215,8 +216,11 @@ QCoro::Task<> ColaOffline::_enviar(OdooPtr odoo, QJsonObject r)
     const std::optional<QString> soporte = _soporteDe(r);
     const std::optional<int> cajero = enteroOpcional(r, "cajeroId");
     const std::optional<QString> uuid = textoOpcional(r, "uuid");
+    std::optional<QDateTime> hecha;
+    const QJsonValue ts = r.value(QStringLiteral("ts"));
+    if (ts.isDouble() && ts.toDouble() > 0) hecha = QDateTime::fromMSecsSinceEpoch(qint64(ts.toDouble()), QTimeZone::utc());
     co_await odoo->registrarVenta(items, metodo, nota, partner, descuentos, precios, soporte, credito, cajero,
-                                  std::nullopt, uuid);
+                                  std::nullopt, uuid, hecha);
 }
 
 QCoro::Task<int> ColaOffline::sincronizar(OdooPtr odoo)

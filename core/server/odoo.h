@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QDateTime>
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
@@ -144,13 +145,15 @@ public:
     QCoro::Task<int> partnerDeDocumento(QString documento);
 
     // --- Ventas (odoo_ventas.cpp) ---
-    // Registra la venta con "crear_venta_app". `uuid` se manda solo si el servidor dijo entenderlo
-    // (capacidadesVenta). No reintenta: un rechazo llega como OdooError y un fallo de red como ErrorRed.
+    // Registra la venta con "crear_venta_app". `uuid` y `hecha` (la hora del cobro de una venta de la
+    // cola, como "fecha" en UTC) se mandan solo si el servidor dijo entenderlos (capacidades). No
+    // reintenta: un rechazo llega como OdooError y un fallo de red como ErrorRed.
     QCoro::Task<ResultadoVenta> registrarVenta(MapaCarrito items, QString metodo, std::optional<QString> nota,
                                                std::optional<int> partnerId, MapaCarrito descuentos,
                                                MapaCarrito precios, std::optional<QString> soporteB64,
                                                std::optional<QJsonObject> credito, std::optional<int> cajeroId,
-                                               std::optional<QString> ecfTipo, std::optional<QString> uuid = {});
+                                               std::optional<QString> ecfTipo, std::optional<QString> uuid = {},
+                                               std::optional<QDateTime> hecha = {});
     // Cliente "Consumidor Final" (lo crea si falta); 0 ante cualquier fallo.
     QCoro::Task<int> _consumidorFinal();
     // Lo que el servidor dice entender más allá del contrato básico ("venta_uuid", "verificar_pin"):

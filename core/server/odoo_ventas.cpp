@@ -49,7 +49,7 @@ QCoro::Task<ResultadoVenta> Odoo::registrarVenta(MapaCarrito items, QString meto
                                                  MapaCarrito precios, std::optional<QString> soporteB64,
                                                  std::optional<QJsonObject> credito,
                                                  std::optional<int> cajeroId, std::optional<QString> ecfTipo,
-                                                 std::optional<QString> uuid)
+                                                 std::optional<QString> uuid, std::optional<QDateTime> hecha)
 {
     auto yo = shared_from_this();
     int partner = 0;
@@ -74,6 +74,12 @@ QCoro::Task<ResultadoVenta> Odoo::registrarVenta(MapaCarrito items, QString meto
     if (uuid && !uuid->isEmpty()) {
         const bool acepta = co_await aceptaUuidVenta();
         if (acepta) kw.insert(QStringLiteral("uuid"), *uuid);
+    }
+    // Una venta de la cola lleva la hora en que se cobró, para que caiga en su día y no en el del envío.
+    if (hecha && hecha->isValid()) {
+        const QJsonObject cap = co_await capacidades();
+        if (cap.value(QStringLiteral("venta_fecha")) == QJsonValue(true))
+            kw.insert(QStringLiteral("fecha"), hecha->toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     }
 
     QJsonArray args;
@@ -105,9 +111,13 @@ QCoro::Task<int> Odoo::_consumidorFinal()
 
 QCoro::Task<QJsonObject> Odoo::capacidades()
 {
-    if (capacidadesCache) co_return *capacidadesCache;
-    auto yo = shared_from_this();
     QJsonObject c;
+    // Copia antes de devolver: GCC 12 mueve desde un co_return de un miembro.
+    if (capacidadesCache) {
+        c = *capacidadesCache;
+        co_return c;
+    }
+    auto yo = shared_from_this();
     try {
         const QJsonValue r = co_await _call(kVenta, QStringLiteral("capacidades_app"), {});
         c = r.toObject();

@@ -18,7 +18,9 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTimeZone>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 namespace TarinTienda {
@@ -26,6 +28,10 @@ namespace TarinTienda {
 namespace {
 
 const QString formatoUtc = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+// Venta de la cola con su hora: cuánto puede adelantarse el reloj de la caja, y cuán vieja puede ser
+// (más atrás caería en un mes cuyo reporte fiscal ya se presentó).
+constexpr int toleranciaFuturo = 5 * 60;
+constexpr int antiguedadMaximaDias = 30;
 const QString consumidorFinal = QStringLiteral("Consumidor Final");
 const QString nombreSoporte = QStringLiteral("Soporte transferencia.jpg");
 const QStringList metodos{QStringLiteral("efectivo"), QStringLiteral("tarjeta"),
@@ -293,20 +299,23 @@ struct Producto
     bool inventariable = false;
     bool exento = false;
     bool vendible = false; // activo y sale_ok, como lo halla la caja
+    QDateTime cambio;      // último cambio de la plantilla (UTC)
 };
 
 std::optional<Producto> productoDe(Entorno& env, qint64 variante)
 {
     QSqlQuery q = env.base().ejecutar(
         QStringLiteral("SELECT t.name, COALESCE(t.list_price, 0), t.type, COALESCE(t.tarin_exento, 0), "
-                       "COALESCE(t.active, 0) AND COALESCE(t.sale_ok, 0) "
+                       "COALESCE(t.active, 0) AND COALESCE(t.sale_ok, 0), t.write_date "
                        "FROM product_product p JOIN product_template t ON t.id = p.product_tmpl_id "
                        "WHERE p.id = ?"),
         {variante});
     if (!q.next()) return std::nullopt;
+    QDateTime cambio = QDateTime::fromString(q.value(5).toString(), formatoUtc);
+    cambio.setTimeZone(QTimeZone::utc());
     return Producto{q.value(0).toString(), q.value(1).toDouble(),
                     q.value(2).toString() == QLatin1String("product"), q.value(3).toInt() != 0,
-                    q.value(4).toInt() != 0};
+                    q.value(4).toInt() != 0, cambio};
 }
 
 struct LineaCalculada
@@ -389,7 +398,10 @@ QJsonObject registrarVenta(Entorno& env, const PedidoVenta& pedido, const QDateT
             return rechazo(
                 QStringLiteral("El producto %1 ya no existe: quítalo de la venta y vuelve a buscarlo.")
                     .arg(l.producto));
-        if (!p->vendible)
+        // Una venta de la cola se juzga por su hora: si el producto dejó de venderse después, entonces
+        // se vendía (sólo se sabe la hora del último cambio, así que ante la duda se acepta).
+        const bool vendiaEntonces = pedido.fecha && p->cambio.isValid() && p->cambio > *pedido.fecha;
+        if (!p->vendible && !vendiaEntonces)
             return rechazo(QStringLiteral("«%1» no está a la venta: quítalo de la venta.").arg(p->nombre));
         if (!std::isfinite(l.cantidad) || l.cantidad <= 0)
             return rechazo(QStringLiteral("La cantidad de «%1» debe ser mayor que cero.").arg(p->nombre));
@@ -690,6 +702,15 @@ Lectura leerPedido(const Llamada& l)
 
     p.ecfTipo = textoOVacio(kw.value(QStringLiteral("ecf_tipo")), &ok).trimmed().toUpper();
     if (!ok) return error(QStringLiteral("El tipo de comprobante debe ser texto, por ejemplo E32."));
+
+    const QString fecha = textoOVacio(kw.value(QStringLiteral("fecha")), &ok);
+    if (!ok) return error(QStringLiteral("La fecha de la venta no es válida."));
+    if (!fecha.isEmpty()) {
+        QDateTime f = QDateTime::fromString(fecha, formatoUtc);
+        f.setTimeZone(QTimeZone::utc());
+        if (!f.isValid()) return error(QStringLiteral("La fecha de la venta no es válida."));
+        p.fecha = f;
+    }
     return r;
 }
 
@@ -702,12 +723,25 @@ QJsonValue crearVentaApp(Llamada& l)
             if (auto anterior = respuestaGuardada(l.env, r.pedido.uuid)) return *anterior;
         return rechazo(r.error);
     }
-    return registrarVenta(l.env, r.pedido, QDateTime::currentDateTimeUtc());
+    const QDateTime ahora = QDateTime::currentDateTimeUtc();
+    QDateTime fecha = ahora;
+    if (r.pedido.fecha) {
+        // Ya registrada (se perdió la respuesta): se contesta igual aunque su hora ya no pasaría.
+        if (auto anterior = respuestaGuardada(l.env, r.pedido.uuid)) return *anterior;
+        // Unos minutos de más son el reloj de la caja adelantado: la venta se asienta ahora.
+        if (*r.pedido.fecha > ahora.addSecs(toleranciaFuturo))
+            return rechazo(QStringLiteral("La fecha de la venta está en el futuro: revisa la hora de la caja."));
+        if (*r.pedido.fecha < ahora.addDays(-antiguedadMaximaDias))
+            return rechazo(QStringLiteral("La venta es de hace más de %1 días: regístrala a mano con tu contable.")
+                               .arg(antiguedadMaximaDias));
+        fecha = std::min(*r.pedido.fecha, ahora);
+    }
+    return registrarVenta(l.env, r.pedido, fecha);
 }
 
 QJsonValue capacidadesApp(Llamada&)
 {
-    return QJsonObject{{QStringLiteral("venta_uuid"), true}};
+    return QJsonObject{{QStringLiteral("venta_uuid"), true}, {QStringLiteral("venta_fecha"), true}};
 }
 
 // Emite si tiene RNC, el e-CF activado y algún rango de venta con números y sin vencer.

@@ -46,6 +46,8 @@ struct PedidoVenta
     std::optional<qint64> cajero;
     QString ecfTipo; // vacío: sin comprobante
     QString uuid;    // vacío: sin protección contra repetidos
+    // Hora (UTC) en que se hizo una venta que esperó en la cola de la caja; sin ella, ahora.
+    std::optional<QDateTime> fecha;
 };
 
 // Registra la venta con fecha fechaUtc, todo o nada. Da la respuesta de crear_venta_app, o {"error": …}

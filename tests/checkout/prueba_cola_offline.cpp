@@ -126,6 +126,27 @@ private Q_SLOTS:
         QCOMPARE(_cola.conteo(), 1);
     }
 
+    // La hora del cobro viaja como "fecha" (UTC) solo a un servidor que la anuncia.
+    void horaDelCobro_data()
+    {
+        QTest::addColumn<bool>("anuncia");
+        QTest::newRow("anuncia venta_fecha") << true;
+        QTest::newRow("no la anuncia") << false;
+    }
+    void horaDelCobro()
+    {
+        QFETCH(bool, anuncia);
+        _falso->fijar(kVenta, QStringLiteral("capacidades_app"),
+                      QJsonObject{{"venta_uuid", true}, {"venta_fecha", anuncia}});
+        _falso->fijar(kVenta, kCrear, QJsonObject{{"name", "V1"}});
+        // 1700000000001 ms: 2023-11-14 22:13:20 UTC
+        _cola.encolar(registro(1), *_odoo);
+        QCOMPARE(sincronizar(), 1);
+        const QJsonObject kw = _falso->llamadas(kVenta, kCrear).at(0).kwargs();
+        QCOMPARE(kw.contains("fecha"), anuncia);
+        if (anuncia) QCOMPARE(kw.value("fecha").toString(), QStringLiteral("2023-11-14 22:13:20"));
+    }
+
     void sinRed()
     {
         for (int n = 1; n <= 2; ++n)

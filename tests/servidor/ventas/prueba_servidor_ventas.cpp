@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QTimeZone>
 #include <QtTest>
 
 namespace {
@@ -162,6 +163,8 @@ private slots:
     void cargasEnormes_data();
     void cargasEnormes();
     void uuidSinRespuestaGuardada();
+    void ventaConSuHora_data();
+    void ventaConSuHora();
     void ventaEsperaALaImportacion();
 
     void numeracionEcf();
@@ -588,6 +591,57 @@ void PruebaServidorVentas::uuidSinRespuestaGuardada()
 
 // Mientras un comando de administración escribe la misma tienda a tandas, cada venta espera su turno y
 // sale bien, en vez de fallar al momento con «database is locked».
+// Una venta que esperó en la cola llega con la hora en que se hizo: se asienta a esa hora y se juzga
+// por ella (un producto archivado después se vendía entonces). Una hora futura o muy vieja se rechaza.
+void PruebaServidorVentas::ventaConSuHora_data()
+{
+    QTest::addColumn<qint64>("segundosAtras"); // hora de la venta respecto de ahora
+    QTest::addColumn<bool>("archivadoDespues");
+    QTest::addColumn<QString>("rechazo"); // vacío: se registra
+    QTest::newRow("hace tres horas") << qint64(3 * 3600) << false << "";
+    QTest::newRow("antes de archivar el producto") << qint64(3600) << true << "";
+    QTest::newRow("reloj adelantado dos minutos") << qint64(-120) << false << "";
+    QTest::newRow("en el futuro") << qint64(-3600) << false << "en el futuro";
+    QTest::newRow("de hace 40 días") << qint64(40 * 86400) << false << "más de 30 días";
+}
+
+void PruebaServidorVentas::ventaConSuHora()
+{
+    QFETCH(qint64, segundosAtras);
+    QFETCH(bool, archivadoDespues);
+    QFETCH(QString, rechazo);
+    const QDateTime ahora = QDateTime::currentDateTimeUtc();
+    const QDateTime hecha = ahora.addSecs(-segundosAtras);
+    const qint64 producto = _producto(QStringLiteral("Galletas %1").arg(QTest::currentDataTag()), 35);
+    if (archivadoDespues)
+        QCOMPARE(_c->llamar(QStringLiteral("product.product"), QStringLiteral("write"),
+                            lista(lista(producto), QJsonObject{{QStringLiteral("active"), false}})),
+                 QJsonValue(true));
+    const QJsonObject kw{{QStringLiteral("fecha"), hecha.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}};
+    const QJsonArray lineas = lista(QJsonObject{{QStringLiteral("product_id"), producto}, {QStringLiteral("qty"), 2}});
+    const QJsonObject r = _vender(lineas, QStringLiteral("Efectivo"), kw);
+    if (!rechazo.isEmpty()) {
+        QVERIFY2(r.value(QStringLiteral("error")).toString().contains(rechazo), qPrintable(r.value("error").toString()));
+        QCOMPARE(_existencia(producto), 0.0);
+        return;
+    }
+    QVERIFY2(r.contains(QStringLiteral("id")), QJsonDocument(r).toJson().constData());
+    QCOMPARE(_existencia(producto), -2.0);
+    const QString fecha =
+        _c->leerUno(venta, r.value(QStringLiteral("id")).toInteger(), {QStringLiteral("date_order")})
+            .value(QStringLiteral("date_order"))
+            .toString();
+    // Nunca después de ahora: el reloj adelantado se asienta a la hora del servidor.
+    const QDateTime esperada = std::min(hecha, ahora);
+    QDateTime asentada = QDateTime::fromString(fecha, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    asentada.setTimeZone(QTimeZone::utc());
+    QVERIFY2(qAbs(asentada.secsTo(esperada)) <= 5, qPrintable(fecha));
+    // Sin hora, el mismo producto archivado ya no se vende ahora.
+    if (archivadoDespues)
+        QVERIFY(_vender(lineas, QStringLiteral("Efectivo")).value(QStringLiteral("error")).toString().contains(
+            QStringLiteral("no está a la venta")));
+}
+
 void PruebaServidorVentas::ventaEsperaALaImportacion()
 {
     QTemporaryDir dir;
@@ -853,7 +907,7 @@ void PruebaServidorVentas::demoEmiteEcf()
     QVERIFY(c.entrar(QStringLiteral("tienda_demo-tienda"), clave));
 
     QCOMPARE(c.llamar(venta, QStringLiteral("emite_ecf_app")), QJsonValue(true));
-    QCOMPARE(c.llamar(venta, QStringLiteral("capacidades_app")), json(R"({"venta_uuid": true})"));
+    QCOMPARE(c.llamar(venta, QStringLiteral("capacidades_app")), json(R"({"venta_uuid": true, "venta_fecha": true})"));
     // La empresa como la lee el recibo.
     const QJsonObject empresa =
         c.llamar(QStringLiteral("res.company"), QStringLiteral("read"),
