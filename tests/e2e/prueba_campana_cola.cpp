@@ -69,6 +69,7 @@ class PruebaCampanaCola : public QObject
     std::unique_ptr<ProxyCortes> _proxy;
     QTemporaryDir _carpetaConductor;
     Dicho _dicho;
+    quint32 _semilla = 0;
 
     // Arranca el conductor sobre su carpeta de siempre, con la salida conectada a lo dicho.
     std::unique_ptr<QProcess> arrancar(quint32 semilla, bool vaciar)
@@ -94,9 +95,9 @@ private Q_SLOTS:
         _tienda = std::make_unique<ServidorTienda>();
         QVERIFY2(!_tienda->crearDemo(kClave).isEmpty(), qPrintable(_tienda->ultimoError()));
         QVERIFY2(_tienda->iniciar(), qPrintable(_tienda->ultimoError()));
+        _semilla = quint32(entornoEntero("TARIN_CAMPANA_SEMILLA", int(QRandomGenerator::system()->bounded(1 << 30))));
         // El proxy no cambia de puerto en toda la campaña: la cola marca cada venta con su dirección.
-        _proxy = std::make_unique<ProxyCortes>(quint16(QUrl(_tienda->base()).port()),
-                                               QRandomGenerator::system()->generate());
+        _proxy = std::make_unique<ProxyCortes>(quint16(QUrl(_tienda->base()).port()), _semilla);
         QVERIFY(_proxy->escuchar());
         QVERIFY(_carpetaConductor.isValid());
     }
@@ -110,7 +111,7 @@ private Q_SLOTS:
     void ningunaVentaPerdidaNiDuplicada()
     {
         const int intentos = entornoEntero("TARIN_CAMPANA_INTENTOS", 10);
-        const quint32 semilla = quint32(entornoEntero("TARIN_CAMPANA_SEMILLA", int(QRandomGenerator::system()->bounded(1 << 30))));
+        const quint32 semilla = _semilla;
         qInfo("campaña: semilla %u, %d intentos (TARIN_CAMPANA_SEMILLA=%u la repite)", semilla, intentos, semilla);
         QRandomGenerator azar(semilla);
         _proxy->cortes(0.25, 0.25);
