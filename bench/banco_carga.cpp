@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     Ajustes::instalar(std::make_unique<AjustesIni>(dir.filePath(QStringLiteral("tarin.ini"))));
     ServidorTienda tienda;
     const QString clave = QStringLiteral("clave-banco");
-    if (tienda.crearDemo(clave).isEmpty() || !tienda.iniciar()) {
+    if (!tienda.iniciarDemo(clave)) {
         std::fprintf(stderr, "no arrancó tarin-tienda: %s\n", qPrintable(tienda.ultimoError()));
         return 1;
     }
@@ -38,8 +38,9 @@ int main(int argc, char** argv)
         tarin::lanzar([](ServidorTienda* t, QString clave, OpcionesCarga o, int* salida) -> QCoro::Task<> {
             try {
                 const ResultadoCarga r = co_await correrCarga(*t, clave, o);
-                std::printf("%d cajas × %d ventas (semilla %u): %d ventas en %.1f s = %.1f ventas/s\n", o.clientes,
-                            o.ventasPorCliente, o.semilla, r.ventas, r.segundos, r.ventas / r.segundos);
+                std::printf("%d cajas × %d ventas (semilla %u): %d ventas en %.1f s = %.1f ventas/s\n",
+                            o.clientes, o.ventasPorCliente, o.semilla, r.ventas, r.segundos,
+                            r.ventas / r.segundos);
                 std::printf("perdidas: %d antes de llegar, %d con la respuesta; %d reenvíos\n", r.cortesAntes,
                             r.cortesDespues, r.reenvios);
                 for (const QString& f : r.fallas)

@@ -82,7 +82,8 @@ class PruebaCampanaCola : public QObject
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QProcess* crudo = p.get();
         connect(crudo, &QProcess::readyReadStandardOutput, this, [this, crudo] { _dicho.leer(*crudo); });
-        QStringList args{_carpetaConductor.filePath(QStringLiteral("tarin.ini")), kClave, QString::number(semilla)};
+        QStringList args{_carpetaConductor.filePath(QStringLiteral("tarin.ini")), kClave,
+                         QString::number(semilla)};
         if (vaciar) args << QStringLiteral("--vaciar");
         p->start(QStringLiteral(CONDUCTOR_COLA), args);
         return p;
@@ -93,9 +94,9 @@ private Q_SLOTS:
     {
         _entorno = std::make_unique<EntornoPrueba>();
         _tienda = std::make_unique<ServidorTienda>();
-        QVERIFY2(!_tienda->crearDemo(kClave).isEmpty(), qPrintable(_tienda->ultimoError()));
-        QVERIFY2(_tienda->iniciar(), qPrintable(_tienda->ultimoError()));
-        _semilla = quint32(entornoEntero("TARIN_CAMPANA_SEMILLA", int(QRandomGenerator::system()->bounded(1 << 30))));
+        QVERIFY2(_tienda->iniciarDemo(kClave), qPrintable(_tienda->ultimoError()));
+        _semilla = quint32(
+            entornoEntero("TARIN_CAMPANA_SEMILLA", int(QRandomGenerator::system()->bounded(1 << 30))));
         // El proxy no cambia de puerto en toda la campaña: la cola marca cada venta con su dirección.
         _proxy = std::make_unique<ProxyCortes>(quint16(QUrl(_tienda->base()).port()), _semilla);
         QVERIFY(_proxy->escuchar());
@@ -112,12 +113,15 @@ private Q_SLOTS:
     {
         const int intentos = entornoEntero("TARIN_CAMPANA_INTENTOS", 10);
         const quint32 semilla = _semilla;
-        qInfo("campaña: semilla %u, %d intentos (TARIN_CAMPANA_SEMILLA=%u la repite)", semilla, intentos, semilla);
+        qInfo("campaña: semilla %u, %d intentos (TARIN_CAMPANA_SEMILLA=%u la repite)", semilla, intentos,
+              semilla);
         QRandomGenerator azar(semilla);
         _proxy->cortes(0.25, 0.25);
 
         qputenv("TARIN_SERVIDOR", _tienda->base().toUtf8());
-        const OdooPtr admin = e2e::esperar(Odoo::entrar(QStringLiteral("demo"), QStringLiteral("admin"), kClave))->valor.value_or(nullptr);
+        const OdooPtr admin =
+            e2e::esperar(Odoo::entrar(QStringLiteral("demo"), QStringLiteral("admin"), kClave))
+                ->valor.value_or(nullptr);
         QVERIFY(admin);
         QSet<int> previas;
         for (const QJsonValue& v : e2e::filas(admin, QStringLiteral("pos.order"), {}, {QStringLiteral("id")}))
@@ -126,7 +130,8 @@ private Q_SLOTS:
         for (int i = 0; i < intentos; ++i) {
             const int listosAntes = _dicho.listos;
             auto p = arrancar(semilla + quint32(i), false);
-            QVERIFY2(QTest::qWaitFor([&] { return _dicho.listos > listosAntes || !_dicho.errores.isEmpty(); }, kEsperaMs),
+            QVERIFY2(QTest::qWaitFor([&] { return _dicho.listos > listosAntes || !_dicho.errores.isEmpty(); },
+                                     kEsperaMs),
                      "el conductor no quedó listo");
             QVERIFY2(_dicho.errores.isEmpty(), qPrintable(_dicho.errores.join(QLatin1Char('\n'))));
             // Se mata a mitad de un cobro (tras su línea "cobrando") o entre ventas y pasadas de la cola
@@ -159,25 +164,30 @@ private Q_SLOTS:
         // Cada venta nueva del servidor es una que el conductor empezó a cobrar, una sola vez.
         QHash<QString, int> veces;
         QHash<QString, double> montos;
-        for (const QJsonValue& v : e2e::filas(admin, QStringLiteral("pos.order"), {},
-                                              {QStringLiteral("id"), QStringLiteral("uuid"), QStringLiteral("amount_total")})) {
+        for (const QJsonValue& v :
+             e2e::filas(admin, QStringLiteral("pos.order"), {},
+                        {QStringLiteral("id"), QStringLiteral("uuid"), QStringLiteral("amount_total")})) {
             const QJsonObject o = v.toObject();
             if (previas.contains(o.value(QStringLiteral("id")).toInt())) continue;
             const QString uuid = o.value(QStringLiteral("uuid")).toString();
-            QVERIFY2(_dicho.cobrando.contains(uuid), qPrintable(QStringLiteral("venta de más en el servidor: «%1»").arg(uuid)));
+            QVERIFY2(_dicho.cobrando.contains(uuid),
+                     qPrintable(QStringLiteral("venta de más en el servidor: «%1»").arg(uuid)));
             ++veces[uuid];
             montos.insert(uuid, o.value(QStringLiteral("amount_total")).toDouble());
         }
         for (auto it = _dicho.hechas.cbegin(); it != _dicho.hechas.cend(); ++it) {
             const int n = veces.value(it.key());
-            QVERIFY2(n == 1, qPrintable(QStringLiteral("venta hecha %1 está %2 veces en el servidor").arg(it.key()).arg(n)));
+            QVERIFY2(n == 1,
+                     qPrintable(
+                         QStringLiteral("venta hecha %1 está %2 veces en el servidor").arg(it.key()).arg(n)));
             QCOMPARE(montos.value(it.key()), it.value());
         }
         int muertasRegistradas = 0, muertasNoLlegaron = 0;
         for (const QString& uuid : std::as_const(_dicho.cobrando)) {
             if (_dicho.hechas.contains(uuid)) continue;
             const int n = veces.value(uuid);
-            QVERIFY2(n <= 1, qPrintable(QStringLiteral("venta %1 está %2 veces en el servidor").arg(uuid).arg(n)));
+            QVERIFY2(n <= 1,
+                     qPrintable(QStringLiteral("venta %1 está %2 veces en el servidor").arg(uuid).arg(n)));
             ++(n == 1 ? muertasRegistradas : muertasNoLlegaron);
         }
         qInfo("campaña: semilla %u, %d intentos; %lld ventas hechas (%d sin conexión), %lld empezadas; "

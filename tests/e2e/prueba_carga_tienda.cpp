@@ -25,8 +25,7 @@ private Q_SLOTS:
     {
         _entorno = std::make_unique<EntornoPrueba>();
         _tienda = std::make_unique<ServidorTienda>();
-        QVERIFY2(!_tienda->crearDemo(kClave).isEmpty(), qPrintable(_tienda->ultimoError()));
-        QVERIFY2(_tienda->iniciar(), qPrintable(_tienda->ultimoError()));
+        QVERIFY2(_tienda->iniciarDemo(kClave), qPrintable(_tienda->ultimoError()));
     }
     void cleanupTestCase()
     {
@@ -60,7 +59,8 @@ private Q_SLOTS:
         const ResultadoCarga& r = *d->valor;
         QVERIFY2(r.fallas.isEmpty(), qPrintable(r.fallas.mid(0, 20).join(QLatin1Char('\n'))));
         QCOMPARE(r.ventas, clientes * ventas);
-        // Qt vuelve a mandar por su cuenta parte de las peticiones cortadas: no todo corte es un reenvío nuestro.
+        // Qt vuelve a mandar por su cuenta parte de las peticiones cortadas: no todo corte es un reenvío
+        // nuestro.
         QVERIFY(r.reenvios <= r.cortesAntes + r.cortesDespues);
         qInfo("%d cortes antes, %d después; %d reenvíos", r.cortesAntes, r.cortesDespues, r.reenvios);
     }

@@ -28,13 +28,19 @@ const QStringList kTipos{QStringLiteral("E32"), QStringLiteral("E31")};
 const QStringList kCamposOrden{QStringLiteral("uuid"), QStringLiteral("amount_total"), QStringLiteral("encf"),
                                QStringLiteral("ecf_tipo")};
 const QStringList kCamposExistencia{QStringLiteral("id"), QStringLiteral("qty_available")};
-const QStringList kCamposProducto{QStringLiteral("id"), QStringLiteral("lst_price"), QStringLiteral("qty_available"),
-                                  QStringLiteral("sale_ok")};
+const QStringList kCamposProducto{QStringLiteral("id"), QStringLiteral("lst_price"),
+                                  QStringLiteral("qty_available"), QStringLiteral("sale_ok")};
 const QStringList kCamposCliente{QStringLiteral("id"), QStringLiteral("vat")};
 const QStringList kCamposRango{QStringLiteral("hasta")};
 
-double centavos(double v) { return std::round(v * 100) / 100; }
-bool igual(double a, double b) { return std::abs(a - b) < 0.005; }
+double centavos(double v)
+{
+    return std::round(v * 100) / 100;
+}
+bool igual(double a, double b)
+{
+    return std::abs(a - b) < 0.005;
+}
 
 struct Producto
 {
@@ -77,10 +83,11 @@ QJsonArray termino(const QString& campo, const QString& op, const QJsonValue& va
 
 QJsonArray argsRango(const QString& tipo, qint64 desde, qint64 hasta)
 {
-    const QJsonObject rango{{QStringLiteral("ecf_tipo"), tipo},
-                            {QStringLiteral("desde"), desde},
-                            {QStringLiteral("hasta"), hasta},
-                            {QStringLiteral("vencimiento"), QDate::currentDate().addYears(1).toString(Qt::ISODate)}};
+    const QJsonObject rango{
+        {QStringLiteral("ecf_tipo"), tipo},
+        {QStringLiteral("desde"), desde},
+        {QStringLiteral("hasta"), hasta},
+        {QStringLiteral("vencimiento"), QDate::currentDate().addYears(1).toString(Qt::ISODate)}};
     QJsonArray args;
     args.append(rango);
     return args;
@@ -123,12 +130,13 @@ QCoro::Task<> cobrar(Caja* caja, QList<Producto> productos, std::optional<int> c
         bool registrada = false;
         for (int envio = 0; !registrada; ++envio) {
             try {
-                const ResultadoVenta rv =
-                    co_await caja->odoo->registrarVenta(v.items, v.metodo, std::nullopt, cliente, {}, {},
-                                                        std::nullopt, std::nullopt, caja->cajero, v.tipo, v.uuid);
+                const ResultadoVenta rv = co_await caja->odoo->registrarVenta(
+                    v.items, v.metodo, std::nullopt, cliente, {}, {}, std::nullopt, std::nullopt,
+                    caja->cajero, v.tipo, v.uuid);
                 v.encf = rv.encf.value_or(QString());
                 if (!rv.tieneECF())
-                    r->fallas << QStringLiteral("venta %1 sin e-CF: %2").arg(v.uuid, rv.ecfMensaje.value_or(QString()));
+                    r->fallas << QStringLiteral("venta %1 sin e-CF: %2")
+                                     .arg(v.uuid, rv.ecfMensaje.value_or(QString()));
                 registrada = true;
             } catch (...) {
                 const std::exception_ptr e = std::current_exception();
@@ -183,11 +191,14 @@ QCoro::Task<> comprobar(OdooPtr admin, QList<Caja>& cajas, QList<Producto> produ
                           .arg(o.value(QStringLiteral("amount_total")).toDouble())
                           .arg(v->total);
         if (encf != v->encf || tipo != v->tipo)
-            fallas << QStringLiteral("venta %1: e-CF %2 en el servidor, %3 en la caja").arg(v->uuid, encf, v->encf);
+            fallas << QStringLiteral("venta %1: e-CF %2 en el servidor, %3 en la caja")
+                          .arg(v->uuid, encf, v->encf);
     }
     for (auto it = porUuid.cbegin(); it != porUuid.cend(); ++it)
         if (veces.value(it.key()) != 1)
-            fallas << QStringLiteral("venta %1 está %2 veces en el servidor").arg(it.key()).arg(veces.value(it.key()));
+            fallas << QStringLiteral("venta %1 está %2 veces en el servidor")
+                          .arg(it.key())
+                          .arg(veces.value(it.key()));
     for (const QString& tipo : kTipos)
         if (const QString p = problemaDeNumeracion(tipo, numeros.value(tipo)); !p.isEmpty()) fallas << p;
 
@@ -200,7 +211,8 @@ QCoro::Task<> comprobar(OdooPtr admin, QList<Caja>& cajas, QList<Producto> produ
     QJsonArray ids;
     for (const Producto& p : productos)
         ids.append(p.id);
-    const QJsonArray ahora = co_await leer(admin, kVariante, termino(QStringLiteral("id"), QStringLiteral("in"), ids), kCamposExistencia);
+    const QJsonArray ahora = co_await leer(
+        admin, kVariante, termino(QStringLiteral("id"), QStringLiteral("in"), ids), kCamposExistencia);
     QHash<int, double> existencias;
     for (const QJsonValue& x : ahora)
         existencias.insert(x.toObject().value(QStringLiteral("id")).toInt(),
@@ -222,7 +234,8 @@ QCoro::Task<> comprobar(OdooPtr admin, QList<Caja>& cajas, QList<Producto> produ
         }
         const EstadoCaja e = co_await admin->estadoCaja(c.cajero);
         if (e.ventas != c.ventas.size() || !igual(e.total, total) || !igual(e.tarjeta, tarjeta))
-            fallas << QStringLiteral("caja del cajero %1: %2 ventas por %3 (tarjeta %4); se esperaban %5 por %6 (tarjeta %7)")
+            fallas << QStringLiteral("caja del cajero %1: %2 ventas por %3 (tarjeta %4); se esperaban %5 por "
+                                     "%6 (tarjeta %7)")
                           .arg(c.cajero)
                           .arg(e.ventas)
                           .arg(e.total, 0, 'f', 2)
@@ -242,17 +255,22 @@ QCoro::Task<ResultadoCarga> correrCarga(ServidorTienda& tienda, QString claveAdm
 
     // Productos inventariables con precio y su existencia de partida.
     QList<Producto> productos;
-    for (const QJsonValue& x : co_await leer(admin, kVariante,
-                                             termino(QStringLiteral("type"), QStringLiteral("="), QStringLiteral("product")), kCamposProducto)) {
+    for (const QJsonValue& x :
+         co_await leer(admin, kVariante,
+                       termino(QStringLiteral("type"), QStringLiteral("="), QStringLiteral("product")),
+                       kCamposProducto)) {
         const QJsonObject p = x.toObject();
-        if (p.value(QStringLiteral("sale_ok")).toBool() && p.value(QStringLiteral("lst_price")).toDouble() > 0)
-            productos << Producto{p.value(QStringLiteral("id")).toInt(), p.value(QStringLiteral("lst_price")).toDouble(),
+        if (p.value(QStringLiteral("sale_ok")).toBool() &&
+            p.value(QStringLiteral("lst_price")).toDouble() > 0)
+            productos << Producto{p.value(QStringLiteral("id")).toInt(),
+                                  p.value(QStringLiteral("lst_price")).toDouble(),
                                   p.value(QStringLiteral("qty_available")).toDouble()};
         if (productos.size() == 15) break;
     }
     // Un cliente con RNC para los comprobantes de crédito fiscal (E31).
     std::optional<int> clienteRnc;
-    for (const QJsonValue& x : co_await leer(admin, QStringLiteral("res.partner"), QJsonArray(), kCamposCliente))
+    for (const QJsonValue& x :
+         co_await leer(admin, QStringLiteral("res.partner"), QJsonArray(), kCamposCliente))
         if (x.toObject().value(QStringLiteral("vat")).toString().size() >= 9) {
             clienteRnc = x.toObject().value(QStringLiteral("id")).toInt();
             break;
@@ -266,7 +284,8 @@ QCoro::Task<ResultadoCarga> correrCarga(ServidorTienda& tienda, QString claveAdm
     const int total = o.clientes * o.ventasPorCliente;
     for (const QString& tipo : kTipos) {
         qint64 hasta = 0;
-        for (const QJsonValue& x : co_await leer(admin, kRango, termino(QStringLiteral("ecf_tipo"), QStringLiteral("="), tipo), kCamposRango))
+        for (const QJsonValue& x : co_await leer(
+                 admin, kRango, termino(QStringLiteral("ecf_tipo"), QStringLiteral("="), tipo), kCamposRango))
             hasta = std::max(hasta, qint64(x.toObject().value(QStringLiteral("hasta")).toDouble()));
         const QJsonArray args = argsRango(tipo, hasta + 1, hasta + total + 1);
         co_await admin->_call(kRango, QStringLiteral("create"), args);
@@ -280,7 +299,9 @@ QCoro::Task<ResultadoCarga> correrCarga(ServidorTienda& tienda, QString claveAdm
     }
     QList<Caja> cajas(o.clientes);
     for (int i = 0; i < o.clientes; ++i) {
-        cajas[i].cajero = co_await admin->crearCajero(QStringLiteral("Caja de carga %1-%2").arg(o.semilla).arg(i + 1), QStringLiteral("%1").arg(1000 + i));
+        cajas[i].cajero =
+            co_await admin->crearCajero(QStringLiteral("Caja de carga %1-%2").arg(o.semilla).arg(i + 1),
+                                        QStringLiteral("%1").arg(1000 + i));
         if (const auto rechazo = co_await admin->abrirCaja(0.0, cajas[i].cajero)) {
             r.fallas << QStringLiteral("no abre la caja %1: %2").arg(i + 1).arg(*rechazo);
             co_return r;
@@ -296,15 +317,16 @@ QCoro::Task<ResultadoCarga> correrCarga(ServidorTienda& tienda, QString claveAdm
     QElapsedTimer reloj;
     reloj.start();
     for (int i = 0; i < o.clientes; ++i)
-        tarin::lanzar([](Caja* c, QList<Producto> ps, std::optional<int> cli, quint32 s, int n, ResultadoCarga* res,
-                         int* faltan, tarin::Espera<bool> listas) -> QCoro::Task<> {
+        tarin::lanzar([](Caja* c, QList<Producto> ps, std::optional<int> cli, quint32 s, int n,
+                         ResultadoCarga* res, int* faltan, tarin::Espera<bool> listas) -> QCoro::Task<> {
             try {
                 co_await cobrar(c, ps, cli, s, n, res);
             } catch (...) {
                 res->fallas << textoDeError(std::current_exception());
             }
             if (--*faltan == 0) listas.cumplir(true);
-        }(&cajas[i], productos, clienteRnc, o.semilla + quint32(i) * 7919u, o.ventasPorCliente, &r, &faltan, listas));
+        }(&cajas[i], productos, clienteRnc, o.semilla + quint32(i) * 7919u, o.ventasPorCliente, &r, &faltan,
+                                                                                       listas));
     co_await listas;
     r.segundos = reloj.nsecsElapsed() / 1e9;
     proxy.cortes(0, 0);

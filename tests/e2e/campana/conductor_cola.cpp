@@ -86,7 +86,8 @@ QCoro::Task<> cobrarSinFin(OdooPtr odoo, Navegador* nav, quint32 semilla)
     auto* reloj = new QTimer(nav);
     QObject::connect(reloj, &QTimer::timeout, nav, [odoo] {
         if (ColaOffline::de().conteo() > 0 && !ColaOffline::de().enCurso())
-            tarin::lanzar([](OdooPtr o) -> QCoro::Task<> { co_await ColaOffline::de().sincronizar(o); }(odoo));
+            tarin::lanzar(
+                [](OdooPtr o) -> QCoro::Task<> { co_await ColaOffline::de().sincronizar(o); }(odoo));
     });
     reloj->start(150);
 
