@@ -73,6 +73,11 @@ QString ServidorTienda::crearDemo(const QString& claveAdmin, bool temporal)
     return {};
 }
 
+bool ServidorTienda::iniciarDemo(const QString& claveAdmin)
+{
+    return !crearDemo(claveAdmin).isEmpty() && iniciar();
+}
+
 QJsonArray ServidorTienda::solicitudes()
 {
     QByteArray salida;

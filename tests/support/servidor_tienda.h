@@ -24,6 +24,8 @@ public:
                      bool temporal = false);
     // Crea la tienda "demo" y da la clave de admin (la dada, o la que el servidor generó); vacía si falla.
     QString crearDemo(const QString& claveAdmin = {}, bool temporal = false);
+    // Crea la demostración con esa clave de admin y arranca; el porqué de un fallo queda en ultimoError.
+    bool iniciarDemo(const QString& claveAdmin);
     // Solicitudes de tienda recibidas por el servicio web.
     QJsonArray solicitudes();
     // Abre en tienda_SLUG una caja con fecha de hace `dias` días (sin cajero: la de la tienda).
