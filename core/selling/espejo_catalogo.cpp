@@ -3,15 +3,18 @@
 #include "core/platform/ajustes.h"
 #include "core/selling/lectura_odoo.h"
 
+#include <QCoroFuture>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QPromise>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThreadPool>
 #include <QTimeZone>
 
 #include <atomic>
@@ -172,8 +175,8 @@ bool EspejoCatalogo::_crearEsquema()
                        "nombre TEXT NOT NULL, nombre_mostrar TEXT NOT NULL, referencia TEXT NOT NULL, "
                        "codigo_barras TEXT NOT NULL, precio REAL NOT NULL, gravado INTEGER NOT NULL, "
                        "unidad TEXT NOT NULL, existencia REAL NOT NULL, busqueda TEXT NOT NULL)"),
-        QStringLiteral("CREATE INDEX producto_codigo ON producto (codigo_barras) WHERE codigo_barras != ''"),
-        QStringLiteral("CREATE INDEX producto_referencia ON producto (referencia) WHERE referencia != ''"),
+        QStringLiteral("CREATE INDEX producto_codigo ON producto (codigo_barras)"),
+        QStringLiteral("CREATE INDEX producto_referencia ON producto (referencia)"),
         QStringLiteral("CREATE INDEX producto_nombre ON producto (nombre, id)"),
         QStringLiteral("CREATE TABLE producto_categoria (producto INTEGER NOT NULL, categoria INTEGER NOT NULL, "
                        "PRIMARY KEY (producto, categoria)) WITHOUT ROWID"),
@@ -248,7 +251,11 @@ QCoro::Task<EspejoCatalogo::Refresco> EspejoCatalogo::refrescar(OdooPtr odoo)
     if (!vivo) co_return Refresco{};
     _sinImpuestos = lote.sinImpuestos;
 
-    const std::optional<int> quitados = _escribir(lote, cats, r.completo, qMax(marcaAntes, lote.marca));
+    // 20 000 productos tardan cerca de un segundo en escribirse: se escriben en otro hilo, con su propia
+    // conexión, y mientras tanto las búsquedas leen lo último confirmado.
+    const std::optional<int> quitados =
+        co_await _escribirAparte(_ruta, lote, cats, r.completo, qMax(marcaAntes, lote.marca));
+    if (!vivo) co_return Refresco{};
     if (!quitados) {
         // Un archivo que no escribe no se vuelve a usar: se rehace y el próximo refresco lo carga entero.
         _rehacer();
@@ -324,10 +331,36 @@ QCoro::Task<EspejoCatalogo::Lote> EspejoCatalogo::_leerProductos(OdooPtr odoo, Q
     co_return lote;
 }
 
-std::optional<int> EspejoCatalogo::_escribir(const Lote& lote, const QList<Categoria>& cats, bool completo,
-                                             const QString& marcaNueva)
+QFuture<std::optional<int>> EspejoCatalogo::_escribirAparte(const QString& ruta, const Lote& lote,
+                                                          const QList<Categoria>& cats, bool completo,
+                                                          const QString& marcaNueva)
 {
-    QSqlDatabase db = QSqlDatabase::database(_conexion, false);
+    auto promesa = std::make_shared<QPromise<std::optional<int>>>();
+    QFuture<std::optional<int>> futuro = promesa->future();
+    promesa->start();
+    QThreadPool::globalInstance()->start([promesa, ruta, lote, cats, completo, marcaNueva] {
+        static std::atomic<int> siguiente{0};
+        const QString conexion = QStringLiteral("espejo_escritura:%1:%2").arg(ruta).arg(siguiente++);
+        std::optional<int> r;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion);
+            db.setDatabaseName(ruta);
+            if (db.open()) {
+                QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+                r = _escribir(db, lote, cats, completo, marcaNueva);
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(conexion);
+        promesa->addResult(r);
+        promesa->finish();
+    });
+    return futuro;
+}
+
+std::optional<int> EspejoCatalogo::_escribir(QSqlDatabase& db, const Lote& lote, const QList<Categoria>& cats,
+                                             bool completo, const QString& marcaNueva)
+{
     if (!db.transaction()) return std::nullopt;
     int quitados = 0;
     const bool ok = [&] {

@@ -5,11 +5,14 @@
 #include "core/server/odoo.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <optional>
+
+class QSqlDatabase;
 
 // Lo que el espejo guarda de un producto y el Articulo no lleva.
 struct ProductoEspejo
@@ -98,9 +101,13 @@ private:
     };
     // Sin tocar el objeto: puede morir mientras espera al servidor.
     static QCoro::Task<Lote> _leerProductos(OdooPtr odoo, QString marca, bool completo, bool sinImpuestos);
-    // Todo en una transacción; da cuántos productos se quitaron, o nada si no se pudo escribir.
-    std::optional<int> _escribir(const Lote& lote, const QList<Categoria>& categorias, bool completo,
-                                 const QString& marcaNueva);
+    // Todo en una transacción, en un hilo del pool con su propia conexión al archivo; da cuántos productos
+    // se quitaron, o nada si no se pudo escribir. Fuera de la corrutina: GCC 12 no compila ahí la lambda.
+    static QFuture<std::optional<int>> _escribirAparte(const QString& ruta, const Lote& lote,
+                                                      const QList<Categoria>& categorias, bool completo,
+                                                      const QString& marcaNueva);
+    static std::optional<int> _escribir(QSqlDatabase& db, const Lote& lote, const QList<Categoria>& categorias,
+                                        bool completo, const QString& marcaNueva);
     bool _abrir();
     bool _crearEsquema();
     void _cerrar();
