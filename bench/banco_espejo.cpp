@@ -91,6 +91,7 @@ QCoro::Task<int> medir(int n, ServidorFalso& falso, OdooPtr odoo, QString ruta)
     for (int c = 1; c <= kCategorias; ++c)
         categorias.append(QJsonObject{{"id", c}, {"name", QStringLiteral("Categoría %1").arg(c)}, {"parent_id", false}});
     falso.responder(QStringLiteral("pos.category"), kLeer, categorias);
+    falso.responder(QStringLiteral("product.template"), kLeer, QJsonArray{});
     QJsonArray pagina;
     for (int id = 1; id <= n; ++id) {
         pagina.append(registro(id, QStringLiteral("2024-05-01 10:00:00"), 10 + id % 500, codigoDe(id)));

@@ -17,11 +17,14 @@
 #include <QThreadPool>
 #include <QTimeZone>
 
+#include <algorithm>
+
 #include <atomic>
 
 namespace {
 
 const QString kProducto = QStringLiteral("product.product");
+const QString kPlantilla = QStringLiteral("product.template");
 const QString kFormatoFecha = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString kImpuestos = QStringLiteral("taxes_id");
 // Separa nombre, referencia y código en la columna de búsqueda: un texto tecleado no lo trae.
@@ -76,6 +79,23 @@ QJsonArray argsPagina(const QJsonArray& dominio, bool conImpuestos)
                       QStringLiteral("sale_ok")};
     if (conImpuestos) campos.append(kImpuestos);
     return QJsonArray{dominio, campos};
+}
+
+QJsonArray argsPlantillas(const QString& desde)
+{
+    return QJsonArray{QJsonArray{termino(QStringLiteral("write_date"), QStringLiteral(">"), desde)},
+                      QJsonArray{QStringLiteral("id"), QStringLiteral("write_date")}};
+}
+
+// Solo ids y fechas: todas de una vez, archivadas incluidas (archivar la plantilla archiva sus variantes).
+QJsonObject kwargsPlantillas()
+{
+    return QJsonObject{{QStringLiteral("context"), QJsonObject{{QStringLiteral("active_test"), false}}}};
+}
+
+QJsonArray dePlantillas(const QJsonArray& ids)
+{
+    return QJsonArray{termino(QStringLiteral("product_tmpl_id"), QStringLiteral("in"), ids)};
 }
 
 // Lo que sigue a (fecha, id) en el orden "write_date, id".
@@ -262,7 +282,7 @@ QCoro::Task<EspejoCatalogo::Refresco> EspejoCatalogo::refrescar(OdooPtr odoo)
         throw OdooError(QStringLiteral("No se pudo guardar el catálogo en este equipo."));
     }
     r.hecho = true;
-    r.guardados = int(lote.productos.size());
+    r.guardados = int(std::count_if(lote.cambios.cbegin(), lote.cambios.cend(), [](const auto& f) { return f.has_value(); }));
     r.quitados = *quitados;
     Q_EMIT cambiado();
     co_return r;
@@ -280,8 +300,32 @@ QCoro::Task<EspejoCatalogo::Lote> EspejoCatalogo::_leerProductos(OdooPtr odoo, Q
         base.append(termino(QStringLiteral("sale_ok"), QStringLiteral("="), true));
     else if (!marca.isEmpty())
         base.append(termino(QStringLiteral("write_date"), QStringLiteral(">"), desdeMarca(marca)));
-    const QJsonObject kwargs = kwargsPagina(completo);
+    co_await _leerPaginas(odoo, base, completo, lote);
+    if (completo || marca.isEmpty()) co_return lote;
 
+    // El precio, el código y el nombre viven en la plantilla, y escribirla no cambia el write_date de sus
+    // variantes: se vuelven a leer las variantes de las plantillas cambiadas.
+    const QJsonValue plantillas = co_await odoo->_call(
+        kPlantilla, QStringLiteral("search_read"), argsPlantillas(desdeMarca(marca)), kwargsPlantillas());
+    QJsonArray ids;
+    for (const QJsonValue& v : plantillas.toArray()) {
+        const QJsonObject m = v.toObject();
+        ids.append(LecturaOdoo::id(m));
+        lote.marca = qMax(lote.marca, LecturaOdoo::soloTexto(m, QStringLiteral("write_date")));
+    }
+    // Por tandas: un servidor no acepta listas sin fin en un dominio.
+    for (qsizetype i = 0; i < ids.size(); i += kPagina / 2) {
+        QJsonArray tanda;
+        for (qsizetype j = i; j < qMin(ids.size(), i + kPagina / 2); ++j)
+            tanda.append(ids.at(j));
+        co_await _leerPaginas(odoo, dePlantillas(tanda), false, lote);
+    }
+    co_return lote;
+}
+
+QCoro::Task<> EspejoCatalogo::_leerPaginas(OdooPtr odoo, QJsonArray base, bool completo, Lote& lote)
+{
+    const QJsonObject kwargs = kwargsPagina(completo);
     // Páginas por (write_date, id): lo que cambia mientras se lee pasa al final y se lee en esta misma
     // pasada, en vez de correrse entre páginas como con un desplazamiento.
     QString ultimaFecha;
@@ -308,27 +352,26 @@ QCoro::Task<EspejoCatalogo::Lote> EspejoCatalogo::_leerProductos(OdooPtr odoo, Q
             lote.marca = qMax(lote.marca, escrito);
             ultimaFecha = escrito;
             ultimoId = id;
+            // Lo leído después es lo más nuevo: reemplaza lo de antes del mismo producto.
             if (!activo(m, QStringLiteral("active")) || !activo(m, QStringLiteral("sale_ok"))) {
-                lote.quitar.append(id);
+                lote.cambios.insert(id, std::nullopt);
                 continue;
             }
-            ProductoEspejo p;
-            p.articulo = Articulo::desde(m);
-            p.plantillaId = primerId(m.value(QStringLiteral("product_tmpl_id")), id);
-            p.codigoBarras = LecturaOdoo::soloTexto(m, QStringLiteral("barcode"));
+            Fila f;
+            f.producto.articulo = Articulo::desde(m);
+            f.producto.plantillaId = primerId(m.value(QStringLiteral("product_tmpl_id")), id);
+            f.producto.codigoBarras = LecturaOdoo::soloTexto(m, QStringLiteral("barcode"));
             // Sin el campo (servidor que no lo tiene) se vende gravado; una lista vacía es exento.
             const QJsonValue impuestos = m.value(kImpuestos);
-            p.gravado = impuestos.isUndefined() || impuestos.isNull() || !impuestos.toArray().isEmpty();
+            f.producto.gravado = impuestos.isUndefined() || impuestos.isNull() || !impuestos.toArray().isEmpty();
             for (const QJsonValue& c : m.value(QStringLiteral("pos_categ_ids")).toArray())
-                if (c.isDouble()) p.categorias.append(int(c.toInteger()));
-            QString nombre = LecturaOdoo::soloTexto(m, QStringLiteral("name"));
-            if (nombre.isEmpty()) nombre = p.articulo.nombreMostrar();
-            lote.productos.append(p);
-            lote.nombres.append(nombre);
+                if (c.isDouble()) f.producto.categorias.append(int(c.toInteger()));
+            f.nombre = LecturaOdoo::soloTexto(m, QStringLiteral("name"));
+            if (f.nombre.isEmpty()) f.nombre = f.producto.articulo.nombreMostrar();
+            lote.cambios.insert(id, f);
         }
         if (registros.size() < kPagina) break;
     }
-    co_return lote;
 }
 
 QFuture<std::optional<int>> EspejoCatalogo::_escribirAparte(const QString& ruta, const Lote& lote,
@@ -377,20 +420,21 @@ std::optional<int> EspejoCatalogo::_escribir(QSqlDatabase& db, const Lote& lote,
             "precio, gravado, unidad, existencia, busqueda) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         ponerCategoria.prepare(QStringLiteral("INSERT OR IGNORE INTO producto_categoria VALUES (?, ?)"));
 
-        for (int id : lote.quitar) {
-            quitarProducto.addBindValue(id);
-            quitarCategorias.addBindValue(id);
-            if (!quitarProducto.exec() || !quitarCategorias.exec()) return false;
-            quitados += quitarProducto.numRowsAffected() > 0 ? 1 : 0;
-        }
-        for (qsizetype i = 0; i < lote.productos.size(); ++i) {
-            const ProductoEspejo& p = lote.productos.at(i);
+        for (auto it = lote.cambios.cbegin(); it != lote.cambios.cend(); ++it) {
+            if (!it.value()) {
+                quitarProducto.addBindValue(it.key());
+                quitarCategorias.addBindValue(it.key());
+                if (!quitarProducto.exec() || !quitarCategorias.exec()) return false;
+                quitados += quitarProducto.numRowsAffected() > 0 ? 1 : 0;
+                continue;
+            }
+            const Fila& f = *it.value();
+            const ProductoEspejo& p = f.producto;
             const Articulo& a = p.articulo;
             for (const QVariant& v :
-                 {QVariant(a.id()), QVariant(p.plantillaId), texto(lote.nombres.at(i)), texto(a.nombre()),
-                  texto(a.codigo()), texto(p.codigoBarras), QVariant(a.precio()), QVariant(p.gravado ? 1 : 0),
-                  texto(a.unidad()), QVariant(a.existencia()),
-                  texto(plegado(lote.nombres.at(i), a.codigo(), p.codigoBarras))})
+                 {QVariant(a.id()), QVariant(p.plantillaId), texto(f.nombre), texto(a.nombre()), texto(a.codigo()),
+                  texto(p.codigoBarras), QVariant(a.precio()), QVariant(p.gravado ? 1 : 0), texto(a.unidad()),
+                  QVariant(a.existencia()), texto(plegado(f.nombre, a.codigo(), p.codigoBarras))})
                 poner.addBindValue(v);
             if (!poner.exec()) return false;
             if (!completo) {

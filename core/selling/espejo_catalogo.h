@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -90,17 +91,22 @@ Q_SIGNALS:
     void cambiado();
 
 private:
+    struct Fila
+    {
+        ProductoEspejo producto;
+        QString nombre; // sin referencia: por él se ordena y se busca
+    };
     // Lo leído del servidor en un refresco, antes de escribirlo.
     struct Lote
     {
-        QList<ProductoEspejo> productos;
-        QList<QString> nombres; // nombre sin referencia, por el que se ordena y se busca
-        QList<int> quitar;
-        QString marca; // el write_date más alto leído
+        QHash<int, std::optional<Fila>> cambios; // por id de producto; nada: se quita del espejo
+        QString marca;                           // el write_date más alto leído
         bool sinImpuestos = false;
     };
     // Sin tocar el objeto: puede morir mientras espera al servidor.
     static QCoro::Task<Lote> _leerProductos(OdooPtr odoo, QString marca, bool completo, bool sinImpuestos);
+    // Todas las páginas de variantes que cumplen `base`, sumadas al lote.
+    static QCoro::Task<> _leerPaginas(OdooPtr odoo, QJsonArray base, bool completo, Lote& lote);
     // Todo en una transacción, en un hilo del pool con su propia conexión al archivo; da cuántos productos
     // se quitaron, o nada si no se pudo escribir. Fuera de la corrutina: GCC 12 no compila ahí la lambda.
     static QFuture<std::optional<int>> _escribirAparte(const QString& ruta, const Lote& lote,

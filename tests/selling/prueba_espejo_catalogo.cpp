@@ -18,6 +18,7 @@ using Respuesta = ServidorFalso::Respuesta;
 namespace {
 
 const QString kProducto = QStringLiteral("product.product");
+const QString kPlantilla = QStringLiteral("product.template");
 const QString kCategoria = QStringLiteral("pos.category");
 const QString kLeer = QStringLiteral("search_read");
 
@@ -145,6 +146,7 @@ private Q_SLOTS:
         _odoo = Odoo::crear(_falso->base(), QStringLiteral("tienda_prueba"), 2, QStringLiteral("session_id=x"),
                             QStringLiteral("admin"), QStringLiteral("clave"));
         _falso->responder(kCategoria, kLeer, categoriasServidor());
+        _falso->responder(kPlantilla, kLeer, QJsonArray{});
     }
     void cleanup()
     {
@@ -153,8 +155,9 @@ private Q_SLOTS:
         _entorno.reset();
     }
 
-    // Carga completa en dos páginas y después un refresco que trae un precio nuevo, un producto nuevo, uno
-    // archivado, uno que dejó de venderse y un código de barras nuevo: el espejo cambia exactamente en eso.
+    // Carga completa en dos páginas y después un refresco que trae un precio nuevo (en la variante y en la
+    // plantilla, que no toca el write_date de la variante), un producto nuevo, uno archivado, uno que dejó
+    // de venderse y un código de barras nuevo: el espejo cambia exactamente en eso.
     void cargaCompletaYRefrescoIncremental()
     {
         EspejoCatalogo espejo(ruta());
@@ -214,26 +217,39 @@ private Q_SLOTS:
             {3000, QStringLiteral("Viejo"), 1, QStringLiteral("2024-05-02 11:00:05"), QString(), QString(),
              QJsonArray{}, false}};
         _falso->olvidarLlamadas();
-        _falso->fijar(kProducto, kLeer, lista(cambios));
+        _falso->fijar(kProducto, kLeer, lista(cambios))
+            .responder(kProducto, kLeer,
+                       lista({{50, QStringLiteral("Producto 0050"), 7.25, QStringLiteral("2024-05-01 08:00:00"),
+                               QStringLiteral("7460000050"), QString(), QJsonArray{3}}}));
+        _falso->fijar(kPlantilla, kLeer,
+                      QJsonArray{QJsonObject{{"id", 5050}, {"write_date", "2024-05-02 11:00:06"}}});
 
         const EspejoCatalogo::Refresco inc = refrescar(espejo);
         QVERIFY(inc.hecho);
         QVERIFY(!inc.completo);
-        QCOMPARE(inc.guardados, 3);
+        QCOMPARE(inc.guardados, 4);
         QCOMPARE(inc.quitados, 2);
-        QCOMPARE(espejo.marca(), QStringLiteral("2024-05-02 11:00:05"));
+        QCOMPARE(espejo.marca(), QStringLiteral("2024-05-02 11:00:06"));
 
-        // Una sola página: lo escrito desde la marca (con su solape), archivados incluidos.
+        // Lo escrito desde la marca (con su solape), archivados incluidos; después, las variantes de las
+        // plantillas escritas desde la misma hora.
         const auto llamadas = _falso->llamadas(kProducto, kLeer);
-        QCOMPARE(llamadas.size(), 1);
+        QCOMPARE(llamadas.size(), 2);
         QCOMPARE(llamadas.at(0).args().at(0).toArray(),
                  (QJsonArray{QJsonArray{"write_date", ">", "2024-05-01 09:29:00"}}));
-        QCOMPARE(llamadas.at(0).kwargs().value("context").toObject(),
-                 (QJsonObject{{"active_test", false}}));
+        QCOMPARE(llamadas.at(0).kwargs().value("context").toObject(), (QJsonObject{{"active_test", false}}));
+        const auto plantillas = _falso->llamadas(kPlantilla, kLeer);
+        QCOMPARE(plantillas.size(), 1);
+        QCOMPARE(plantillas.at(0).args().at(0).toArray(),
+                 (QJsonArray{QJsonArray{"write_date", ">", "2024-05-01 09:29:00"}}));
+        QCOMPARE(plantillas.at(0).kwargs().value("context").toObject(), (QJsonObject{{"active_test", false}}));
+        QCOMPARE(llamadas.at(1).args().at(0).toArray(),
+                 (QJsonArray{QJsonArray{"product_tmpl_id", "in", QJsonArray{5050}}}));
 
         QMap<int, ProductoEspejo> esperado = antes;
         esperado[10].articulo = Articulo(10, "Producto 0010", "", 99.5, 3, "Unidades");
         esperado[10].categorias = {2};
+        esperado[50].articulo = Articulo(50, "Producto 0050", "", 7.25, 3, "Unidades");
         esperado.insert(2000, ProductoEspejo{Articulo(2000, "[NV] Nuevo", "NV", 15, 3, "Unidades"), 7000,
                                              QStringLiteral("111"), true, {3}});
         esperado.remove(20);
@@ -252,7 +268,7 @@ private Q_SLOTS:
         // El espejo sigue ahí al volver a abrir el archivo.
         EspejoCatalogo otra(ruta());
         QVERIFY(otra.cargado());
-        QCOMPARE(otra.marca(), QStringLiteral("2024-05-02 11:00:05"));
+        QCOMPARE(otra.marca(), QStringLiteral("2024-05-02 11:00:06"));
         QCOMPARE(volcado(otra), esperado);
     }
 
