@@ -30,7 +30,8 @@ long memoriaKb(const char* campo)
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& linea : f.readAll().split('\n'))
-        if (linea.startsWith(campo)) return linea.mid(qstrlen(campo) + 1).trimmed().split(' ').value(0).toLong();
+        if (linea.startsWith(campo))
+            return linea.mid(qstrlen(campo) + 1).trimmed().split(' ').value(0).toLong();
     return 0;
 }
 
@@ -89,7 +90,8 @@ QCoro::Task<int> medir(int n, ServidorFalso& falso, OdooPtr odoo, QString ruta)
 {
     QJsonArray categorias;
     for (int c = 1; c <= kCategorias; ++c)
-        categorias.append(QJsonObject{{"id", c}, {"name", QStringLiteral("Categoría %1").arg(c)}, {"parent_id", false}});
+        categorias.append(
+            QJsonObject{{"id", c}, {"name", QStringLiteral("Categoría %1").arg(c)}, {"parent_id", false}});
     falso.responder(QStringLiteral("pos.category"), kLeer, categorias);
     falso.responder(QStringLiteral("product.template"), kLeer, QJsonArray{});
     QJsonArray pagina;
@@ -128,8 +130,8 @@ QCoro::Task<int> medir(int n, ServidorFalso& falso, OdooPtr odoo, QString ruta)
     QJsonArray cambios;
     for (int i = 0; i < 40; ++i) {
         const int id = 1 + i * (n / 40);
-        cambios.append(registro(id, QStringLiteral("2024-05-02 10:00:%1").arg(i, 2, 10, QLatin1Char('0')), 999,
-                                codigoDe(id)));
+        cambios.append(registro(id, QStringLiteral("2024-05-02 10:00:%1").arg(i, 2, 10, QLatin1Char('0')),
+                                999, codigoDe(id)));
     }
     for (int i = 1; i <= 5; ++i)
         cambios.append(registro(n + i, QStringLiteral("2024-05-02 10:01:00"), 5, codigoDe(n + i)));

@@ -64,18 +64,25 @@ QJsonObject kwargsPagina(bool completo)
 {
     QJsonObject kwargs{{QStringLiteral("limit"), EspejoCatalogo::kPagina},
                        {QStringLiteral("order"), QStringLiteral("write_date asc, id asc")}};
-    if (!completo) kwargs.insert(QStringLiteral("context"), QJsonObject{{QStringLiteral("active_test"), false}});
+    if (!completo)
+        kwargs.insert(QStringLiteral("context"), QJsonObject{{QStringLiteral("active_test"), false}});
     return kwargs;
 }
 
 QJsonArray argsPagina(const QJsonArray& dominio, bool conImpuestos)
 {
-    QJsonArray campos{QStringLiteral("id"),           QStringLiteral("product_tmpl_id"),
-                      QStringLiteral("display_name"), QStringLiteral("name"),
-                      QStringLiteral("default_code"), QStringLiteral("barcode"),
-                      QStringLiteral("lst_price"),    QStringLiteral("uom_id"),
-                      QStringLiteral("pos_categ_ids"), QStringLiteral("qty_available"),
-                      QStringLiteral("write_date"),   QStringLiteral("active"),
+    QJsonArray campos{QStringLiteral("id"),
+                      QStringLiteral("product_tmpl_id"),
+                      QStringLiteral("display_name"),
+                      QStringLiteral("name"),
+                      QStringLiteral("default_code"),
+                      QStringLiteral("barcode"),
+                      QStringLiteral("lst_price"),
+                      QStringLiteral("uom_id"),
+                      QStringLiteral("pos_categ_ids"),
+                      QStringLiteral("qty_available"),
+                      QStringLiteral("write_date"),
+                      QStringLiteral("active"),
                       QStringLiteral("sale_ok")};
     if (conImpuestos) campos.append(kImpuestos);
     return QJsonArray{dominio, campos};
@@ -126,7 +133,8 @@ int primerId(const QJsonValue& par, int porDefecto)
     return porDefecto;
 }
 
-const char* const kColumnasArticulo = "p.id, p.nombre_mostrar, p.referencia, p.precio, p.existencia, p.unidad";
+const char* const kColumnasArticulo =
+    "p.id, p.nombre_mostrar, p.referencia, p.precio, p.existencia, p.unidad";
 
 Articulo articuloDe(const QSqlQuery& q)
 {
@@ -198,8 +206,9 @@ bool EspejoCatalogo::_crearEsquema()
         QStringLiteral("CREATE INDEX producto_codigo ON producto (codigo_barras)"),
         QStringLiteral("CREATE INDEX producto_referencia ON producto (referencia)"),
         QStringLiteral("CREATE INDEX producto_nombre ON producto (nombre, id)"),
-        QStringLiteral("CREATE TABLE producto_categoria (producto INTEGER NOT NULL, categoria INTEGER NOT NULL, "
-                       "PRIMARY KEY (producto, categoria)) WITHOUT ROWID"),
+        QStringLiteral(
+            "CREATE TABLE producto_categoria (producto INTEGER NOT NULL, categoria INTEGER NOT NULL, "
+            "PRIMARY KEY (producto, categoria)) WITHOUT ROWID"),
         QStringLiteral("CREATE INDEX categoria_producto ON producto_categoria (categoria, producto)"),
         QStringLiteral("CREATE TABLE categoria (id INTEGER PRIMARY KEY, nombre TEXT NOT NULL, padre INTEGER, "
                        "orden INTEGER NOT NULL)"),
@@ -282,7 +291,8 @@ QCoro::Task<EspejoCatalogo::Refresco> EspejoCatalogo::refrescar(OdooPtr odoo)
         throw OdooError(QStringLiteral("No se pudo guardar el catálogo en este equipo."));
     }
     r.hecho = true;
-    r.guardados = int(std::count_if(lote.cambios.cbegin(), lote.cambios.cend(), [](const auto& f) { return f.has_value(); }));
+    r.guardados = int(std::count_if(lote.cambios.cbegin(), lote.cambios.cend(),
+                                    [](const auto& f) { return f.has_value(); }));
     r.quitados = *quitados;
     Q_EMIT cambiado();
     co_return r;
@@ -305,8 +315,8 @@ QCoro::Task<EspejoCatalogo::Lote> EspejoCatalogo::_leerProductos(OdooPtr odoo, Q
 
     // El precio, el código y el nombre viven en la plantilla, y escribirla no cambia el write_date de sus
     // variantes: se vuelven a leer las variantes de las plantillas cambiadas.
-    const QJsonValue plantillas = co_await odoo->_call(
-        kPlantilla, QStringLiteral("search_read"), argsPlantillas(desdeMarca(marca)), kwargsPlantillas());
+    const QJsonValue plantillas = co_await odoo->_call(kPlantilla, QStringLiteral("search_read"),
+                                                       argsPlantillas(desdeMarca(marca)), kwargsPlantillas());
     QJsonArray ids;
     for (const QJsonValue& v : plantillas.toArray()) {
         const QJsonObject m = v.toObject();
@@ -363,7 +373,8 @@ QCoro::Task<> EspejoCatalogo::_leerPaginas(OdooPtr odoo, QJsonArray base, bool c
             f.producto.codigoBarras = LecturaOdoo::soloTexto(m, QStringLiteral("barcode"));
             // Sin el campo (servidor que no lo tiene) se vende gravado; una lista vacía es exento.
             const QJsonValue impuestos = m.value(kImpuestos);
-            f.producto.gravado = impuestos.isUndefined() || impuestos.isNull() || !impuestos.toArray().isEmpty();
+            f.producto.gravado =
+                impuestos.isUndefined() || impuestos.isNull() || !impuestos.toArray().isEmpty();
             for (const QJsonValue& c : m.value(QStringLiteral("pos_categ_ids")).toArray())
                 if (c.isDouble()) f.producto.categorias.append(int(c.toInteger()));
             f.nombre = LecturaOdoo::soloTexto(m, QStringLiteral("name"));
@@ -375,8 +386,8 @@ QCoro::Task<> EspejoCatalogo::_leerPaginas(OdooPtr odoo, QJsonArray base, bool c
 }
 
 QFuture<std::optional<int>> EspejoCatalogo::_escribirAparte(const QString& ruta, const Lote& lote,
-                                                          const QList<Categoria>& cats, bool completo,
-                                                          const QString& marcaNueva)
+                                                            const QList<Categoria>& cats, bool completo,
+                                                            const QString& marcaNueva)
 {
     auto promesa = std::make_shared<QPromise<std::optional<int>>>();
     QFuture<std::optional<int>> futuro = promesa->future();
@@ -390,6 +401,8 @@ QFuture<std::optional<int>> EspejoCatalogo::_escribirAparte(const QString& ruta,
             db.setDatabaseName(ruta);
             if (db.open()) {
                 QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+                // Otro espejo del mismo archivo (abierto mientras este escribía) espera su turno.
+                QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout=10000"));
                 r = _escribir(db, lote, cats, completo, marcaNueva);
             }
             db.close();
@@ -416,7 +429,8 @@ std::optional<int> EspejoCatalogo::_escribir(QSqlDatabase& db, const Lote& lote,
         quitarProducto.prepare(QStringLiteral("DELETE FROM producto WHERE id = ?"));
         quitarCategorias.prepare(QStringLiteral("DELETE FROM producto_categoria WHERE producto = ?"));
         poner.prepare(QStringLiteral(
-            "INSERT OR REPLACE INTO producto (id, plantilla, nombre, nombre_mostrar, referencia, codigo_barras, "
+            "INSERT OR REPLACE INTO producto (id, plantilla, nombre, nombre_mostrar, referencia, "
+            "codigo_barras, "
             "precio, gravado, unidad, existencia, busqueda) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         ponerCategoria.prepare(QStringLiteral("INSERT OR IGNORE INTO producto_categoria VALUES (?, ?)"));
 
@@ -432,9 +446,10 @@ std::optional<int> EspejoCatalogo::_escribir(QSqlDatabase& db, const Lote& lote,
             const ProductoEspejo& p = f.producto;
             const Articulo& a = p.articulo;
             for (const QVariant& v :
-                 {QVariant(a.id()), QVariant(p.plantillaId), texto(f.nombre), texto(a.nombre()), texto(a.codigo()),
-                  texto(p.codigoBarras), QVariant(a.precio()), QVariant(p.gravado ? 1 : 0), texto(a.unidad()),
-                  QVariant(a.existencia()), texto(plegado(f.nombre, a.codigo(), p.codigoBarras))})
+                 {QVariant(a.id()), QVariant(p.plantillaId), texto(f.nombre), texto(a.nombre()),
+                  texto(a.codigo()), texto(p.codigoBarras), QVariant(a.precio()), QVariant(p.gravado ? 1 : 0),
+                  texto(a.unidad()), QVariant(a.existencia()),
+                  texto(plegado(f.nombre, a.codigo(), p.codigoBarras))})
                 poner.addBindValue(v);
             if (!poner.exec()) return false;
             if (!completo) {
@@ -462,8 +477,8 @@ std::optional<int> EspejoCatalogo::_escribir(QSqlDatabase& db, const Lote& lote,
 
         QSqlQuery meta(db);
         meta.prepare(QStringLiteral("INSERT OR REPLACE INTO meta VALUES (?, ?)"));
-        for (const auto& [clave, valor] :
-             {std::pair{QStringLiteral("marca"), marcaNueva}, std::pair{QStringLiteral("cargado"), QStringLiteral("1")}}) {
+        for (const auto& [clave, valor] : {std::pair{QStringLiteral("marca"), marcaNueva},
+                                           std::pair{QStringLiteral("cargado"), QStringLiteral("1")}}) {
             meta.addBindValue(clave);
             meta.addBindValue(valor);
             if (!meta.exec()) return false;
@@ -499,10 +514,11 @@ QList<Articulo> EspejoCatalogo::buscar(const QString& texto, std::optional<int> 
     const QString t = texto.trimmed();
     QString sql = QStringLiteral("SELECT %1 FROM producto p WHERE 1").arg(QLatin1String(kColumnasArticulo));
     if (categoriaId)
-        sql = QStringLiteral("WITH RECURSIVE rama(id) AS (SELECT ? UNION SELECT c.id FROM categoria c "
-                             "JOIN rama ON c.padre = rama.id) ") +
-              sql +
-              QStringLiteral(" AND p.id IN (SELECT producto FROM producto_categoria WHERE categoria IN rama)");
+        sql =
+            QStringLiteral("WITH RECURSIVE rama(id) AS (SELECT ? UNION SELECT c.id FROM categoria c "
+                           "JOIN rama ON c.padre = rama.id) ") +
+            sql +
+            QStringLiteral(" AND p.id IN (SELECT producto FROM producto_categoria WHERE categoria IN rama)");
     if (!t.isEmpty()) sql += QStringLiteral(" AND p.busqueda LIKE ? ESCAPE '\\'");
     sql += QStringLiteral(" ORDER BY p.nombre, p.id LIMIT ?");
     QSqlQuery q(QSqlDatabase::database(_conexion, false));
@@ -539,8 +555,9 @@ std::optional<ProductoEspejo> EspejoCatalogo::producto(int productoId) const
     if (!_abierto) return std::nullopt;
     const QSqlDatabase db = QSqlDatabase::database(_conexion, false);
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT %1, p.plantilla, p.codigo_barras, p.gravado FROM producto p WHERE p.id = ?")
-                  .arg(QLatin1String(kColumnasArticulo)));
+    q.prepare(
+        QStringLiteral("SELECT %1, p.plantilla, p.codigo_barras, p.gravado FROM producto p WHERE p.id = ?")
+            .arg(QLatin1String(kColumnasArticulo)));
     q.addBindValue(productoId);
     if (!q.exec() || !q.next()) return std::nullopt;
     ProductoEspejo p;
@@ -549,7 +566,8 @@ std::optional<ProductoEspejo> EspejoCatalogo::producto(int productoId) const
     p.codigoBarras = q.value(7).toString();
     p.gravado = q.value(8).toInt() != 0;
     QSqlQuery c(db);
-    c.prepare(QStringLiteral("SELECT categoria FROM producto_categoria WHERE producto = ? ORDER BY categoria"));
+    c.prepare(
+        QStringLiteral("SELECT categoria FROM producto_categoria WHERE producto = ? ORDER BY categoria"));
     c.addBindValue(productoId);
     if (c.exec())
         while (c.next())

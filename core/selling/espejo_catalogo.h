@@ -69,9 +69,10 @@ public:
     bool enCurso() const { return _enCurso; }
 
     // Carga completa sin marca; si no, lo cambiado desde la marca (archivados y no vendibles incluidos,
-    // que se quitan). Las categorías se leen enteras cada vez (son pocas y el servidor puede borrarlas).
-    // Si ya hay uno en curso no hace nada. Un fallo (de red o del servidor) se lanza y no toca el archivo
-    // ni la marca.
+    // que se quitan) y las variantes de las plantillas cambiadas. Las categorías se leen enteras cada vez
+    // (son pocas y el servidor puede borrarlas). Todo se escribe en una transacción, en otro hilo, y la
+    // marca nueva va en ella. Si ya hay uno en curso no hace nada. Un fallo (de red o del servidor) se
+    // lanza y no toca el archivo ni la marca.
     QCoro::Task<Refresco> refrescar(OdooPtr odoo);
 
     // El producto con ese código de barras, o si no con esa referencia interna (exactos, sin espacios a
@@ -110,10 +111,11 @@ private:
     // Todo en una transacción, en un hilo del pool con su propia conexión al archivo; da cuántos productos
     // se quitaron, o nada si no se pudo escribir. Fuera de la corrutina: GCC 12 no compila ahí la lambda.
     static QFuture<std::optional<int>> _escribirAparte(const QString& ruta, const Lote& lote,
-                                                      const QList<Categoria>& categorias, bool completo,
-                                                      const QString& marcaNueva);
-    static std::optional<int> _escribir(QSqlDatabase& db, const Lote& lote, const QList<Categoria>& categorias,
-                                        bool completo, const QString& marcaNueva);
+                                                       const QList<Categoria>& categorias, bool completo,
+                                                       const QString& marcaNueva);
+    static std::optional<int> _escribir(QSqlDatabase& db, const Lote& lote,
+                                        const QList<Categoria>& categorias, bool completo,
+                                        const QString& marcaNueva);
     bool _abrir();
     bool _crearEsquema();
     void _cerrar();

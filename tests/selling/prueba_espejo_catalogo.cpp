@@ -44,7 +44,8 @@ QJsonValue textoO(const QString& t)
 // Un registro de product.product como lo manda el servidor.
 QJsonObject registro(const Datos& d)
 {
-    const QString mostrar = d.referencia.isEmpty() ? d.nombre : QStringLiteral("[%1] %2").arg(d.referencia, d.nombre);
+    const QString mostrar =
+        d.referencia.isEmpty() ? d.nombre : QStringLiteral("[%1] %2").arg(d.referencia, d.nombre);
     return QJsonObject{{QStringLiteral("id"), d.id},
                        {QStringLiteral("product_tmpl_id"), QJsonArray{d.id + 5000, mostrar}},
                        {QStringLiteral("display_name"), mostrar},
@@ -82,12 +83,12 @@ QJsonArray categoriasServidor()
 // Un catálogo pequeño para las búsquedas.
 QList<Datos> catalogoChico()
 {
-    return {{1, QStringLiteral("Jabón de cuaba"), 45, QStringLiteral("2024-05-01 10:00:00"), QStringLiteral("7460001"),
-             QStringLiteral("JC-1"), QJsonArray{3}},
-            {2, QStringLiteral("Jugo de china"), 60, QStringLiteral("2024-05-01 10:00:00"), QStringLiteral("7460002"),
-             QString(), QJsonArray{2}},
-            {3, QStringLiteral("Agua 100% pura"), 25, QStringLiteral("2024-05-01 10:00:00"), QStringLiteral("7460003"),
-             QStringLiteral("A_1"), QJsonArray{1}, true, true, QJsonArray{}},
+    return {{1, QStringLiteral("Jabón de cuaba"), 45, QStringLiteral("2024-05-01 10:00:00"),
+             QStringLiteral("7460001"), QStringLiteral("JC-1"), QJsonArray{3}},
+            {2, QStringLiteral("Jugo de china"), 60, QStringLiteral("2024-05-01 10:00:00"),
+             QStringLiteral("7460002"), QString(), QJsonArray{2}},
+            {3, QStringLiteral("Agua 100% pura"), 25, QStringLiteral("2024-05-01 10:00:00"),
+             QStringLiteral("7460003"), QStringLiteral("A_1"), QJsonArray{1}, true, true, QJsonArray{}},
             {4, QStringLiteral("Jugo de chinola"), 65, QStringLiteral("2024-05-01 10:00:00"), QString(),
              QStringLiteral("7460002"), QJsonArray{4}},
             {5, QStringLiteral("JABÓN líquido"), 120, QStringLiteral("2024-05-01 10:00:00"), QString(),
@@ -143,8 +144,8 @@ private Q_SLOTS:
     {
         _entorno = std::make_unique<EntornoPrueba>();
         _falso = std::make_unique<ServidorFalso>();
-        _odoo = Odoo::crear(_falso->base(), QStringLiteral("tienda_prueba"), 2, QStringLiteral("session_id=x"),
-                            QStringLiteral("admin"), QStringLiteral("clave"));
+        _odoo = Odoo::crear(_falso->base(), QStringLiteral("tienda_prueba"), 2,
+                            QStringLiteral("session_id=x"), QStringLiteral("admin"), QStringLiteral("clave"));
         _falso->responder(kCategoria, kLeer, categoriasServidor());
         _falso->responder(kPlantilla, kLeer, QJsonArray{});
     }
@@ -170,9 +171,10 @@ private Q_SLOTS:
                             QStringLiteral("2024-05-01 08:%1:00").arg(i / 100, 2, 10, QLatin1Char('0')),
                             QStringLiteral("74600%1").arg(i, 5, 10, QLatin1Char('0')), QString(),
                             QJsonArray{1 + i % 3}});
-        const QList<Datos> pagina2{{1001, QStringLiteral("Último"), 10, QStringLiteral("2024-05-01 09:30:00")},
-                                   {1002, QStringLiteral("Sin ITBIS"), 12, QStringLiteral("2024-05-01 09:15:00"),
-                                    QString(), QString(), QJsonArray{}, true, true, QJsonArray{}}};
+        const QList<Datos> pagina2{
+            {1001, QStringLiteral("Último"), 10, QStringLiteral("2024-05-01 09:30:00")},
+            {1002, QStringLiteral("Sin ITBIS"), 12, QStringLiteral("2024-05-01 09:15:00"), QString(),
+             QString(), QJsonArray{}, true, true, QJsonArray{}}};
         _falso->fijar(kProducto, kLeer, lista(pagina1)).responder(kProducto, kLeer, lista(pagina2));
 
         const EspejoCatalogo::Refresco completo = refrescar(espejo);
@@ -191,10 +193,11 @@ private Q_SLOTS:
         QCOMPARE(paginas.at(0).kwargs().value("limit").toInt(), EspejoCatalogo::kPagina);
         QCOMPARE(paginas.at(0).kwargs().value("order").toString(), QStringLiteral("write_date asc, id asc"));
         QVERIFY(!paginas.at(0).kwargs().contains("context"));
-        QCOMPARE(paginas.at(1).args().at(0).toArray(),
-                 (QJsonArray{QJsonArray{"sale_ok", "=", true}, "|",
-                             QJsonArray{"write_date", ">", "2024-05-01 08:10:00"}, "&",
-                             QJsonArray{"write_date", "=", "2024-05-01 08:10:00"}, QJsonArray{"id", ">", 1000}}));
+        QCOMPARE(
+            paginas.at(1).args().at(0).toArray(),
+            (QJsonArray{QJsonArray{"sale_ok", "=", true}, "|",
+                        QJsonArray{"write_date", ">", "2024-05-01 08:10:00"}, "&",
+                        QJsonArray{"write_date", "=", "2024-05-01 08:10:00"}, QJsonArray{"id", ">", 1000}}));
         QVERIFY(paginas.at(1).args().at(1).toArray().contains(QStringLiteral("taxes_id")));
         QCOMPARE(espejo.producto(1002)->gravado, false);
         QCOMPARE(espejo.producto(7)->plantillaId, 5007);
@@ -212,15 +215,16 @@ private Q_SLOTS:
              QStringLiteral("7460000020"), QString(), QJsonArray{3}, false},
             {30, QStringLiteral("Producto 0030"), 30, QStringLiteral("2024-05-02 11:00:03"),
              QStringLiteral("7460000030"), QString(), QJsonArray{1}, true, false},
-            {40, QStringLiteral("Producto 0040"), 40, QStringLiteral("2024-05-02 11:00:04"), QStringLiteral("999"),
-             QString(), QJsonArray{2}},
+            {40, QStringLiteral("Producto 0040"), 40, QStringLiteral("2024-05-02 11:00:04"),
+             QStringLiteral("999"), QString(), QJsonArray{2}},
             {3000, QStringLiteral("Viejo"), 1, QStringLiteral("2024-05-02 11:00:05"), QString(), QString(),
              QJsonArray{}, false}};
         _falso->olvidarLlamadas();
         _falso->fijar(kProducto, kLeer, lista(cambios))
-            .responder(kProducto, kLeer,
-                       lista({{50, QStringLiteral("Producto 0050"), 7.25, QStringLiteral("2024-05-01 08:00:00"),
-                               QStringLiteral("7460000050"), QString(), QJsonArray{3}}}));
+            .responder(
+                kProducto, kLeer,
+                lista({{50, QStringLiteral("Producto 0050"), 7.25, QStringLiteral("2024-05-01 08:00:00"),
+                        QStringLiteral("7460000050"), QString(), QJsonArray{3}}}));
         _falso->fijar(kPlantilla, kLeer,
                       QJsonArray{QJsonObject{{"id", 5050}, {"write_date", "2024-05-02 11:00:06"}}});
 
@@ -242,7 +246,8 @@ private Q_SLOTS:
         QCOMPARE(plantillas.size(), 1);
         QCOMPARE(plantillas.at(0).args().at(0).toArray(),
                  (QJsonArray{QJsonArray{"write_date", ">", "2024-05-01 09:29:00"}}));
-        QCOMPARE(plantillas.at(0).kwargs().value("context").toObject(), (QJsonObject{{"active_test", false}}));
+        QCOMPARE(plantillas.at(0).kwargs().value("context").toObject(),
+                 (QJsonObject{{"active_test", false}}));
         QCOMPARE(llamadas.at(1).args().at(0).toArray(),
                  (QJsonArray{QJsonArray{"product_tmpl_id", "in", QJsonArray{5050}}}));
 
@@ -250,8 +255,11 @@ private Q_SLOTS:
         esperado[10].articulo = Articulo(10, "Producto 0010", "", 99.5, 3, "Unidades");
         esperado[10].categorias = {2};
         esperado[50].articulo = Articulo(50, "Producto 0050", "", 7.25, 3, "Unidades");
-        esperado.insert(2000, ProductoEspejo{Articulo(2000, "[NV] Nuevo", "NV", 15, 3, "Unidades"), 7000,
-                                             QStringLiteral("111"), true, {3}});
+        esperado.insert(2000, ProductoEspejo{Articulo(2000, "[NV] Nuevo", "NV", 15, 3, "Unidades"),
+                                             7000,
+                                             QStringLiteral("111"),
+                                             true,
+                                             {3}});
         esperado.remove(20);
         esperado.remove(30);
         esperado[40].codigoBarras = QStringLiteral("999");
@@ -331,9 +339,10 @@ private Q_SLOTS:
     {
         EspejoCatalogo espejo(ruta());
         cargarChico(espejo);
-        QCOMPARE(espejo.categorias(),
-                 (QList<Categoria>{{1, "Bebidas", std::nullopt}, {2, "Jugos", 1}, {4, "Naturales", 2},
-                                   {3, "Limpieza", std::nullopt}}));
+        QCOMPARE(espejo.categorias(), (QList<Categoria>{{1, "Bebidas", std::nullopt},
+                                                        {2, "Jugos", 1},
+                                                        {4, "Naturales", 2},
+                                                        {3, "Limpieza", std::nullopt}}));
         // Una categoría borrada en el servidor desaparece en el próximo refresco.
         _falso->fijar(kCategoria, kLeer, QJsonArray{categoriasServidor().at(0)});
         _falso->fijar(kProducto, kLeer, QJsonArray{});
@@ -407,7 +416,8 @@ private Q_SLOTS:
 
         QList<Datos> muchos;
         for (int i = 1; i <= EspejoCatalogo::kPagina; ++i)
-            muchos.append({i, QStringLiteral("Cambiado %1").arg(i), 1, QStringLiteral("2024-06-01 10:00:00")});
+            muchos.append(
+                {i, QStringLiteral("Cambiado %1").arg(i), 1, QStringLiteral("2024-06-01 10:00:00")});
         _falso->olvidarCola(kProducto, kLeer);
         _falso->programar(kProducto, kLeer, Respuesta::resultado(lista(muchos)).conDemora(200))
             .programar(kProducto, kLeer, Respuesta::cortar());
@@ -441,8 +451,9 @@ private Q_SLOTS:
             sinCampo[i] = o;
         }
         _falso->olvidarCola(kProducto, kLeer);
-        _falso->fallar(kProducto, kLeer, "odoo.exceptions.ValidationError",
-                       QStringLiteral("Campo desconocido «taxes_id» en «product.product»."))
+        _falso
+            ->fallar(kProducto, kLeer, "odoo.exceptions.ValidationError",
+                     QStringLiteral("Campo desconocido «taxes_id» en «product.product»."))
             .responder(kProducto, kLeer, sinCampo);
         QVERIFY(refrescar(espejo).hecho);
         QCOMPARE(espejo.cantidad(), 5);
