@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
@@ -79,12 +78,7 @@ QString rutaSoporte(const QString& nombre)
 
 QString ColaOffline::carpetaSoportes()
 {
-    QString base;
-    if (const auto* ini = dynamic_cast<const AjustesIni*>(&Ajustes::de()))
-        base = QFileInfo(ini->ruta()).absolutePath();
-    else
-        base = QFileInfo(AjustesIni::rutaPorDefecto()).absolutePath();
-    return base + QStringLiteral("/cola_soportes");
+    return Ajustes::carpetaDatos() + QStringLiteral("/cola_soportes");
 }
 
 ColaOffline& ColaOffline::de()

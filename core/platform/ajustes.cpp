@@ -54,6 +54,12 @@ Ajustes& Ajustes::de()
     return *a;
 }
 
+QString Ajustes::carpetaDatos()
+{
+    if (const auto* ini = dynamic_cast<const AjustesIni*>(&de())) return QFileInfo(ini->ruta()).absolutePath();
+    return QFileInfo(AjustesIni::rutaPorDefecto()).absolutePath();
+}
+
 void Ajustes::instalar(std::unique_ptr<Ajustes> a) { global() = std::move(a); }
 
 QString AjustesIni::rutaPorDefecto()

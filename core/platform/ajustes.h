@@ -25,6 +25,8 @@ public:
 
     // Almacén del programa (el real salvo que una prueba instale otro).
     static Ajustes& de();
+    // Carpeta de los datos del programa en este equipo: la del archivo de ajustes en uso.
+    static QString carpetaDatos();
     static void instalar(std::unique_ptr<Ajustes> a);
 };
 
