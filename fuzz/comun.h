@@ -10,12 +10,12 @@
 #include <cstdlib>
 
 // Lo que el decodificador promete y no cumplió: cuenta como falla, igual que un informe de ASan.
-#define EXIGIR(condicion)                                                                             \
-    do {                                                                                              \
-        if (!(condicion)) {                                                                           \
-            std::fprintf(stderr, "%s:%d: no se cumple: %s\n", __FILE__, __LINE__, #condicion);        \
-            std::abort();                                                                             \
-        }                                                                                             \
+#define EXIGIR(condicion)                                                                                    \
+    do {                                                                                                     \
+        if (!(condicion)) {                                                                                  \
+            std::fprintf(stderr, "%s:%d: no se cumple: %s\n", __FILE__, __LINE__, #condicion);               \
+            std::abort();                                                                                    \
+        }                                                                                                    \
     } while (false)
 
 // Los bytes de libFuzzer sin copiarlos; viven lo que dura la llamada.

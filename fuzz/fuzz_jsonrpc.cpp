@@ -33,22 +33,28 @@ int tiendas = 0;
 // Lo poco que hace falta para que las búsquedas, las cajas y las ventas encuentren algo.
 void sembrar(Entorno& env)
 {
-    env.crear(QStringLiteral("res.partner"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Consumidor Final")}});
-    env.crear(QStringLiteral("res.partner"), QJsonObject{{QStringLiteral("name"), QStringLiteral("María Peña")},
-                                                         {QStringLiteral("vat"), QStringLiteral("00112345678")},
-                                                         {QStringLiteral("customer_rank"), 2}});
+    env.crear(QStringLiteral("res.partner"),
+              QJsonObject{{QStringLiteral("name"), QStringLiteral("Consumidor Final")}});
+    env.crear(QStringLiteral("res.partner"),
+              QJsonObject{{QStringLiteral("name"), QStringLiteral("María Peña")},
+                          {QStringLiteral("vat"), QStringLiteral("00112345678")},
+                          {QStringLiteral("customer_rank"), 2}});
     crearCajero(env, QStringLiteral("Carmen Rosario"), QStringLiteral("1111"), true);
     crearCajero(env, QStringLiteral("Rosa Batista"), QString());
-    const qint64 bebidas = env.crear(modeloCategorias, QJsonObject{{QStringLiteral("name"), QStringLiteral("Bebidas")}});
-    const qint64 jugos = env.crear(modeloCategorias, QJsonObject{{QStringLiteral("name"), QStringLiteral("Jugos")},
-                                                                 {QStringLiteral("parent_id"), bebidas}});
+    const qint64 bebidas =
+        env.crear(modeloCategorias, QJsonObject{{QStringLiteral("name"), QStringLiteral("Bebidas")}});
+    const qint64 jugos =
+        env.crear(modeloCategorias, QJsonObject{{QStringLiteral("name"), QStringLiteral("Jugos")},
+                                                {QStringLiteral("parent_id"), bebidas}});
     int n = 0;
     for (const qint64 categoria : {bebidas, jugos, qint64(0)}) {
         QJsonObject v{{QStringLiteral("name"), QStringLiteral("Producto %1").arg(++n)},
                       {QStringLiteral("list_price"), 25.5 * n},
                       {QStringLiteral("default_code"), QStringLiteral("P-%1").arg(n)},
                       {QStringLiteral("barcode"), QStringLiteral("74620000000%1").arg(n)}};
-        if (categoria) v.insert(QStringLiteral("pos_categ_ids"), QJsonArray{QJsonArray{6, 0, QJsonArray{categoria}}});
+        QJsonArray comandos;
+        comandos.append(QJsonArray{6, 0, QJsonArray{categoria}});
+        if (categoria) v.insert(QStringLiteral("pos_categ_ids"), comandos);
         env.crear(modeloPlantillas, v);
     }
     const QString vence = QDate(QDate::currentDate().year() + 1, 12, 31).toString(Qt::ISODate);
@@ -68,20 +74,24 @@ void tiendaNueva()
         crearTienda(almacen, NuevaTienda{slug, kUsuario, kClave, {}, {}, false},
                     [](Entorno& env, qint64, qint64) { sembrar(env); });
     }
-    const QJsonObject entrar{
-        {QStringLiteral("params"), QJsonObject{{QStringLiteral("db"), baseDeSlug(slug)},
-                                               {QStringLiteral("login"), kUsuario},
-                                               {QStringLiteral("password"), kClave}}}};
+    const QJsonObject entrar{{QStringLiteral("params"), QJsonObject{{QStringLiteral("db"), baseDeSlug(slug)},
+                                                                    {QStringLiteral("login"), kUsuario},
+                                                                    {QStringLiteral("password"), kClave}}}};
     sesion.clear();
-    const QJsonObject r = servidor->responderRpc({QJsonDocument(entrar).toJson(), {}, {}, {}, QStringLiteral("fuzz")},
-                                                 Servidor::Punto::Autenticar, &sesion);
+    const QJsonObject r =
+        servidor->responderRpc({QJsonDocument(entrar).toJson(), {}, {}, {}, QStringLiteral("fuzz")},
+                               Servidor::Punto::Autenticar, &sesion);
     EXIGIR(r.contains(QStringLiteral("result")) && !sesion.isEmpty());
 }
 
 QString nombreDeError(const QJsonObject& sobre)
 {
-    return sobre.value(QStringLiteral("error")).toObject().value(QStringLiteral("data")).toObject().value(
-        QStringLiteral("name")).toString();
+    return sobre.value(QStringLiteral("error"))
+        .toObject()
+        .value(QStringLiteral("data"))
+        .toObject()
+        .value(QStringLiteral("name"))
+        .toString();
 }
 
 } // namespace
@@ -102,9 +112,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo)
 {
     QString cookie;
-    const QJsonObject sobre = servidor->responderRpc({QByteArray(reinterpret_cast<const char*>(datos), qsizetype(largo)),
-                                                      sesion, {}, {}, QStringLiteral("fuzz")},
-                                                     Servidor::Punto::Llamar, &cookie);
+    const QJsonObject sobre =
+        servidor->responderRpc({QByteArray(reinterpret_cast<const char*>(datos), qsizetype(largo)),
+                                sesion,
+                                {},
+                                {},
+                                QStringLiteral("fuzz")},
+                               Servidor::Punto::Llamar, &cookie);
     EXIGIR(sobre.value(QStringLiteral("jsonrpc")) == QStringLiteral("2.0"));
     EXIGIR(sobre.contains(QStringLiteral("result")) != sobre.contains(QStringLiteral("error")));
     const QString error = nombreDeError(sobre);

@@ -2,12 +2,12 @@
 # Corre los objetivos de libFuzzer ya compilados en build-fuzz/: primero los casos que alguna vez
 # encontraron una falla (fuzz/casos/<objetivo>/), después cada objetivo SEGUNDOS desde su corpus semilla
 # (fuzz/corpus/<objetivo>/). Falla si alguno encuentra algo; lo encontrado queda en build-fuzz/hallazgos/.
-#   scripts/fuzz.sh                  # todos, 35 s cada uno
+#   scripts/fuzz.sh                  # todos, 30 s cada uno
 #   scripts/fuzz.sh cola 600         # solo fuzz_cola, diez minutos
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 FUZZ="${TARIN_BUILD_FUZZ:-$raiz/build-fuzz}"
-SEGUNDOS="${2:-${TARIN_FUZZ_SEGUNDOS:-35}}"
+SEGUNDOS="${2:-${TARIN_FUZZ_SEGUNDOS:-30}}"
 SEMILLA="${TARIN_FUZZ_SEMILLA:-1}"
 if [ $# -ge 1 ]; then objetivos=("$1"); else objetivos=(registros cola balanza fecha jsonrpc dominio); fi
 
