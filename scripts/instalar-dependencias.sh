@@ -11,6 +11,8 @@ PAQUETES=(
     qcoro-qt6-dev qtkeychain-qt6-dev libqrcodegencpp-dev libcups2-dev libsqlite3-dev
     # pruebas sin escritorio: bus de sesión y llavero para las credenciales, X virtual para la demo
     dbus-daemon gnome-keyring xvfb xauth
+    # fuzzing de los decodificadores: libFuzzer viene con el clang de Debian, no con g++
+    clang-16 libclang-rt-16-dev
 )
 
 faltan=()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Instala lo que falte, compila y corre todas las pruebas dos veces:
-# una compilación normal (advertencias como errores) y otra con AddressSanitizer + UBSan.
+# Instala lo que falte, compila y corre todas las pruebas dos veces: una compilación normal (advertencias
+# como errores) y otra con AddressSanitizer + UBSan. Después, libFuzzer sobre cada decodificador.
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$raiz"
@@ -54,4 +54,14 @@ fase "compilación con sanitizadores"
 probar "$ASAN"
 fase "pruebas con sanitizadores"
 
-echo "== Todas las pruebas pasaron (normal y con sanitizadores)."
+# libFuzzer viene con clang, no con g++: una tercera compilación, solo de los objetivos y las dos
+# bibliotecas que enlazan. Debug para que las comprobaciones de Qt en sus cabeceras (índices fuera de
+# rango) también cuenten como falla; -O1 para que el fuzzer avance.
+FUZZ="${TARIN_BUILD_FUZZ:-$raiz/build-fuzz}"
+compilar "$FUZZ" -DTARIN_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+fase "compilación de fuzzing"
+TARIN_BUILD_FUZZ="$FUZZ" "$raiz/scripts/fuzz.sh"
+fase "fuzzing"
+
+echo "== Todas las pruebas pasaron (normal, con sanitizadores y fuzzing)."

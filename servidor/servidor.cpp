@@ -194,19 +194,38 @@ QHttpServerResponse Servidor::_responder(const QHttpServerRequest& peticion)
 
 QHttpServerResponse Servidor::_jsonRpc(const QHttpServerRequest& peticion, Punto punto)
 {
+    const PeticionRpc rpc{peticion.body(), cookieSesion(peticion),
+                          QString::fromUtf8(cabecera(peticion, "X-Odoo-Database")),
+                          peticion.query().queryItemValue(QStringLiteral("db"), QUrl::FullyDecoded),
+                          peticion.remoteAddress().toString()};
+    QString cookie;
+    QHttpServerResponse r =
+        respuestaJson(responderRpc(rpc, punto, &cookie), QHttpServerResponse::StatusCode::Ok);
+    if (!cookie.isEmpty()) {
+        // Lax: otro sitio no manda la cookie en un POST; Secure bajo HTTPS, para que nunca viaje en claro.
+        const bool tls = !_configuracion.certificado.isEmpty();
+        r.addHeader(QByteArrayLiteral("Set-Cookie"),
+                    QStringLiteral("session_id=%1; Path=/; HttpOnly; SameSite=Lax%2")
+                        .arg(cookie, tls ? QStringLiteral("; Secure") : QString())
+                        .toLatin1());
+    }
+    return r;
+}
+
+QJsonObject Servidor::responderRpc(const PeticionRpc& peticion, Punto punto, QString* cookie)
+{
     QJsonObject sobre{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
                       {QStringLiteral("id"), QJsonValue()}};
-    QString cookie;
     try {
         // Sin sesión no se analiza nada: quien no entró no hace trabajar al servidor con su cuerpo.
         if (punto == Punto::Llamar) {
-            const QString id = cookieSesion(peticion);
-            if (id.isEmpty() || !_sesiones.usar(id)) throw ErrorOdoo::sesionCaducada();
+            if (peticion.sesion.isEmpty() || !_sesiones.usar(peticion.sesion))
+                throw ErrorOdoo::sesionCaducada();
         }
-        if (peticion.body().size() > (punto == Punto::Llamar ? cuerpoLlamadaMaximo : cuerpoEntrarMaximo))
+        if (peticion.cuerpo.size() > (punto == Punto::Llamar ? cuerpoLlamadaMaximo : cuerpoEntrarMaximo))
             throw ErrorOdoo::peticion(QStringLiteral("La petición es demasiado grande."));
         QJsonParseError e;
-        const QJsonDocument doc = QJsonDocument::fromJson(peticion.body(), &e);
+        const QJsonDocument doc = QJsonDocument::fromJson(peticion.cuerpo, &e);
         if (e.error != QJsonParseError::NoError)
             throw ErrorOdoo::peticion(QStringLiteral("JSON no válido: %1.").arg(e.errorString()));
         if (!doc.isObject())
@@ -219,9 +238,9 @@ QHttpServerResponse Servidor::_jsonRpc(const QHttpServerRequest& peticion, Punto
             throw ErrorOdoo::peticion(QStringLiteral("Faltan los parámetros («params») de la llamada."));
         QJsonValue resultado;
         if (punto == Punto::Autenticar)
-            resultado = _autenticar(params.toObject(), peticion.remoteAddress().toString(), &cookie);
+            resultado = _autenticar(params.toObject(), peticion.origen, cookie);
         else if (punto == Punto::Salir)
-            _sesiones.cerrar(cookieSesion(peticion)); // como Odoo: sin sesión también es éxito
+            _sesiones.cerrar(peticion.sesion); // como Odoo: sin sesión también es éxito
         else
             resultado = _llamar(peticion, params.toObject());
         sobre.insert(QStringLiteral("result"), resultado);
@@ -238,16 +257,7 @@ QHttpServerResponse Servidor::_jsonRpc(const QHttpServerRequest& peticion, Punto
         qWarning("tarin-tienda: %s", e.what());
         sobre.insert(QStringLiteral("error"), errorInternoGenerico());
     }
-    QHttpServerResponse r = respuestaJson(sobre, QHttpServerResponse::StatusCode::Ok);
-    if (!cookie.isEmpty()) {
-        // Lax: otro sitio no manda la cookie en un POST; Secure bajo HTTPS, para que nunca viaje en claro.
-        const bool tls = !_configuracion.certificado.isEmpty();
-        r.addHeader(QByteArrayLiteral("Set-Cookie"),
-                    QStringLiteral("session_id=%1; Path=/; HttpOnly; SameSite=Lax%2")
-                        .arg(cookie, tls ? QStringLiteral("; Secure") : QString())
-                        .toLatin1());
-    }
-    return r;
+    return sobre;
 }
 
 QJsonValue Servidor::_autenticar(const QJsonObject& params, const QString& origen, QString* cookie)
@@ -295,14 +305,14 @@ QJsonValue Servidor::_autenticar(const QJsonObject& params, const QString& orige
     };
 }
 
-QJsonValue Servidor::_llamar(const QHttpServerRequest& peticion, const QJsonObject& params)
+QJsonValue Servidor::_llamar(const PeticionRpc& peticion, const QJsonObject& params)
 {
-    const QString id = cookieSesion(peticion);
+    const QString& id = peticion.sesion;
     const auto sesion = id.isEmpty() ? std::nullopt : _sesiones.usar(id);
     if (!sesion) throw ErrorOdoo::sesionCaducada();
     // La sesión vale sólo para su base: otra base nombrada en la petición la invalida, como en Odoo.
-    const QString porCabecera = QString::fromUtf8(cabecera(peticion, "X-Odoo-Database"));
-    const QString porConsulta = peticion.query().queryItemValue(QStringLiteral("db"), QUrl::FullyDecoded);
+    const QString& porCabecera = peticion.baseCabecera;
+    const QString& porConsulta = peticion.baseConsulta;
     if ((!porCabecera.isEmpty() && porCabecera != sesion->base) ||
         (!porConsulta.isEmpty() && porConsulta != sesion->base)) {
         _sesiones.cerrar(id);

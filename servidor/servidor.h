@@ -34,21 +34,34 @@ public:
     // Escucha y da la dirección base ("http://127.0.0.1:8069"); vacía y *error si no pudo.
     QString escuchar(const QHostAddress& direccion, quint16 puerto, QString* error);
 
-protected:
-    bool handleRequest(const QHttpServerRequest& peticion, QTcpSocket* socket) override;
-    void missingHandler(const QHttpServerRequest& peticion, QTcpSocket* socket) override;
-
-private:
-    QHttpServerResponse _responder(const QHttpServerRequest& peticion);
     enum class Punto
     {
         Autenticar,
         Salir,
         Llamar
     };
+    // Lo que la entrada JSON-RPC toma de una petición HTTP.
+    struct PeticionRpc
+    {
+        QByteArray cuerpo;
+        QString sesion;       // cookie session_id
+        QString baseCabecera; // X-Odoo-Database
+        QString baseConsulta; // ?db= de la dirección
+        QString origen;       // dirección del cliente
+    };
+    // Cuerpo → sobre de respuesta, sin sockets (el fuzzing la llama directo). Al entrar deja en *cookie
+    // la sesión abierta.
+    QJsonObject responderRpc(const PeticionRpc& peticion, Punto punto, QString* cookie);
+
+protected:
+    bool handleRequest(const QHttpServerRequest& peticion, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& peticion, QTcpSocket* socket) override;
+
+private:
+    QHttpServerResponse _responder(const QHttpServerRequest& peticion);
     QHttpServerResponse _jsonRpc(const QHttpServerRequest& peticion, Punto punto);
     QJsonValue _autenticar(const QJsonObject& params, const QString& origen, QString* cookie);
-    QJsonValue _llamar(const QHttpServerRequest& peticion, const QJsonObject& params);
+    QJsonValue _llamar(const PeticionRpc& peticion, const QJsonObject& params);
     QHttpServerResponse _solicitudTienda(const QHttpServerRequest& peticion);
     QHttpServerResponse _version();
 

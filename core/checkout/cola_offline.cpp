@@ -19,22 +19,7 @@ QString textoGuardado()
     return Ajustes::de().texto(QString::fromLatin1(ColaOffline::kClave));
 }
 
-// Texto → lista de objetos; nada si no se puede leer así.
-std::optional<QList<QJsonObject>> decodificar(const QString& texto)
-{
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(texto.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray()) return std::nullopt;
-    QList<QJsonObject> lista;
-    for (const QJsonValue& v : doc.array()) {
-        if (!v.isObject()) return std::nullopt;
-        lista.append(v.toObject());
-    }
-    return lista;
-}
-
-// Objeto guardado → mapa del carrito. Una clave que no es un entero decimal o un valor que no es
-// número hacen fallar el envío de ese registro (queda con su error).
+// Objeto guardado → mapa del carrito.
 MapaCarrito mapaDe(const QJsonValue& v)
 {
     MapaCarrito m;
@@ -76,6 +61,39 @@ QString rutaSoporte(const QString& nombre)
 
 } // namespace
 
+std::optional<QList<QJsonObject>> decodificarCola(const QString& texto)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(texto.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray()) return std::nullopt;
+    QList<QJsonObject> lista;
+    for (const QJsonValue& v : doc.array()) {
+        if (!v.isObject()) return std::nullopt;
+        lista.append(v.toObject());
+    }
+    return lista;
+}
+
+VentaGuardada VentaGuardada::desde(const QJsonObject& r)
+{
+    VentaGuardada v;
+    v.items = mapaDe(r.value(QStringLiteral("items")));
+    v.descuentos = mapaDe(r.value(QStringLiteral("descuentos")));
+    v.precios = mapaDe(r.value(QStringLiteral("precios")));
+    v.metodo = textoOpcional(r, "metodoPago").value_or(QStringLiteral("efectivo"));
+    const QJsonValue credito = r.value(QStringLiteral("credito"));
+    if (credito.isObject()) v.credito = credito.toObject();
+    v.nota = textoOpcional(r, "nota");
+    v.partnerId = enteroOpcional(r, "partnerId");
+    v.cajeroId = enteroOpcional(r, "cajeroId");
+    v.uuid = textoOpcional(r, "uuid");
+    // Milisegundos desde 1970 hasta el año 9999; otra cosa no es una hora y la venta sale sin ella.
+    const QJsonValue ts = r.value(QStringLiteral("ts"));
+    if (ts.isDouble() && ts.toDouble() > 0 && ts.toDouble() < 253402300800000.0)
+        v.hecha = QDateTime::fromMSecsSinceEpoch(qint64(ts.toDouble()), QTimeZone::utc());
+    return v;
+}
+
 QString ColaOffline::carpetaSoportes()
 {
     return Ajustes::carpetaDatos() + QStringLiteral("/cola_soportes");
@@ -89,7 +107,7 @@ ColaOffline& ColaOffline::de()
 
 QList<QJsonObject> ColaOffline::_leer() const
 {
-    return decodificar(textoGuardado()).value_or(QList<QJsonObject>{});
+    return decodificarCola(textoGuardado()).value_or(QList<QJsonObject>{});
 }
 
 void ColaOffline::_guardar(const QList<QJsonObject>& lista)
@@ -97,7 +115,7 @@ void ColaOffline::_guardar(const QList<QJsonObject>& lista)
     Ajustes& a = Ajustes::de();
     // Un texto que no se puede leer no se pisa sin más: puede ser la única copia de ventas.
     const QString anterior = textoGuardado();
-    if (!anterior.trimmed().isEmpty() && !decodificar(anterior)) {
+    if (!anterior.trimmed().isEmpty() && !decodificarCola(anterior)) {
         const QString clave = QString::fromLatin1(kClaveIlegible) + QLatin1Char('_') +
                               QString::number(QDateTime::currentMSecsSinceEpoch());
         if (!a.fijar(clave, anterior))
@@ -197,24 +215,11 @@ void ColaOffline::_contar(const QList<QJsonObject>& lista)
 
 QCoro::Task<> ColaOffline::_enviar(OdooPtr odoo, QJsonObject r)
 {
-    const MapaCarrito items = mapaDe(r.value(QStringLiteral("items")));
-    const MapaCarrito descuentos = mapaDe(r.value(QStringLiteral("descuentos")));
-    const MapaCarrito precios = mapaDe(r.value(QStringLiteral("precios")));
-    const QString metodo = textoOpcional(r, "metodoPago").value_or(QStringLiteral("efectivo"));
-    const QJsonValue valorCredito = r.value(QStringLiteral("credito"));
-    std::optional<QJsonObject> credito;
-    if (valorCredito.isObject()) credito = valorCredito.toObject();
     // Todo en variables antes del co_await: GCC maneja mal los temporales dentro de su expresión.
-    const std::optional<QString> nota = textoOpcional(r, "nota");
-    const std::optional<int> partner = enteroOpcional(r, "partnerId");
+    const VentaGuardada v = VentaGuardada::desde(r);
     const std::optional<QString> soporte = _soporteDe(r);
-    const std::optional<int> cajero = enteroOpcional(r, "cajeroId");
-    const std::optional<QString> uuid = textoOpcional(r, "uuid");
-    std::optional<QDateTime> hecha;
-    const QJsonValue ts = r.value(QStringLiteral("ts"));
-    if (ts.isDouble() && ts.toDouble() > 0) hecha = QDateTime::fromMSecsSinceEpoch(qint64(ts.toDouble()), QTimeZone::utc());
-    co_await odoo->registrarVenta(items, metodo, nota, partner, descuentos, precios, soporte, credito, cajero,
-                                  std::nullopt, uuid, hecha);
+    co_await odoo->registrarVenta(v.items, v.metodo, v.nota, v.partnerId, v.descuentos, v.precios, soporte,
+                                  v.credito, v.cajeroId, std::nullopt, v.uuid, v.hecha);
 }
 
 QCoro::Task<int> ColaOffline::sincronizar(OdooPtr odoo)

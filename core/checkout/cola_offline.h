@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/selling/mapa_carrito.h"
 #include "core/server/odoo.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -10,6 +12,29 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
+
+// Texto guardado de la cola → sus registros; nada si no es una lista de objetos JSON.
+std::optional<QList<QJsonObject>> decodificarCola(const QString& texto);
+
+// Una venta de la cola tal como se manda al servidor (sin su foto, que vive en su archivo).
+struct VentaGuardada
+{
+    MapaCarrito items;
+    MapaCarrito descuentos;
+    MapaCarrito precios;
+    QString metodo;
+    std::optional<QJsonObject> credito;
+    std::optional<QString> nota;
+    std::optional<int> partnerId;
+    std::optional<int> cajeroId;
+    std::optional<QString> uuid;
+    std::optional<QDateTime> hecha; // hora del cobro ("ts")
+
+    // Una clave que no es un entero decimal o un valor que no es número en un mapa lanzan OdooError:
+    // ese registro queda con su error.
+    static VentaGuardada desde(const QJsonObject& registro);
+};
 
 // Ventas hechas sin conexión, guardadas en los ajustes bajo una sola clave hasta que el servidor las
 // registre. Una instancia para todo el programa: `conteo` alimenta la franja de la pantalla principal.

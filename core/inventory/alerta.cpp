@@ -1,6 +1,6 @@
 #include "core/inventory/alerta.h"
 
-#include <cmath>
+#include "core/register/estado_caja.h"
 
 Alerta Alerta::desde(const QJsonObject& o)
 {
@@ -13,8 +13,8 @@ Alerta Alerta::desde(const QJsonObject& o)
     a.severidad = texto("severidad", QStringLiteral("info"));
     a.titulo = texto("titulo", {});
     a.detalle = texto("detalle", {});
-    const QJsonValue cantidad = o.value(QStringLiteral("cantidad"));
-    if (cantidad.isDouble()) a.cantidad = int(std::trunc(cantidad.toDouble()));
+    // Un número que no cabe en un int cuenta como ausente: convertirlo sería indefinido.
+    a.cantidad = LecturaCaja::entero(o, QStringLiteral("cantidad"));
     const QJsonValue monto = o.value(QStringLiteral("monto"));
     if (monto.isDouble()) a.monto = monto.toDouble();
     return a;

@@ -13,6 +13,12 @@ QString _fechaRecibo(const std::optional<QString>& fecha)
         if (blanco >= 0) iso[blanco] = QLatin1Char('T');
         cuando = QDateTime::fromString(iso + QLatin1Char('Z'), Qt::ISODate);
     }
+    // "0001-01-01 00:00" en UTC ya es el año anterior aquí (y 9999-12-31 el siguiente más al este): fuera
+    // de los años de cuatro cifras no sale "dd/MM/aaaa", así que cuenta como ilegible.
+    if (cuando.isValid()) {
+        const int anio = cuando.toLocalTime().date().year();
+        if (anio < 1 || anio > 9999) cuando = QDateTime();
+    }
     if (!cuando.isValid()) cuando = Reloj::de().ahora();
     return cuando.toLocalTime().toString(QStringLiteral("dd/MM/yyyy  HH:mm"));
 }

@@ -241,6 +241,7 @@ private Q_SLOTS:
         QTest::newRow("ilegible") << true << "no es una fecha, no" << ahora;
         QTest::newRow("fuera de rango") << true << "2026-13-45 25:61:00" << ahora;
         QTest::newRow("ya trae zona") << true << "2026-03-05 18:07:00Z" << ahora;
+        QTest::newRow("año que aquí no existe") << true << "0001-01-01 00:00:00" << ahora;
     }
     void fechaRecibo()
     {
