@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QSqlQuery>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslKey>
 #include <QTcpSocket>
 #include <QTimer>
@@ -76,9 +77,9 @@ QByteArray cabecera(const QHttpServerRequest& peticion, const QByteArray& nombre
     return {};
 }
 
-QString cookieSesion(const QHttpServerRequest& peticion)
+template <typename Cabeceras> QString cookieSesion(const Cabeceras& cabeceras)
 {
-    for (const auto& [clave, valor] : peticion.headers()) {
+    for (const auto& [clave, valor] : cabeceras) {
         if (clave.compare("cookie", Qt::CaseInsensitive) != 0) continue;
         for (const QByteArray& par : valor.split(';')) {
             const QByteArray p = par.trimmed();
@@ -86,6 +87,17 @@ QString cookieSesion(const QHttpServerRequest& peticion)
         }
     }
     return {};
+}
+
+QString cookieSesion(const QHttpServerRequest& peticion)
+{
+    return cookieSesion(peticion.headers());
+}
+
+bool esRutaJsonRpc(const QString& ruta)
+{
+    return ruta == rutaAutenticar || ruta == rutaSalir || ruta == rutaLlamar ||
+           ruta.startsWith(rutaLlamar + QLatin1Char('/'));
 }
 
 QJsonObject errorInternoGenerico()
@@ -116,6 +128,8 @@ Servidor::~Servidor() = default;
 QString Servidor::escuchar(const QHostAddress& direccion, quint16 puerto, QString* error)
 {
     const bool tls = !_configuracion.certificado.isEmpty();
+    const JuezCabeceras juez = [this](const CabecerasPeticion& p) { return _juzgarCabeceras(p); };
+    QTcpServer* tcp = nullptr;
     if (tls) {
         QFile fc(_configuracion.certificado);
         QFile fk(_configuracion.clavePrivada);
@@ -131,10 +145,21 @@ QString Servidor::escuchar(const QHostAddress& direccion, quint16 puerto, QStrin
             *error = QStringLiteral("El certificado o la clave no son PEM válidos.");
             return {};
         }
-        sslSetup(certificado, clave);
+        QSslConfiguration tlsConfig = QSslConfiguration::defaultConfiguration();
+        tlsConfig.setLocalCertificate(certificado);
+        tlsConfig.setPrivateKey(clave);
+        auto* servidor = new Vigilado<QSslServer>(this, juez);
+        servidor->setSslConfiguration(tlsConfig);
+        tcp = servidor;
+        if (servidor->listen(direccion, puerto)) servidor->entregar();
+    } else {
+        auto* servidor = new Vigilado<QTcpServer>(this, juez);
+        tcp = servidor;
+        if (servidor->listen(direccion, puerto)) servidor->entregar();
     }
-    const quint16 real = listen(direccion, puerto);
+    const quint16 real = tcp->isListening() ? tcp->serverPort() : 0;
     if (real == 0) {
+        delete tcp;
         *error = QStringLiteral("No se pudo escuchar en %1:%2.").arg(direccion.toString()).arg(puerto);
         return {};
     }
@@ -144,6 +169,39 @@ QString Servidor::escuchar(const QHostAddress& direccion, quint16 puerto, QStrin
     return QStringLiteral("%1://%2:%3")
         .arg(tls ? QStringLiteral("https") : QStringLiteral("http"), host)
         .arg(real);
+}
+
+std::optional<QByteArray> Servidor::_juzgarCabeceras(const CabecerasPeticion& p) const
+{
+    const QString ruta = QString::fromUtf8(QByteArray::fromPercentEncoding(p.ruta));
+    // Con el largo en las cabeceras no hace falta leer nada para saber que no cabe. Sin él (o por partes)
+    // no se sabría hasta haberlo leído todo.
+    const auto rechazo = [&](const QString& motivo) -> std::optional<QByteArray> {
+        if (esRutaJsonRpc(ruta)) {
+            const QJsonObject sobre{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                                    {QStringLiteral("id"), QJsonValue()},
+                                    {QStringLiteral("error"), ErrorOdoo::peticion(motivo).aJson()}};
+            return respuestaCruda(200, tipoJson, QJsonDocument(sobre).toJson(QJsonDocument::Compact));
+        }
+        if (ruta == rutaSolicitud)
+            return respuestaCruda(
+                400, tipoJson,
+                QJsonDocument(QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), motivo}})
+                    .toJson(QJsonDocument::Compact));
+        return respuestaCruda(400, "text/plain; charset=utf-8", motivo.toUtf8() + '\n');
+    };
+    if (p.malFormada) return rechazo(QStringLiteral("La petición está mal formada."));
+    if (!p.valor("transfer-encoding").isEmpty())
+        return rechazo(QStringLiteral("No se acepta un cuerpo por partes (Transfer-Encoding)."));
+    const bool conCuerpo = p.verbo != "GET" && p.verbo != "HEAD" && p.verbo != "OPTIONS";
+    if (conCuerpo && !p.largo) return rechazo(QStringLiteral("Falta el largo del cuerpo (Content-Length)."));
+    // Sólo una sesión vigente da derecho al tope grande de call_kw: quien no entró no manda megas.
+    const bool llamada = ruta == rutaLlamar || ruta.startsWith(rutaLlamar + QLatin1Char('/'));
+    const QString cookie = cookieSesion(p.cabeceras);
+    const qsizetype tope =
+        llamada && !cookie.isEmpty() && _sesiones.vigente(cookie) ? cuerpoLlamadaMaximo : cuerpoEntrarMaximo;
+    if (p.largo.value_or(0) > tope) return rechazo(QStringLiteral("La petición es demasiado grande."));
+    return std::nullopt;
 }
 
 bool Servidor::handleRequest(const QHttpServerRequest& peticion, QTcpSocket* socket)

@@ -2,6 +2,7 @@
 
 #include "servidor/almacen.h"
 #include "servidor/freno.h"
+#include "servidor/portero.h"
 #include "servidor/servicio.h"
 #include "servidor/sesiones.h"
 
@@ -39,6 +40,8 @@ protected:
     void missingHandler(const QHttpServerRequest& peticion, QTcpSocket* socket) override;
 
 private:
+    // Rechazo de una petición por sus cabeceras, antes de leer el cuerpo.
+    std::optional<QByteArray> _juzgarCabeceras(const CabecerasPeticion& p) const;
     QHttpServerResponse _responder(const QHttpServerRequest& peticion);
     enum class Punto
     {

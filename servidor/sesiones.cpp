@@ -35,6 +35,12 @@ std::optional<Sesion> Sesiones::usar(const QString& id)
     return *it;
 }
 
+bool Sesiones::vigente(const QString& id) const
+{
+    const auto it = _sesiones.constFind(id);
+    return it != _sesiones.cend() && it->vence > _reloj.elapsed();
+}
+
 void Sesiones::cerrar(const QString& id)
 {
     _sesiones.remove(id);

@@ -16,6 +16,7 @@
 #include <QNetworkReply>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -123,6 +124,70 @@ private:
     QNetworkAccessManager _red;
 };
 
+// Conexión HTTP cruda: manda bytes tal cual (cabeceras que ningún cliente de Qt mandaría) y lee
+// respuestas enteras, una tras otra en la misma conexión.
+class Cruda
+{
+public:
+    explicit Cruda(QTcpSocket* socket) : _s(socket) {}
+
+    // Conecta a la dirección base "http(s)://host:puerto"; en https el socket debe ser un QSslSocket.
+    bool conectar(const QString& base)
+    {
+        const QUrl url(base);
+        if (auto* tls = qobject_cast<QSslSocket*>(_s)) {
+            tls->connectToHostEncrypted(url.host(), quint16(url.port()));
+            return tls->waitForEncrypted(20000);
+        }
+        _s->connectToHost(url.host(), quint16(url.port()));
+        return _s->waitForConnected(20000);
+    }
+
+    void mandar(const QByteArray& datos) { _s->write(datos); }
+
+    // La siguiente respuesta entera (cabeceras y cuerpo por Content-Length); estado 0 si no llegó.
+    Respuesta leer()
+    {
+        Respuesta r;
+        (void)QTest::qWaitFor(
+            [&] {
+                _pendiente += _s->readAll();
+                const qsizetype fin = _pendiente.indexOf("\r\n\r\n");
+                if (fin < 0) return _s->state() == QAbstractSocket::UnconnectedState;
+                const QList<QByteArray> lineas = _pendiente.left(fin).split('\n');
+                qsizetype largo = 0;
+                for (const QByteArray& l : lineas.mid(1)) {
+                    const qsizetype dos = l.indexOf(':');
+                    r.cabeceras.insert(l.left(dos).trimmed().toLower(), l.mid(dos + 1).trimmed());
+                }
+                largo = r.cabeceras.value("content-length").toLongLong();
+                if (_pendiente.size() < fin + 4 + largo) return _s->state() == QAbstractSocket::UnconnectedState;
+                r.estado = lineas.value(0).split(' ').value(1).toInt();
+                r.cuerpo = _pendiente.mid(fin + 4, largo);
+                _pendiente.remove(0, fin + 4 + largo);
+                return true;
+            },
+            20000);
+        return r;
+    }
+
+    bool cerrada()
+    {
+        return QTest::qWaitFor([&] { return _s->state() == QAbstractSocket::UnconnectedState; }, 20000);
+    }
+
+private:
+    QTcpSocket* _s;
+    QByteArray _pendiente;
+};
+
+// Petición POST cruda con las cabeceras dadas y el cuerpo (que puede no cuadrar con el largo anunciado).
+QByteArray postCrudo(const QByteArray& ruta, const QByteArray& cabeceras, const QByteArray& cuerpo = {})
+{
+    return "POST " + ruta + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
+           cabeceras + "\r\n" + cuerpo;
+}
+
 // Lista JSON de valores. QJsonArray{otraLista} copiaría la lista en vez de anidarla.
 template <typename... T> QJsonArray lista(const T&... valores)
 {
@@ -174,6 +239,8 @@ private slots:
     void salirCierraLaSesion();
     void errorInternoSinDetalles();
     void cuerpoSinSesionNoSeAnaliza();
+    void cuerpoRechazadoSinLeerlo_data();
+    void cuerpoRechazadoSinLeerlo();
 
     void buscarConDominio_data();
     void buscarConDominio();
@@ -548,7 +615,7 @@ void PruebaServidor::errorInternoSinDetalles()
 // Quien no entró no hace analizar su cuerpo, y el de entrar tiene tope.
 void PruebaServidor::cuerpoSinSesionNoSeAnaliza()
 {
-    const QByteArray basura(1024 * 1024, '{');
+    const QByteArray basura(8 * 1024, '{');
     const Respuesta sinSesion =
         _http.enviar("POST", _s.base() + QStringLiteral("/web/dataset/call_kw"), basura);
     QCOMPARE(sinSesion.nombreError(), sesionCaducada);
@@ -560,6 +627,68 @@ void PruebaServidor::cuerpoSinSesionNoSeAnaliza()
                                         {QStringLiteral("relleno"), QString::fromLatin1(relleno)}});
     QCOMPARE(entrar.nombreError(), QStringLiteral("werkzeug.exceptions.BadRequest"));
     QVERIFY(!entrar.cabeceras.contains("set-cookie"));
+}
+
+void PruebaServidor::cuerpoRechazadoSinLeerlo_data()
+{
+    QTest::addColumn<QByteArray>("ruta");
+    QTest::addColumn<QByteArray>("cabeceras"); // "%COOKIE%" se cambia por la del administrador
+    QTest::addColumn<bool>("antesOtra");       // la conexión ya sirvió una petición buena
+    QTest::addColumn<int>("estado");
+
+    const QByteArray llamar = "/web/dataset/call_kw";
+    const QByteArray grande = "Content-Length: 209715200\r\n";
+    QTest::newRow("llamada con sesión de 200 MB") << llamar << grande + "Cookie: %COOKIE%\r\n" << false << 200;
+    QTest::newRow("la segunda de una conexión abierta")
+        << llamar << grande + "Cookie: %COOKIE%\r\n" << true << 200;
+    QTest::newRow("llamada sin sesión de 1 MB") << llamar << QByteArray("Content-Length: 1048576\r\n") << false
+                                                << 200;
+    QTest::newRow("llamada con sesión inventada")
+        << llamar << QByteArray("Content-Length: 1048576\r\nCookie: session_id=inventada\r\n") << false << 200;
+    QTest::newRow("entrar de 64 KB") << QByteArray("/web/session/authenticate")
+                                     << QByteArray("Content-Length: 65536\r\n") << true << 200;
+    QTest::newRow("por partes") << llamar << QByteArray("Transfer-Encoding: chunked\r\nCookie: %COOKIE%\r\n")
+                                << false << 200;
+    QTest::newRow("sin largo") << llamar << QByteArray("Cookie: %COOKIE%\r\n") << true << 200;
+    QTest::newRow("largo repetido") << llamar << QByteArray("Content-Length: 2\r\nContent-Length: 2\r\n")
+                                    << false << 200;
+    QTest::newRow("solicitud de tienda de 200 MB") << QByteArray("/api/tarin/solicitud-tienda") << grande
+                                                   << false << 400;
+}
+
+// Un cuerpo que no cabe se rechaza por el largo anunciado, sin esperarlo ni guardarlo: la respuesta llega
+// sin haber mandado un solo byte del cuerpo, y la conexión se cierra.
+void PruebaServidor::cuerpoRechazadoSinLeerlo()
+{
+    QFETCH(QByteArray, ruta);
+    QFETCH(QByteArray, cabeceras);
+    QFETCH(bool, antesOtra);
+    QFETCH(int, estado);
+    cabeceras.replace("%COOKIE%", _admin.toLatin1());
+
+    QTcpSocket socket;
+    Cruda c(&socket);
+    QVERIFY(c.conectar(_s.base()));
+    if (antesOtra) {
+        const QByteArray cuerpo = R"({"jsonrpc":"2.0","method":"call","id":7,"params":{"model":"res.partner",)"
+                                  R"("method":"search_count","args":[[]],"kwargs":{}}})";
+        c.mandar(postCrudo("/web/dataset/call_kw",
+                           "Content-Length: " + QByteArray::number(cuerpo.size()) + "\r\nCookie: " +
+                               _admin.toLatin1() + "\r\n",
+                           cuerpo));
+        const Respuesta buena = c.leer();
+        QCOMPARE(buena.estado, 200);
+        QVERIFY2(buena.resultado().isDouble(), buena.cuerpo.constData());
+        QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+    }
+    c.mandar(postCrudo(ruta, cabeceras));
+    const Respuesta r = c.leer();
+    QCOMPARE(r.estado, estado);
+    if (estado == 200)
+        QCOMPARE(r.nombreError(), QStringLiteral("werkzeug.exceptions.BadRequest"));
+    else
+        QCOMPARE(r.json().value(QStringLiteral("ok")), QJsonValue(false));
+    QVERIFY(c.cerrada());
 }
 
 void PruebaServidor::buscarConDominio_data()
@@ -1371,6 +1500,15 @@ void PruebaServidor::https()
     QCOMPARE(r.estado, 200);
     QVERIFY(r.resultado().toObject().value(QStringLiteral("uid")).isDouble());
     QVERIFY(r.cabeceras.value("set-cookie").contains("; Secure"));
+
+    // Bajo TLS el cuerpo anunciado que no cabe también se rechaza sin esperarlo.
+    QSslSocket socket;
+    socket.setSslConfiguration(http.tls);
+    Cruda c(&socket);
+    QVERIFY(c.conectar(s.base()));
+    c.mandar(postCrudo("/web/session/authenticate", "Content-Length: 209715200\r\n"));
+    QCOMPARE(c.leer().nombreError(), QStringLiteral("werkzeug.exceptions.BadRequest"));
+    QVERIFY(c.cerrada());
 
     // Sin confiar en el certificado, la conexión no se completa.
     Http desconfiado;
