@@ -41,6 +41,9 @@ const QString rutaVersion = QStringLiteral("/app/version.json");
 // lo sumo una foto de producto o el soporte de una transferencia (15 MB, un tercio más en base64).
 constexpr qsizetype cuerpoEntrarMaximo = 16 * 1024;
 constexpr qsizetype cuerpoLlamadaMaximo = 24 * 1024 * 1024;
+// Ya analizada, una llamada cualquiera cabe en mucho menos; el tope grande es sólo para las que llevan
+// fotos, soportes o documentos.
+constexpr qsizetype cuerpoMetodoMaximo = 256 * 1024;
 // Freno de claves: cinco fallos seguidos de un login, o treinta desde una dirección, en un cuarto de hora.
 constexpr int fallosPorLogin = 5;
 constexpr int fallosPorOrigen = 30;
@@ -92,6 +95,33 @@ template <typename Cabeceras> QString cookieSesion(const Cabeceras& cabeceras)
 QString cookieSesion(const QHttpServerRequest& peticion)
 {
     return cookieSesion(peticion.headers());
+}
+
+// Argumento posicional i o, si no vino, el nombrado de kwargs.
+QJsonValue argumentoDe(const QJsonArray& args, const QJsonObject& kwargs, int i, const QString& nombre)
+{
+    return i < args.size() ? args.at(i) : kwargs.value(nombre);
+}
+
+// Métodos que llevan archivos (fotos, soportes, facturas y su PDF): los únicos con el tope grande.
+bool llevaArchivos(const QString& modelo, const QString& metodo, const QJsonArray& args,
+                   const QJsonObject& kwargs)
+{
+    static const QStringList conArchivos{QStringLiteral("crear_venta_app"), QStringLiteral("leer_factura"),
+                                         QStringLiteral("aplicar_entrada_mercancia")};
+    if (conArchivos.contains(metodo)) return true;
+    if (modelo != QLatin1String("product.template") && modelo != QLatin1String("product.product"))
+        return false;
+    // La foto de un producto: create con una o varias fichas, o write con sus valores.
+    const QString foto = QStringLiteral("image_1920");
+    if (metodo == QLatin1String("write"))
+        return argumentoDe(args, kwargs, 1, QStringLiteral("vals")).toObject().contains(foto);
+    if (metodo != QLatin1String("create")) return false;
+    const QJsonValue v = argumentoDe(args, kwargs, 0, QStringLiteral("vals_list"));
+    const QJsonArray fichas = v.isArray() ? v.toArray() : QJsonArray{v};
+    for (const QJsonValue& f : fichas)
+        if (f.toObject().contains(foto)) return true;
+    return false;
 }
 
 bool esRutaJsonRpc(const QString& ruta)
@@ -394,6 +424,9 @@ QJsonValue Servidor::_llamar(const QHttpServerRequest& peticion, const QJsonObje
     if (!(args.isArray() || args.isUndefined() || args.isNull()) ||
         !(kwargs.isObject() || kwargs.isUndefined() || kwargs.isNull()))
         throw ErrorOdoo::peticion(QStringLiteral("«args» debe ser una lista y «kwargs» un objeto."));
+    if (peticion.body().size() > cuerpoMetodoMaximo &&
+        !llevaArchivos(modelo, metodo, args.toArray(), kwargs.toObject()))
+        throw ErrorOdoo::peticion(QStringLiteral("La petición es demasiado grande."));
     Entorno env(base, registroTienda(), sesion->uid, *admin);
     return despachar(env, _sesiones, id, modelo, metodo, args.toArray(), kwargs.toObject());
 }

@@ -251,6 +251,8 @@ private slots:
     void escrituraValidadaYSoloAdmin();
     void cargasAbsurdasRechazadas_data();
     void cargasAbsurdasRechazadas();
+    void topeDelCuerpoPorMetodo_data();
+    void topeDelCuerpoPorMetodo();
     void deudasYSoportesSoloPorSusMetodos_data();
     void deudasYSoportesSoloPorSusMetodos();
 
@@ -1024,9 +1026,10 @@ void PruebaServidor::cargasAbsurdasRechazadas_data()
     QTest::newRow("costo negativo") << plantilla << "create" << producto("standard_price", -1);
     QTest::newRow("fondo de caja de 1e308") << "pos.order"
                                             << "abrir_caja_app" << lista(1e308, QJsonValue());
-    QTest::newRow("nombre de un mega")
+    // Cargas que caben en el tope del cuerpo de una llamada (256 KB) y pasan de los topes de sus valores.
+    QTest::newRow("nombre de 200 000 caracteres")
         << "res.partner"
-        << "create" << lista(QJsonObject{{QStringLiteral("name"), QString(1024 * 1024, QLatin1Char('x'))}});
+        << "create" << lista(QJsonObject{{QStringLiteral("name"), QString(200 * 1000, QLatin1Char('x'))}});
 
     QJsonArray anidado;
     for (int i = 0; i < 500; ++i)
@@ -1036,12 +1039,12 @@ void PruebaServidor::cargasAbsurdasRechazadas_data()
     QTest::newRow("500 «|» anidados") << "res.partner"
                                       << "search" << lista(anidado);
     QJsonArray ids;
-    for (int i = 1; i <= 80000; ++i)
+    for (int i = 1; i <= 30000; ++i)
         ids.append(i);
-    QTest::newRow("«in» de 80 000 ids")
+    QTest::newRow("«in» de 30 000 ids")
         << "res.partner"
         << "search" << lista(lista(lista(QStringLiteral("id"), QStringLiteral("in"), ids)));
-    QTest::newRow("read de 80 000 ids") << "res.partner"
+    QTest::newRow("read de 30 000 ids") << "res.partner"
                                         << "read" << lista(ids);
 }
 
@@ -1064,6 +1067,46 @@ void PruebaServidor::cargasAbsurdasRechazadas()
                  .toObject()
                  .value(QStringLiteral("abierta")),
              QJsonValue(false));
+}
+
+void PruebaServidor::topeDelCuerpoPorMetodo_data()
+{
+    QTest::addColumn<QString>("modelo");
+    QTest::addColumn<QString>("metodo");
+    QTest::addColumn<QByteArray>("args"); // JSON; "%R%" es un texto de 300 KB
+    QTest::addColumn<QByteArray>("kwargs");
+    QTest::addColumn<bool>("grande");
+
+    QTest::newRow("lectura con relleno") << "res.partner" << "search_count" << QByteArray("[[]]")
+                                         << QByteArray(R"({"context":{"x":"%R%"}})") << false;
+    QTest::newRow("nombre de producto enorme")
+        << "product.template" << "write" << QByteArray(R"([[1],{"name":"%R%"}])") << QByteArray("{}") << false;
+    QTest::newRow("foto en un contacto")
+        << "res.partner" << "write" << QByteArray(R"([[1],{"image_1920":"%R%"}])") << QByteArray("{}") << false;
+    QTest::newRow("foto de producto") << "product.template" << "write"
+                                      << QByteArray(R"([[1],{"image_1920":"%R%"}])") << QByteArray("{}") << true;
+    QTest::newRow("foto al crear variantes")
+        << "product.product" << "create" << QByteArray(R"([[{"name":"a"},{"name":"b","image_1920":"%R%"}]])")
+        << QByteArray("{}") << true;
+    QTest::newRow("soporte de una venta") << "pos.order" << "crear_venta_app" << QByteArray(R"([[], "efectivo"])")
+                                          << QByteArray(R"({"soporte_b64":"%R%"})") << true;
+}
+
+// Analizada la llamada, el tope grande queda sólo para los métodos que llevan archivos; los demás no
+// pasan de 256 KB. Con el tope grande la llamada sigue y la rechaza (o no) su propia validación.
+void PruebaServidor::topeDelCuerpoPorMetodo()
+{
+    QFETCH(QString, modelo);
+    QFETCH(QString, metodo);
+    QFETCH(QByteArray, args);
+    QFETCH(QByteArray, kwargs);
+    QFETCH(bool, grande);
+    const QByteArray relleno(300 * 1024, 'A');
+    const Respuesta r = _http.llamar(_s.base(), _admin, modelo, metodo,
+                                     QJsonDocument::fromJson(args.replace("%R%", relleno)).array(),
+                                     QJsonDocument::fromJson(kwargs.replace("%R%", relleno)).object());
+    QVERIFY(r.estado == 200);
+    QCOMPARE(r.nombreError() == QStringLiteral("werkzeug.exceptions.BadRequest"), !grande);
 }
 
 void PruebaServidor::deudasYSoportesSoloPorSusMetodos_data()
