@@ -20,6 +20,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
 #ifndef TARIN_VERSION
@@ -135,6 +136,29 @@ QJsonObject errorInternoGenerico()
     return ErrorOdoo::interno(QStringLiteral("Error interno del servidor.")).aJson();
 }
 
+// Pone en el sobre el resultado de `hacer`, o su error con la forma de Odoo.
+template <typename F> void ejecutar(QJsonObject& sobre, F&& hacer)
+{
+    try {
+        sobre.insert(QStringLiteral("result"), hacer());
+    } catch (const ErrorOdoo& e) {
+        // Una falla interna (SQLite, por ejemplo) se anota aquí y al cliente le llega sólo que hubo una:
+        // el texto de la base describe tablas y consultas.
+        if (e.nombre() == QLatin1String("builtins.RuntimeError")) {
+            qWarning("tarin-tienda: %s", e.what());
+            sobre.insert(QStringLiteral("error"), errorInternoGenerico());
+        } else {
+            sobre.insert(QStringLiteral("error"), e.aJson());
+        }
+    } catch (const std::exception& e) {
+        qWarning("tarin-tienda: %s", e.what());
+        sobre.insert(QStringLiteral("error"), errorInternoGenerico());
+    }
+}
+
+// Como mucho tantas claves nuevas se calculan de antemano por llamada; las demás, en el momento.
+constexpr qsizetype clavesAdelantadas = 10;
+
 QString textoDe(const QJsonObject& o, const QString& nombre)
 {
     const QJsonValue v = o.value(nombre);
@@ -229,7 +253,7 @@ std::optional<QByteArray> Servidor::_juzgarCabeceras(const CabecerasPeticion& p)
     const bool llamada = ruta == rutaLlamar || ruta.startsWith(rutaLlamar + QLatin1Char('/'));
     const QString cookie = cookieSesion(p.cabeceras);
     const qsizetype tope =
-        llamada && !cookie.isEmpty() && _sesiones.vigente(cookie) ? cuerpoLlamadaMaximo : cuerpoEntrarMaximo;
+        llamada && !cookie.isEmpty() && _sesiones.vigente(cookie).has_value() ? cuerpoLlamadaMaximo : cuerpoEntrarMaximo;
     if (p.largo.value_or(0) > tope) return rechazo(QStringLiteral("La petición es demasiado grande."));
     return std::nullopt;
 }
@@ -237,7 +261,14 @@ std::optional<QByteArray> Servidor::_juzgarCabeceras(const CabecerasPeticion& p)
 bool Servidor::handleRequest(const QHttpServerRequest& peticion, QTcpSocket* socket)
 {
     _esVenta = false;
+    _diferido.reset();
     QHttpServerResponse respuesta = _responder(peticion);
+    if (_diferido) {
+        Diferido d = std::move(*_diferido);
+        _diferido.reset();
+        _seguirEnOtroHilo(std::move(d), makeResponder(peticion, socket), socket);
+        return true;
+    }
     if (!_esVenta || _configuracion.retrasoVentaMs <= 0) {
         respuesta.write(makeResponder(peticion, socket));
         return true;
@@ -284,8 +315,7 @@ QHttpServerResponse Servidor::_jsonRpc(const QHttpServerRequest& peticion, Punto
 {
     QJsonObject sobre{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
                       {QStringLiteral("id"), QJsonValue()}};
-    QString cookie;
-    try {
+    ejecutar(sobre, [&]() -> QJsonValue {
         // Sin sesión no se analiza nada: quien no entró no hace trabajar al servidor con su cuerpo.
         if (punto == Punto::Llamar) {
             const QString id = cookieSesion(peticion);
@@ -305,27 +335,29 @@ QHttpServerResponse Servidor::_jsonRpc(const QHttpServerRequest& peticion, Punto
         const QJsonValue params = o.value(QStringLiteral("params"));
         if (!params.isObject())
             throw ErrorOdoo::peticion(QStringLiteral("Faltan los parámetros («params») de la llamada."));
-        QJsonValue resultado;
-        if (punto == Punto::Autenticar)
-            resultado = _autenticar(params.toObject(), peticion.remoteAddress().toString(), &cookie);
-        else if (punto == Punto::Salir)
-            _sesiones.cerrar(cookieSesion(peticion)); // como Odoo: sin sesión también es éxito
-        else
-            resultado = _llamar(peticion, params.toObject());
-        sobre.insert(QStringLiteral("result"), resultado);
-    } catch (const ErrorOdoo& e) {
-        // Una falla interna (SQLite, por ejemplo) se anota aquí y al cliente le llega sólo que hubo una:
-        // el texto de la base describe tablas y consultas.
-        if (e.nombre() == QLatin1String("builtins.RuntimeError")) {
-            qWarning("tarin-tienda: %s", e.what());
-            sobre.insert(QStringLiteral("error"), errorInternoGenerico());
-        } else {
-            sobre.insert(QStringLiteral("error"), e.aJson());
+        if (punto == Punto::Autenticar) {
+            _diferido = _autenticar(params.toObject(), peticion.remoteAddress().toString());
+            return {};
         }
-    } catch (const std::exception& e) {
-        qWarning("tarin-tienda: %s", e.what());
-        sobre.insert(QStringLiteral("error"), errorInternoGenerico());
+        if (punto == Punto::Salir) {
+            _sesiones.cerrar(cookieSesion(peticion)); // como Odoo: sin sesión también es éxito
+            return QJsonValue();
+        }
+        const DatosLlamada datos{
+            cookieSesion(peticion), QString::fromUtf8(cabecera(peticion, "X-Odoo-Database")),
+            peticion.query().queryItemValue(QStringLiteral("db"), QUrl::FullyDecoded), peticion.body().size()};
+        _diferido = _llamadaConClaves(datos, params.toObject());
+        return _diferido ? QJsonValue() : _llamar(datos, params.toObject());
+    });
+    if (_diferido) {
+        sobre.remove(QStringLiteral("result"));
+        _diferido->sobre = sobre;
     }
+    return _respuestaRpc(sobre, {});
+}
+
+QHttpServerResponse Servidor::_respuestaRpc(const QJsonObject& sobre, const QString& cookie) const
+{
     QHttpServerResponse r = respuestaJson(sobre, QHttpServerResponse::StatusCode::Ok);
     if (!cookie.isEmpty()) {
         // Lax: otro sitio no manda la cookie en un POST; Secure bajo HTTPS, para que nunca viaje en claro.
@@ -338,59 +370,145 @@ QHttpServerResponse Servidor::_jsonRpc(const QHttpServerRequest& peticion, Punto
     return r;
 }
 
-QJsonValue Servidor::_autenticar(const QJsonObject& params, const QString& origen, QString* cookie)
+void Servidor::_seguirEnOtroHilo(Diferido diferido, QHttpServerResponder responder, QTcpSocket* socket)
+{
+    auto d = std::make_shared<Diferido>(std::move(diferido));
+    auto pendiente = std::make_shared<QHttpServerResponder>(std::move(responder));
+    QtConcurrent::run(d->calculo)
+        .then(this, [this, d, pendiente, vivo = QPointer<QTcpSocket>(socket)](ClavesCalculadas claves) {
+            QString cookie;
+            QJsonObject sobre = d->sobre;
+            ejecutar(sobre, [&] { return d->final(std::move(claves), &cookie); });
+            // Si el cliente se fue, la sesión abierta queda sin dueño y vence sola.
+            if (vivo && vivo->state() == QAbstractSocket::ConnectedState)
+                _respuestaRpc(sobre, cookie).write(std::move(*pendiente));
+        });
+}
+
+Servidor::Diferido Servidor::_autenticar(const QJsonObject& params, const QString& origen)
 {
     const QJsonValue db = params.value(QStringLiteral("db"));
     if (!db.isString() || db.toString().isEmpty())
         throw ErrorOdoo::usuario(QStringLiteral("Falta la base de datos («db»)."));
+    const QString base = db.toString();
     const QString login = params.value(QStringLiteral("login")).toString();
     const QString clave = params.value(QStringLiteral("password")).toString();
     // Frenado, se contesta como una clave errada y sin gastar PBKDF2: ni la clave buena entra hasta que
     // pasa la ventana.
-    const QString porLogin = db.toString() + QLatin1Char('\n') + login;
+    const QString porLogin = base + QLatin1Char('\n') + login;
     if (_fallosPorLogin.frenado(porLogin) || _fallosPorOrigen.frenado(origen))
         throw ErrorOdoo::accesoDenegado();
-    const auto fallo = [&] {
-        _fallosPorLogin.anotar(porLogin);
-        _fallosPorOrigen.anotar(origen);
-        return ErrorOdoo::accesoDenegado();
-    };
-    // Una tienda que no existe se contesta como una clave errada, y con la misma demora: así no se
-    // averigua qué tiendas hay.
-    if (!_almacen.existe(db.toString())) {
-        verificacionSimulada(clave);
-        throw fallo();
+    // El intento cuenta como fallo desde ya: los que están calculándose a la vez también frenan. Si
+    // resulta bueno, se descuenta.
+    _fallosPorLogin.anotar(porLogin);
+    _fallosPorOrigen.anotar(origen);
+    // Una tienda o un usuario que no existen se contestan como una clave errada, y con la misma demora:
+    // así no se averigua qué tiendas ni qué usuarios hay.
+    std::optional<QString> huella;
+    if (_almacen.existe(base)) {
+        QSqlQuery q = _almacen.abrir(base).ejecutar(
+            QStringLiteral("SELECT clave_hash FROM res_users WHERE login = ? AND active = 1"), {login});
+        if (q.next()) huella = q.value(0).toString();
+        q.finish();
     }
-    BaseTienda& base = _almacen.abrir(db.toString());
-    Entorno env(base, registroTienda(), 0, true);
-    const auto usuario = autenticar(env, login, clave);
-    if (!usuario) throw fallo();
-    _fallosPorLogin.olvidar(porLogin);
-    *cookie = _sesiones.abrir(base.nombre(), usuario->uid);
-    return QJsonObject{
-        {QStringLiteral("uid"), usuario->uid},
-        {QStringLiteral("db"), base.nombre()},
-        {QStringLiteral("username"), usuario->login},
-        {QStringLiteral("name"), usuario->nombre},
-        {QStringLiteral("company_id"), usuario->empresa ? QJsonValue(usuario->empresa) : QJsonValue(false)},
-        {QStringLiteral("is_admin"), usuario->admin},
-        {QStringLiteral("is_system"), usuario->admin},
-        {QStringLiteral("server_version"), QStringLiteral("tarin-tienda " TARIN_VERSION)},
-        {QStringLiteral("user_context"),
-         QJsonObject{{QStringLiteral("lang"), QStringLiteral("es_DO")},
-                     {QStringLiteral("tz"), QStringLiteral("America/Santo_Domingo")},
-                     {QStringLiteral("uid"), usuario->uid}}},
+    Diferido d;
+    if (!huella) {
+        d.calculo = [clave] {
+            verificacionSimulada(clave);
+            return ClavesCalculadas{};
+        };
+        d.final = [](ClavesCalculadas, QString*) -> QJsonValue { throw ErrorOdoo::accesoDenegado(); };
+        return d;
+    }
+    d.calculo = [clave, h = *huella] { return ClavesCalculadas::calcular({}, {{clave, h}}); };
+    d.final = [this, base, login, clave, porLogin, origen](ClavesCalculadas claves,
+                                                          QString* cookie) -> QJsonValue {
+        if (!_almacen.existe(base)) throw ErrorOdoo::accesoDenegado();
+        BaseTienda& tienda = _almacen.abrir(base);
+        Entorno env(tienda, registroTienda(), 0, true);
+        // Vuelve a leer al usuario: si lo archivaron o le cambiaron la clave mientras tanto, vale lo de ahora.
+        const UsoDeClavesCalculadas uso(std::move(claves));
+        const auto usuario = autenticar(env, login, clave);
+        if (!usuario) throw ErrorOdoo::accesoDenegado();
+        _fallosPorLogin.olvidar(porLogin);
+        _fallosPorOrigen.quitarUltimo(origen);
+        *cookie = _sesiones.abrir(tienda.nombre(), usuario->uid);
+        return QJsonObject{
+            {QStringLiteral("uid"), usuario->uid},
+            {QStringLiteral("db"), tienda.nombre()},
+            {QStringLiteral("username"), usuario->login},
+            {QStringLiteral("name"), usuario->nombre},
+            {QStringLiteral("company_id"), usuario->empresa ? QJsonValue(usuario->empresa) : QJsonValue(false)},
+            {QStringLiteral("is_admin"), usuario->admin},
+            {QStringLiteral("is_system"), usuario->admin},
+            {QStringLiteral("server_version"), QStringLiteral("tarin-tienda " TARIN_VERSION)},
+            {QStringLiteral("user_context"),
+             QJsonObject{{QStringLiteral("lang"), QStringLiteral("es_DO")},
+                         {QStringLiteral("tz"), QStringLiteral("America/Santo_Domingo")},
+                         {QStringLiteral("uid"), usuario->uid}}},
+        };
     };
+    return d;
 }
 
-QJsonValue Servidor::_llamar(const QHttpServerRequest& peticion, const QJsonObject& params)
+std::optional<Servidor::Diferido> Servidor::_llamadaConClaves(const DatosLlamada& datos,
+                                                              const QJsonObject& params)
 {
-    const QString id = cookieSesion(peticion);
+    const QString modelo = params.value(QStringLiteral("model")).toString();
+    const QString metodo = params.value(QStringLiteral("method")).toString();
+    const QJsonArray args = params.value(QStringLiteral("args")).toArray();
+    const QJsonObject kwargs = params.value(QStringLiteral("kwargs")).toObject();
+    const auto sesion = _sesiones.vigente(datos.cookie);
+    if (!sesion || !_almacen.existe(sesion->base)) return std::nullopt;
+    BaseTienda& base = _almacen.abrir(sesion->base);
+    QStringList nuevas;
+    QList<QPair<QString, QString>> pares;
+    const auto nueva = [&](const QJsonValue& v) {
+        if (v.isString() && claveAceptable(v.toString()) && nuevas.size() < clavesAdelantadas)
+            nuevas << v.toString();
+    };
+    if (modelo == QLatin1String("pos.order") && metodo == QLatin1String("cambiar_clave_app")) {
+        nueva(argumentoDe(args, kwargs, 0, QStringLiteral("nueva")));
+        const QJsonValue actual = argumentoDe(args, kwargs, 1, QStringLiteral("actual"));
+        if (actual.isString() && !actual.toString().isEmpty()) {
+            QSqlQuery q = base.ejecutar(QStringLiteral("SELECT clave_hash FROM res_users WHERE id = ?"),
+                                        {sesion->uid});
+            if (q.next()) pares.append({actual.toString(), q.value(0).toString()});
+            q.finish();
+        }
+    } else if (modelo == QLatin1String("res.users") &&
+               (metodo == QLatin1String("write") || metodo == QLatin1String("create"))) {
+        // Sólo un administrador escribe usuarios: nadie más hace calcular huellas de balde.
+        QSqlQuery q = base.ejecutar(
+            QStringLiteral("SELECT 1 FROM res_users WHERE id = ? AND active = 1 AND tarin_admin = 1"),
+            {sesion->uid});
+        const bool admin = q.next();
+        q.finish();
+        if (!admin) return std::nullopt;
+        const QJsonValue v = metodo == QLatin1String("write")
+                                 ? argumentoDe(args, kwargs, 1, QStringLiteral("vals"))
+                                 : argumentoDe(args, kwargs, 0, QStringLiteral("vals_list"));
+        for (const QJsonValue& vals : v.isArray() ? v.toArray() : QJsonArray{v})
+            nueva(vals.toObject().value(QStringLiteral("password")));
+    }
+    if (nuevas.isEmpty() && pares.isEmpty()) return std::nullopt;
+    Diferido d;
+    d.calculo = [nuevas, pares] { return ClavesCalculadas::calcular(nuevas, pares); };
+    d.final = [this, datos, params](ClavesCalculadas claves, QString*) {
+        const UsoDeClavesCalculadas uso(std::move(claves));
+        return _llamar(datos, params);
+    };
+    return d;
+}
+
+QJsonValue Servidor::_llamar(const DatosLlamada& datos, const QJsonObject& params)
+{
+    const QString& id = datos.cookie;
     const auto sesion = id.isEmpty() ? std::nullopt : _sesiones.usar(id);
     if (!sesion) throw ErrorOdoo::sesionCaducada();
     // La sesión vale sólo para su base: otra base nombrada en la petición la invalida, como en Odoo.
-    const QString porCabecera = QString::fromUtf8(cabecera(peticion, "X-Odoo-Database"));
-    const QString porConsulta = peticion.query().queryItemValue(QStringLiteral("db"), QUrl::FullyDecoded);
+    const QString& porCabecera = datos.basePorCabecera;
+    const QString& porConsulta = datos.basePorConsulta;
     if ((!porCabecera.isEmpty() && porCabecera != sesion->base) ||
         (!porConsulta.isEmpty() && porConsulta != sesion->base)) {
         _sesiones.cerrar(id);
@@ -424,7 +542,7 @@ QJsonValue Servidor::_llamar(const QHttpServerRequest& peticion, const QJsonObje
     if (!(args.isArray() || args.isUndefined() || args.isNull()) ||
         !(kwargs.isObject() || kwargs.isUndefined() || kwargs.isNull()))
         throw ErrorOdoo::peticion(QStringLiteral("«args» debe ser una lista y «kwargs» un objeto."));
-    if (peticion.body().size() > cuerpoMetodoMaximo &&
+    if (datos.largo > cuerpoMetodoMaximo &&
         !llevaArchivos(modelo, metodo, args.toArray(), kwargs.toObject()))
         throw ErrorOdoo::peticion(QStringLiteral("La petición es demasiado grande."));
     Entorno env(base, registroTienda(), sesion->uid, *admin);

@@ -35,10 +35,11 @@ std::optional<Sesion> Sesiones::usar(const QString& id)
     return *it;
 }
 
-bool Sesiones::vigente(const QString& id) const
+std::optional<Sesion> Sesiones::vigente(const QString& id) const
 {
     const auto it = _sesiones.constFind(id);
-    return it != _sesiones.cend() && it->vence > _reloj.elapsed();
+    if (it == _sesiones.cend() || it->vence <= _reloj.elapsed()) return std::nullopt;
+    return *it;
 }
 
 void Sesiones::cerrar(const QString& id)

@@ -270,6 +270,7 @@ private slots:
     void demoCreadaUnaVez();
     void datosSobrevivenAlReinicio();
     void frenoDeClavesFallidas();
+    void clavesNoDetienenLecturas();
     void https();
 
     void migracionAgregaColumnas();
@@ -1520,6 +1521,60 @@ void PruebaServidor::frenoDeClavesFallidas()
                  .entrar(_s.base(), QStringLiteral("tienda_prueba"), QStringLiteral("admin"),
                          QStringLiteral("clave-prueba"))
                  .isEmpty());
+}
+
+// PBKDF2 corre fuera del hilo principal: con veinte inicios de sesión errados calculándose, una lectura
+// contesta antes de que terminen todos. Con PBKDF2 en el hilo principal la lectura, llegada después,
+// esperaba a los veinte.
+void PruebaServidor::clavesNoDetienenLecturas()
+{
+    // Servidor propio: los veinte fallos no deben frenar la dirección de las demás pruebas.
+    ServidorTienda s;
+    QVERIFY(s.crearTienda(QStringLiteral("lenta"), QStringLiteral("ana"), QStringLiteral("clave-ana")));
+    QVERIFY2(s.iniciar(), qPrintable(s.ultimoError()));
+    const QString cookie =
+        _http.entrar(s.base(), QStringLiteral("tienda_lenta"), QStringLiteral("ana"), QStringLiteral("clave-ana"));
+    QVERIFY(!cookie.isEmpty());
+
+    constexpr int intentos = 20;
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    std::vector<std::unique_ptr<Cruda>> entradas;
+    for (int i = 0; i < intentos; ++i) {
+        sockets.push_back(std::make_unique<QTcpSocket>());
+        entradas.push_back(std::make_unique<Cruda>(sockets.back().get()));
+        QVERIFY(entradas.back()->conectar(s.base()));
+    }
+    for (int i = 0; i < intentos; ++i) {
+        // Logins distintos: el freno por login no corta ninguno antes de calcular.
+        const QByteArray cuerpo = QJsonDocument(QJsonObject{
+            {QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+            {QStringLiteral("params"),
+             QJsonObject{{QStringLiteral("db"), QStringLiteral("tienda_lenta")},
+                         {QStringLiteral("login"), QStringLiteral("ana%1").arg(i)},
+                         {QStringLiteral("password"), QStringLiteral("errada")}}}})
+                                      .toJson(QJsonDocument::Compact);
+        entradas[i]->mandar(postCrudo("/web/session/authenticate",
+                                      "Content-Length: " + QByteArray::number(cuerpo.size()) + "\r\n", cuerpo));
+        QVERIFY(sockets[i]->waitForBytesWritten(20000) || sockets[i]->bytesToWrite() == 0);
+    }
+
+    QTcpSocket socketLectura;
+    Cruda lectura(&socketLectura);
+    QVERIFY(lectura.conectar(s.base()));
+    const QByteArray cuerpo = R"({"jsonrpc":"2.0","params":{"model":"res.users","method":"search_count","args":[[]]}})";
+    lectura.mandar(postCrudo("/web/dataset/call_kw",
+                             "Content-Length: " + QByteArray::number(cuerpo.size()) + "\r\nCookie: " +
+                                 cookie.toLatin1() + "\r\n",
+                             cuerpo));
+    const Respuesta leida = lectura.leer();
+    QCOMPARE(leida.resultado().toInt(), 1);
+    int contestadas = 0;
+    for (const auto& socket : sockets)
+        contestadas += socket->bytesAvailable() > 0 ? 1 : 0;
+    QVERIFY2(contestadas < intentos, "la lectura esperó a todos los inicios de sesión");
+
+    for (const auto& e : entradas)
+        QCOMPARE(e->leer().nombreError(), accesoDenegado);
 }
 
 void PruebaServidor::https()
