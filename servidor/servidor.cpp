@@ -34,6 +34,7 @@ namespace {
 const QByteArray tipoJson = QByteArrayLiteral("application/json; charset=utf-8");
 const QString rutaAutenticar = QStringLiteral("/web/session/authenticate");
 const QString rutaSalir = QStringLiteral("/web/session/destroy");
+const QString rutaInfoSesion = QStringLiteral("/web/session/get_session_info");
 const QString rutaLlamar = QStringLiteral("/web/dataset/call_kw");
 const QString rutaSolicitud = QStringLiteral("/api/tarin/solicitud-tienda");
 const QString rutaVersion = QStringLiteral("/app/version.json");
@@ -127,7 +128,7 @@ bool llevaArchivos(const QString& modelo, const QString& metodo, const QJsonArra
 
 bool esRutaJsonRpc(const QString& ruta)
 {
-    return ruta == rutaAutenticar || ruta == rutaSalir || ruta == rutaLlamar ||
+    return ruta == rutaAutenticar || ruta == rutaSalir || ruta == rutaInfoSesion || ruta == rutaLlamar ||
            ruta.startsWith(rutaLlamar + QLatin1Char('/'));
 }
 
@@ -154,6 +155,25 @@ template <typename F> void ejecutar(QJsonObject& sobre, F&& hacer)
         qWarning("tarin-tienda: %s", e.what());
         sobre.insert(QStringLiteral("error"), errorInternoGenerico());
     }
+}
+
+// Lo que Odoo contesta de una sesión, al entrar y en get_session_info.
+QJsonObject infoSesion(const QString& base, const UsuarioAutenticado& u)
+{
+    return QJsonObject{
+        {QStringLiteral("uid"), u.uid},
+        {QStringLiteral("db"), base},
+        {QStringLiteral("username"), u.login},
+        {QStringLiteral("name"), u.nombre},
+        {QStringLiteral("company_id"), u.empresa ? QJsonValue(u.empresa) : QJsonValue(false)},
+        {QStringLiteral("is_admin"), u.admin},
+        {QStringLiteral("is_system"), u.admin},
+        {QStringLiteral("server_version"), QStringLiteral("tarin-tienda " TARIN_VERSION)},
+        {QStringLiteral("user_context"),
+         QJsonObject{{QStringLiteral("lang"), QStringLiteral("es_DO")},
+                     {QStringLiteral("tz"), QStringLiteral("America/Santo_Domingo")},
+                     {QStringLiteral("uid"), u.uid}}},
+    };
 }
 
 // Como mucho tantas claves nuevas se calculan de antemano por llamada; las demás, en el momento.
@@ -303,6 +323,7 @@ QHttpServerResponse Servidor::_responder(const QHttpServerRequest& peticion)
     if (ruta == rutaAutenticar)
         return post ? _jsonRpc(peticion, Punto::Autenticar) : metodoNoPermitido("POST");
     if (ruta == rutaSalir) return post ? _jsonRpc(peticion, Punto::Salir) : metodoNoPermitido("POST");
+    if (ruta == rutaInfoSesion) return post ? _jsonRpc(peticion, Punto::Sesion) : metodoNoPermitido("POST");
     // Odoo acepta también /web/dataset/call_kw/<modelo>/<método>; manda lo que dice "params".
     if (ruta == rutaLlamar || ruta.startsWith(rutaLlamar + QLatin1Char('/')))
         return post ? _jsonRpc(peticion, Punto::Llamar) : metodoNoPermitido("POST");
@@ -332,6 +353,8 @@ QHttpServerResponse Servidor::_jsonRpc(const QHttpServerRequest& peticion, Punto
         const QJsonObject o = doc.object();
         if (o.contains(QStringLiteral("id")))
             sobre.insert(QStringLiteral("id"), o.value(QStringLiteral("id")));
+        // get_session_info no lleva parámetros: algunos clientes mandan {} y otros nada.
+        if (punto == Punto::Sesion) return _infoSesion(cookieSesion(peticion));
         const QJsonValue params = o.value(QStringLiteral("params"));
         if (!params.isObject())
             throw ErrorOdoo::peticion(QStringLiteral("Faltan los parámetros («params») de la llamada."));
@@ -354,6 +377,31 @@ QHttpServerResponse Servidor::_jsonRpc(const QHttpServerRequest& peticion, Punto
         _diferido->sobre = sobre;
     }
     return _respuestaRpc(sobre, {});
+}
+
+QJsonValue Servidor::_infoSesion(const QString& id)
+{
+    const auto sesion = id.isEmpty() ? std::nullopt : _sesiones.usar(id);
+    if (!sesion) throw ErrorOdoo::sesionCaducada();
+    if (!_almacen.existe(sesion->base)) {
+        _sesiones.cerrar(id);
+        throw ErrorOdoo::sesionCaducada();
+    }
+    BaseTienda& base = _almacen.abrir(sesion->base);
+    QSqlQuery q = base.ejecutar(QStringLiteral("SELECT login, name, company_id, tarin_admin FROM res_users "
+                                               "WHERE id = ? AND active = 1"),
+                                {sesion->uid});
+    if (!q.next()) {
+        _sesiones.cerrar(id);
+        throw ErrorOdoo::sesionCaducada();
+    }
+    UsuarioAutenticado u;
+    u.uid = sesion->uid;
+    u.login = q.value(0).toString();
+    u.nombre = q.value(1).toString();
+    u.empresa = q.value(2).toLongLong();
+    u.admin = q.value(3).toInt() != 0;
+    return infoSesion(base.nombre(), u);
 }
 
 QHttpServerResponse Servidor::_respuestaRpc(const QJsonObject& sobre, const QString& cookie) const
@@ -433,20 +481,7 @@ Servidor::Diferido Servidor::_autenticar(const QJsonObject& params, const QStrin
         _fallosPorLogin.olvidar(porLogin);
         _fallosPorOrigen.quitarUltimo(origen);
         *cookie = _sesiones.abrir(tienda.nombre(), usuario->uid);
-        return QJsonObject{
-            {QStringLiteral("uid"), usuario->uid},
-            {QStringLiteral("db"), tienda.nombre()},
-            {QStringLiteral("username"), usuario->login},
-            {QStringLiteral("name"), usuario->nombre},
-            {QStringLiteral("company_id"), usuario->empresa ? QJsonValue(usuario->empresa) : QJsonValue(false)},
-            {QStringLiteral("is_admin"), usuario->admin},
-            {QStringLiteral("is_system"), usuario->admin},
-            {QStringLiteral("server_version"), QStringLiteral("tarin-tienda " TARIN_VERSION)},
-            {QStringLiteral("user_context"),
-             QJsonObject{{QStringLiteral("lang"), QStringLiteral("es_DO")},
-                         {QStringLiteral("tz"), QStringLiteral("America/Santo_Domingo")},
-                         {QStringLiteral("uid"), usuario->uid}}},
-        };
+        return infoSesion(tienda.nombre(), *usuario);
     };
     return d;
 }

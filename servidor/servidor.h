@@ -50,6 +50,7 @@ private:
     {
         Autenticar,
         Salir,
+        Sesion,
         Llamar
     };
     // Lo que call_kw necesita de la petición, para poder terminarla después de soltarla.
@@ -69,6 +70,8 @@ private:
         std::function<QJsonValue(ClavesCalculadas claves, QString* cookie)> final; // en el hilo principal
     };
     QHttpServerResponse _jsonRpc(const QHttpServerRequest& peticion, Punto punto);
+    // get_session_info: los datos de la sesión de la cookie.
+    QJsonValue _infoSesion(const QString& id);
     QHttpServerResponse _respuestaRpc(const QJsonObject& sobre, const QString& cookie) const;
     void _seguirEnOtroHilo(Diferido diferido, QHttpServerResponder responder, QTcpSocket* socket);
     Diferido _autenticar(const QJsonObject& params, const QString& origen);

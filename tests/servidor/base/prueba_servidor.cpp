@@ -255,6 +255,12 @@ private slots:
     void topeDelCuerpoPorMetodo();
     void deudasYSoportesSoloPorSusMetodos_data();
     void deudasYSoportesSoloPorSusMetodos();
+    void borrarComoOdoo_data();
+    void borrarComoOdoo();
+    void camposComoOdoo_data();
+    void camposComoOdoo();
+    void datosDeLaSesion_data();
+    void datosDeLaSesion();
 
     void cambiarClaveApp();
     void claveActualYSesionesDelUsuario();
@@ -1158,6 +1164,165 @@ void PruebaServidor::deudasYSoportesSoloPorSusMetodos()
     const Respuesta r = _http.llamar(_s.base(), comoAdmin ? _admin : cajera, modelo, metodo, args);
     QCOMPARE(r.nombreError(), QStringLiteral("odoo.exceptions.AccessError"));
     QCOMPARE(_resultado(modelo, QStringLiteral("search_count"), lista(QJsonArray{})).toInt(), 0);
+}
+
+void PruebaServidor::borrarComoOdoo_data()
+{
+    QTest::addColumn<QString>("modelo");
+    QTest::addColumn<QString>("cual");
+    QTest::addColumn<QString>("error"); // vacío: se borra
+
+    const QString validacion = QStringLiteral("odoo.exceptions.ValidationError");
+    QTest::newRow("contacto sin ventas") << "res.partner" << "contacto nuevo" << "";
+    QTest::newRow("producto sin ventas") << "product.template" << "producto nuevo" << "";
+    QTest::newRow("inexistente") << "res.partner" << "inexistente" << "odoo.exceptions.MissingError";
+    QTest::newRow("venta") << "pos.order" << "venta" << validacion;
+    QTest::newRow("línea de venta") << "pos.order.line" << "línea" << validacion;
+    QTest::newRow("cliente de una venta") << "res.partner" << "cliente" << validacion;
+    QTest::newRow("producto vendido (por su variante)") << "product.template" << "producto vendido" << validacion;
+    QTest::newRow("usuario") << "res.users" << "usuario" << validacion;
+}
+
+// unlink como lo llama un cliente de Odoo de fuera: lo que no tiene ventas se borra; una venta, sus
+// líneas o lo que ellas señalan no se borran nunca, tampoco por un borrado en cascada.
+void PruebaServidor::borrarComoOdoo()
+{
+    QFETCH(QString, modelo);
+    QFETCH(QString, cual);
+    QFETCH(QString, error);
+
+    const auto crear = [&](const QString& m, const QJsonObject& v) {
+        return _resultado(m, QStringLiteral("create"), lista(v)).toInteger();
+    };
+    const qint64 cliente = crear(QStringLiteral("res.partner"), {{QStringLiteral("name"), QStringLiteral("Comprador")}});
+    const qint64 plantilla = crear(QStringLiteral("product.template"),
+                                   {{QStringLiteral("name"), QStringLiteral("Vendido")},
+                                    {QStringLiteral("list_price"), 100}});
+    const qint64 variante = _resultado(QStringLiteral("product.product"), QStringLiteral("search"),
+                                       lista(dominio(QStringLiteral(R"([["product_tmpl_id", "=", %1]])")
+                                                         .arg(plantilla)
+                                                         .toUtf8())))
+                                .toArray()
+                                .at(0)
+                                .toInteger();
+    const QJsonObject venta =
+        _resultado(QStringLiteral("pos.order"), QStringLiteral("crear_venta_app"),
+                   lista(lista(QJsonObject{{QStringLiteral("product_id"), variante}, {QStringLiteral("qty"), 1}}),
+                         QStringLiteral("efectivo")),
+                   {{QStringLiteral("partner_id"), cliente}})
+            .toObject();
+    const qint64 idVenta = venta.value(QStringLiteral("id")).toInteger();
+    QVERIFY2(idVenta > 0, QJsonDocument(venta).toJson().constData());
+    const qint64 linea = _resultado(QStringLiteral("pos.order.line"), QStringLiteral("search"),
+                                    lista(dominio(QStringLiteral(R"([["order_id", "=", %1]])").arg(idVenta).toUtf8())))
+                             .toArray()
+                             .at(0)
+                             .toInteger();
+    const QHash<QString, qint64> ids{
+        {QStringLiteral("contacto nuevo"), crear(QStringLiteral("res.partner"), {{QStringLiteral("name"), QStringLiteral("Suelto")}})},
+        {QStringLiteral("producto nuevo"),
+         crear(QStringLiteral("product.template"), {{QStringLiteral("name"), QStringLiteral("Sin vender")}})},
+        {QStringLiteral("inexistente"), 999999},
+        {QStringLiteral("venta"), idVenta},
+        {QStringLiteral("línea"), linea},
+        {QStringLiteral("cliente"), cliente},
+        {QStringLiteral("producto vendido"), plantilla},
+        {QStringLiteral("usuario"), 1},
+    };
+    const qint64 id = ids.value(cual);
+    const QString antes = QString::fromUtf8(QJsonDocument(_resultado(QStringLiteral("pos.order"), QStringLiteral("read"),
+                                                                     lista(idVenta))
+                                                              .toArray())
+                                                .toJson());
+
+    const Respuesta r = _http.llamar(_s.base(), _admin, modelo, QStringLiteral("unlink"), lista(lista(id)));
+    QCOMPARE(r.nombreError(), error);
+    const qint64 quedan = _resultado(modelo, QStringLiteral("search_count"),
+                                     lista(dominio(QStringLiteral(R"([["id", "=", %1]])").arg(id).toUtf8())),
+                                     {{QStringLiteral("context"), QJsonObject{{QStringLiteral("active_test"), false}}}})
+                              .toInteger();
+    QCOMPARE(quedan, error.isEmpty() || cual == QLatin1String("inexistente") ? 0 : 1);
+    // La venta queda tal cual, con su cliente y sus líneas.
+    QCOMPARE(QString::fromUtf8(QJsonDocument(_resultado(QStringLiteral("pos.order"), QStringLiteral("read"),
+                                                        lista(idVenta))
+                                                 .toArray())
+                                   .toJson()),
+             antes);
+    QCOMPARE(_resultado(QStringLiteral("pos.order.line"), QStringLiteral("search_count"),
+                        lista(dominio(QStringLiteral(R"([["order_id", "=", %1]])").arg(idVenta).toUtf8())))
+                 .toInt(),
+             1);
+}
+
+void PruebaServidor::camposComoOdoo_data()
+{
+    QTest::addColumn<QString>("modelo");
+    QTest::addColumn<QByteArray>("atributos"); // JSON o vacío
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QByteArray>("esperado"); // JSON del campo; vacío: no sale
+
+    QTest::newRow("texto") << "res.partner" << QByteArray() << "name"
+                           << QByteArray(R"({"type":"char","string":"Name","required":true,"readonly":false,"store":true})");
+    QTest::newRow("relación") << "res.partner" << QByteArray(R"(["type","relation"])") << "parent_id"
+                              << QByteArray(R"({"type":"many2one","relation":"res.partner"})");
+    QTest::newRow("delegado en la variante") << "product.product" << QByteArray(R"(["type"])") << "list_price"
+                                             << QByteArray(R"({"type":"float"})");
+    QTest::newRow("selección") << "product.template" << QByteArray(R"(["selection"])") << "type"
+                               << QByteArray(R"({"selection":[["consu","consu"],["service","service"],["product","product"]]})");
+    QTest::newRow("huella de la clave") << "res.users" << QByteArray() << "clave_hash" << QByteArray();
+    QTest::newRow("PIN del cajero") << "hr.employee" << QByteArray() << "pin" << QByteArray();
+}
+
+// fields_get como lo pide un cliente de Odoo: {campo: {"type", "string", …}}, recortado a `attributes`,
+// y nunca los campos ocultos.
+void PruebaServidor::camposComoOdoo()
+{
+    QFETCH(QString, modelo);
+    QFETCH(QByteArray, atributos);
+    QFETCH(QString, campo);
+    QFETCH(QByteArray, esperado);
+    QJsonObject kwargs;
+    if (!atributos.isEmpty())
+        kwargs.insert(QStringLiteral("attributes"), QJsonDocument::fromJson(atributos).array());
+    const Respuesta r = _http.llamar(_s.base(), _admin, modelo, QStringLiteral("fields_get"), {}, kwargs);
+    QVERIFY2(r.error().isEmpty(), qPrintable(r.mensajeError()));
+    const QJsonObject campos = r.resultado().toObject();
+    QVERIFY(campos.contains(QStringLiteral("id")));
+    if (esperado.isEmpty())
+        QVERIFY(!campos.contains(campo));
+    else
+        QCOMPARE(campos.value(campo).toObject(), QJsonDocument::fromJson(esperado).object());
+}
+
+void PruebaServidor::datosDeLaSesion_data()
+{
+    QTest::addColumn<QString>("cookie"); // "admin": la del administrador
+    QTest::addColumn<bool>("vale");
+    QTest::newRow("con la sesión") << "admin" << true;
+    QTest::newRow("sin cookie") << "" << false;
+    QTest::newRow("sesión inventada") << "session_id=inventada" << false;
+}
+
+// get_session_info: los datos de la sesión de la cookie, como al entrar.
+void PruebaServidor::datosDeLaSesion()
+{
+    QFETCH(QString, cookie);
+    QFETCH(bool, vale);
+    const Respuesta r = _http.rpc(_s.base() + QStringLiteral("/web/session/get_session_info"), {},
+                                  cookie == QLatin1String("admin") ? _admin : cookie);
+    if (!vale) {
+        QCOMPARE(r.nombreError(), sesionCaducada);
+        return;
+    }
+    const QJsonObject info = r.resultado().toObject();
+    QCOMPARE(info.value(QStringLiteral("db")).toString(), QStringLiteral("tienda_prueba"));
+    QCOMPARE(info.value(QStringLiteral("username")).toString(), QStringLiteral("admin"));
+    QCOMPARE(info.value(QStringLiteral("is_admin")), QJsonValue(true));
+    QVERIFY(info.value(QStringLiteral("uid")).toInteger() > 0);
+    QVERIFY(info.value(QStringLiteral("company_id")).toInteger() > 0);
+    QVERIFY(!info.value(QStringLiteral("name")).toString().isEmpty());
+    QCOMPARE(info.value(QStringLiteral("user_context")).toObject().value(QStringLiteral("uid")),
+             info.value(QStringLiteral("uid")));
 }
 
 void PruebaServidor::cambiarClaveApp()
