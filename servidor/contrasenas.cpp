@@ -107,6 +107,12 @@ bool claveCoincide(const QString& clave, const QString& huella)
     return coincide(clave, huella);
 }
 
+bool textosIguales(const QString& a, const QString& b)
+{
+    return igualesTiempoConstante(QCryptographicHash::hash(a.toUtf8(), QCryptographicHash::Sha256),
+                                  QCryptographicHash::hash(b.toUtf8(), QCryptographicHash::Sha256));
+}
+
 void verificacionSimulada(const QString& clave)
 {
     derivar(clave, QByteArray(largoSal, '\0'), iteraciones);

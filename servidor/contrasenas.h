@@ -12,6 +12,8 @@ namespace TarinTienda {
 QString huellaClave(const QString& clave);
 // Compara en tiempo constante; una huella mal formada nunca coincide.
 bool claveCoincide(const QString& clave, const QString& huella);
+// Compara dos textos cortos (un PIN) en tiempo constante, también en el largo: se comparan sus SHA-256.
+bool textosIguales(const QString& a, const QString& b);
 // Gasta el mismo tiempo que una verificación real: un usuario inexistente no se distingue por la demora.
 void verificacionSimulada(const QString& clave);
 // PBKDF2 ya calculado en otro hilo para la petición en curso: mientras un UsoDeClavesCalculadas vive,

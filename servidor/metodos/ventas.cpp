@@ -707,7 +707,7 @@ QJsonValue crearVentaApp(Llamada& l)
 
 QJsonValue capacidadesApp(Llamada&)
 {
-    return QJsonObject{{QStringLiteral("venta_uuid"), true}};
+    return QJsonObject{{QStringLiteral("venta_uuid"), true}, {QStringLiteral("verificar_pin"), true}};
 }
 
 // Emite si tiene RNC, el e-CF activado y algún rango de venta con números y sin vencer.
