@@ -39,9 +39,14 @@ bool igualesTiempoConstante(const QByteArray& a, const QByteArray& b)
     return d == 0;
 }
 
-} // namespace
+thread_local ClavesCalculadas* calculadas = nullptr;
 
-QString huellaClave(const QString& clave)
+QString llavePar(const QString& clave, const QString& huella)
+{
+    return clave + QLatin1Char('\0') + huella;
+}
+
+QString huellaNueva(const QString& clave)
 {
     const QByteArray sal = aleatorio(largoSal);
     return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
@@ -50,7 +55,7 @@ QString huellaClave(const QString& clave)
              QString::fromLatin1(derivar(clave, sal, iteraciones).toBase64()));
 }
 
-bool claveCoincide(const QString& clave, const QString& huella)
+bool coincide(const QString& clave, const QString& huella)
 {
     const QStringList p = huella.split(QLatin1Char('$'));
     if (p.size() != 4 || p.at(0) != QLatin1String("pbkdf2-sha256")) return false;
@@ -60,6 +65,52 @@ bool claveCoincide(const QString& clave, const QString& huella)
     const QByteArray sal = QByteArray::fromBase64(p.at(2).toLatin1());
     const QByteArray esperada = QByteArray::fromBase64(p.at(3).toLatin1());
     return igualesTiempoConstante(derivar(clave, sal, n), esperada);
+}
+
+} // namespace
+
+ClavesCalculadas ClavesCalculadas::calcular(const QStringList& nuevas,
+                                            const QList<QPair<QString, QString>>& pares)
+{
+    ClavesCalculadas r;
+    for (const QString& clave : nuevas)
+        r.huellas.insert(clave, huellaNueva(clave));
+    for (const auto& [clave, huella] : pares)
+        r.verificaciones.insert(llavePar(clave, huella), coincide(clave, huella));
+    return r;
+}
+
+UsoDeClavesCalculadas::UsoDeClavesCalculadas(ClavesCalculadas claves)
+    : _claves(std::move(claves)), _anterior(calculadas)
+{
+    calculadas = &_claves;
+}
+
+UsoDeClavesCalculadas::~UsoDeClavesCalculadas()
+{
+    calculadas = _anterior;
+}
+
+QString huellaClave(const QString& clave)
+{
+    // Cada huella calculada sirve una sola vez: dos usuarios con la misma clave no comparten sal.
+    if (calculadas && calculadas->huellas.contains(clave)) return calculadas->huellas.take(clave);
+    return huellaNueva(clave);
+}
+
+bool claveCoincide(const QString& clave, const QString& huella)
+{
+    if (calculadas) {
+        const auto it = calculadas->verificaciones.constFind(llavePar(clave, huella));
+        if (it != calculadas->verificaciones.cend()) return *it;
+    }
+    return coincide(clave, huella);
+}
+
+bool textosIguales(const QString& a, const QString& b)
+{
+    return igualesTiempoConstante(QCryptographicHash::hash(a.toUtf8(), QCryptographicHash::Sha256),
+                                  QCryptographicHash::hash(b.toUtf8(), QCryptographicHash::Sha256));
 }
 
 void verificacionSimulada(const QString& clave)

@@ -5,6 +5,8 @@
 #include "servidor/error_odoo.h"
 #include "servidor/modelo.h"
 
+#include <QSqlQuery>
+#include <QSet>
 #include <cmath>
 
 namespace TarinTienda {
@@ -92,6 +94,125 @@ QJsonArray comoLista(const QList<qint64>& ids)
     return r;
 }
 
+QString marcasSql(qsizetype n)
+{
+    QStringList m;
+    for (qsizetype i = 0; i < n; ++i)
+        m << QStringLiteral("?");
+    return m.join(QLatin1Char(','));
+}
+
+// Modelo que no se puede borrar y al que llegaría el borrado de esos registros: los que los señalan
+// pierden el enlace (o, con la relación obligatoria, se borran con ellos y así sucesivamente). Vacío si
+// el borrado no toca ninguno.
+QString protegidoAlBorrar(Entorno& env, const Modelo& m, const QList<qint64>& ids, QSet<QString>& vistos)
+{
+    if (!m.borrable()) return m.nombre();
+    if (ids.isEmpty() || vistos.contains(m.nombre())) return {};
+    vistos.insert(m.nombre());
+    QVariantList params;
+    for (qint64 id : ids)
+        params << id;
+    for (const Modelo* otro : env.registro().modelos())
+        for (const Campo& c : otro->campos()) {
+            if (c.comodelo != m.nombre() || !c.relacionado.isEmpty()) continue;
+            QString sql;
+            if (c.tipo == TipoCampo::Muchos)
+                sql = QStringLiteral("SELECT registro_id FROM \"%1\" WHERE destino_id IN (%2)")
+                          .arg(c.tablaRelacion(otro->tabla()), marcasSql(ids.size()));
+            else if (c.tipo == TipoCampo::Relacion && c.almacenado())
+                sql = QStringLiteral("SELECT id FROM \"%1\" WHERE \"%2\" IN (%3)")
+                          .arg(otro->tabla(), c.nombre, marcasSql(ids.size()));
+            else
+                continue;
+            QList<qint64> senalan;
+            QSqlQuery q = env.base().ejecutar(sql, params);
+            while (q.next())
+                senalan << q.value(0).toLongLong();
+            q.finish();
+            if (senalan.isEmpty()) continue;
+            if (!otro->borrable()) return otro->nombre();
+            if (c.tipo == TipoCampo::Relacion && c.requerido)
+                if (const QString p = protegidoAlBorrar(env, *otro, senalan, vistos); !p.isEmpty()) return p;
+        }
+    vistos.remove(m.nombre());
+    return {};
+}
+
+// unlink: los mismos derechos y chequeos que write, y nunca donde el registro debe quedar.
+QJsonValue borrar(Llamada& l, const QString& modelo)
+{
+    const QList<qint64> ids = idsDeLlamada(l, QStringLiteral("unlink"));
+    const Modelo& m = *l.env.registro().buscar(modelo);
+    QSet<QString> vistos;
+    if (const QString p = protegidoAlBorrar(l.env, m, ids, vistos); !p.isEmpty())
+        throw ErrorOdoo::validacion(
+            p == modelo ? QStringLiteral("Los registros de «%1» no se borran; se archivan o se anulan.").arg(modelo)
+                        : QStringLiteral("No se puede borrar: hay registros de «%1» que dependen de él.").arg(p));
+    l.env.borrar(modelo, ids);
+    return true;
+}
+
+// Tipo de Odoo de cada campo.
+QString tipoOdoo(TipoCampo t)
+{
+    switch (t) {
+    case TipoCampo::Caracter: return QStringLiteral("char");
+    case TipoCampo::Texto: return QStringLiteral("text");
+    case TipoCampo::Entero: return QStringLiteral("integer");
+    case TipoCampo::Decimal: return QStringLiteral("float");
+    case TipoCampo::Logico: return QStringLiteral("boolean");
+    case TipoCampo::Fecha: return QStringLiteral("date");
+    case TipoCampo::FechaHora: return QStringLiteral("datetime");
+    case TipoCampo::Relacion: return QStringLiteral("many2one");
+    case TipoCampo::Binario: return QStringLiteral("binary");
+    case TipoCampo::Seleccion: return QStringLiteral("selection");
+    case TipoCampo::Muchos: return QStringLiteral("many2many");
+    }
+    return QStringLiteral("char");
+}
+
+// fields_get [allfields, attributes]: los campos legibles con la forma de Odoo; los ocultos nunca.
+QJsonValue describirCampos(Llamada& l, const QString& modelo)
+{
+    const QStringList pedidos = camposDe(l, 0, QStringLiteral("fields_get"));
+    const QJsonValue a = l.argumento(1, QStringLiteral("attributes"));
+    QStringList atributos;
+    if (a.isArray()) {
+        for (const QJsonValue& x : a.toArray()) {
+            if (!x.isString()) throw argumentoInvalido(QStringLiteral("fields_get"), QStringLiteral("attributes"));
+            atributos << x.toString();
+        }
+    } else if (!(a.isUndefined() || a.isNull() || (a.isBool() && !a.toBool()))) {
+        throw argumentoInvalido(QStringLiteral("fields_get"), QStringLiteral("attributes"));
+    }
+    const Modelo& m = *l.env.registro().buscar(modelo);
+    QJsonObject r;
+    for (const Campo& c : m.campos()) {
+        if (c.privado || (!pedidos.isEmpty() && !pedidos.contains(c.nombre))) continue;
+        QString titulo = c.nombre == QLatin1String("id") ? QStringLiteral("ID") : c.nombre;
+        titulo.replace(QLatin1Char('_'), QLatin1Char(' '));
+        titulo[0] = titulo.at(0).toUpper();
+        QJsonObject d{{QStringLiteral("type"), tipoOdoo(c.tipo)},
+                      {QStringLiteral("string"), titulo},
+                      {QStringLiteral("required"), c.requerido},
+                      {QStringLiteral("readonly"), c.soloLectura || !c.imagenDe.isEmpty()},
+                      {QStringLiteral("store"), c.almacenado()}};
+        if (!c.comodelo.isEmpty()) d.insert(QStringLiteral("relation"), c.comodelo);
+        if (c.tipo == TipoCampo::Seleccion) {
+            QJsonArray opciones;
+            for (const QString& o : c.opciones)
+                opciones.append(QJsonArray{o, o});
+            d.insert(QStringLiteral("selection"), opciones);
+        }
+        if (!atributos.isEmpty())
+            for (const QString& k : d.keys())
+                if (!atributos.contains(k)) d.remove(k);
+        r.insert(c.nombre, d);
+    }
+    return r;
+}
+
 QJsonValue generico(Llamada& l, const QString& modelo, const QString& metodo)
 {
     Entorno& env = l.env;
@@ -130,6 +251,8 @@ QJsonValue generico(Llamada& l, const QString& modelo, const QString& metodo)
         env.escribir(modelo, idsDeLlamada(l, metodo), vals.toObject());
         return true;
     }
+    if (metodo == QLatin1String("unlink")) return borrar(l, modelo);
+    if (metodo == QLatin1String("fields_get")) return describirCampos(l, modelo);
     throw ErrorOdoo{QStringLiteral("builtins.AttributeError"),
                     QStringLiteral("El modelo «%1» no tiene el método «%2».").arg(modelo, metodo)};
 }

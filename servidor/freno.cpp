@@ -46,4 +46,12 @@ void Freno::olvidar(const QString& clave)
     _sucesos.remove(clave);
 }
 
+void Freno::quitarUltimo(const QString& clave)
+{
+    auto it = _sucesos.find(clave);
+    if (it == _sucesos.end()) return;
+    it->removeLast();
+    if (it->isEmpty()) _sucesos.erase(it);
+}
+
 } // namespace TarinTienda

@@ -17,6 +17,8 @@ public:
     bool frenado(const QString& clave);
     void anotar(const QString& clave);
     void olvidar(const QString& clave);
+    // Quita el suceso más reciente: uno anotado de antemano que al final no lo fue.
+    void quitarUltimo(const QString& clave);
 
 private:
     // Quita de la clave los sucesos fuera de la ventana (y la clave, si no le queda ninguno).

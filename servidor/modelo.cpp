@@ -243,6 +243,12 @@ Modelo& Modelo::nombreVisible(QString campo)
     return *this;
 }
 
+Modelo& Modelo::sinBorrar()
+{
+    _sinBorrar = true;
+    return *this;
+}
+
 Modelo& Modelo::escrituraSoloServidor()
 {
     _soloServidor = true;

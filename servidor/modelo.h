@@ -170,6 +170,10 @@ public:
     // llevan sus chequeos (una deuda, el soporte de una transferencia).
     Modelo& escrituraSoloServidor();
     bool soloServidorEscribe() const { return _soloServidor; }
+    // Sus registros deben quedar (ventas, cortes de caja, comprobantes): unlink se rechaza siempre, también
+    // cuando llegaría a ellos borrando otro registro.
+    Modelo& sinBorrar();
+    bool borrable() const { return !_sinBorrar; }
     Modelo& alGuardar(Preparador preparador);
     const Preparador& preparador() const { return _preparador; }
     Modelo& trasCrear(TrasCrear gancho);
@@ -193,6 +197,7 @@ private:
     bool _delegacionHecha = false;
     bool _soloAdmin = false;
     bool _soloServidor = false;
+    bool _sinBorrar = false;
     Preparador _preparador;
     TrasCrear _trasCrear;
 };

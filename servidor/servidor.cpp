@@ -15,10 +15,12 @@
 #include <QPointer>
 #include <QSqlQuery>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslKey>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
 #ifndef TARIN_VERSION
@@ -32,6 +34,7 @@ namespace {
 const QByteArray tipoJson = QByteArrayLiteral("application/json; charset=utf-8");
 const QString rutaAutenticar = QStringLiteral("/web/session/authenticate");
 const QString rutaSalir = QStringLiteral("/web/session/destroy");
+const QString rutaInfoSesion = QStringLiteral("/web/session/get_session_info");
 const QString rutaLlamar = QStringLiteral("/web/dataset/call_kw");
 const QString rutaSolicitud = QStringLiteral("/api/tarin/solicitud-tienda");
 const QString rutaVersion = QStringLiteral("/app/version.json");
@@ -40,6 +43,9 @@ const QString rutaVersion = QStringLiteral("/app/version.json");
 // lo sumo una foto de producto o el soporte de una transferencia (15 MB, un tercio más en base64).
 constexpr qsizetype cuerpoEntrarMaximo = 16 * 1024;
 constexpr qsizetype cuerpoLlamadaMaximo = 24 * 1024 * 1024;
+// Ya analizada, una llamada cualquiera cabe en mucho menos; el tope grande es sólo para las que llevan
+// fotos, soportes o documentos.
+constexpr qsizetype cuerpoMetodoMaximo = 256 * 1024;
 // Freno de claves: cinco fallos seguidos de un login, o treinta desde una dirección, en un cuarto de hora.
 constexpr int fallosPorLogin = 5;
 constexpr int fallosPorOrigen = 30;
@@ -76,9 +82,9 @@ QByteArray cabecera(const QHttpServerRequest& peticion, const QByteArray& nombre
     return {};
 }
 
-QString cookieSesion(const QHttpServerRequest& peticion)
+template <typename Cabeceras> QString cookieSesion(const Cabeceras& cabeceras)
 {
-    for (const auto& [clave, valor] : peticion.headers()) {
+    for (const auto& [clave, valor] : cabeceras) {
         if (clave.compare("cookie", Qt::CaseInsensitive) != 0) continue;
         for (const QByteArray& par : valor.split(';')) {
             const QByteArray p = par.trimmed();
@@ -88,10 +94,90 @@ QString cookieSesion(const QHttpServerRequest& peticion)
     return {};
 }
 
+QString cookieSesion(const QHttpServerRequest& peticion)
+{
+    return cookieSesion(peticion.headers());
+}
+
+// Argumento posicional i o, si no vino, el nombrado de kwargs.
+QJsonValue argumentoDe(const QJsonArray& args, const QJsonObject& kwargs, int i, const QString& nombre)
+{
+    return i < args.size() ? args.at(i) : kwargs.value(nombre);
+}
+
+// Métodos que llevan archivos (fotos, soportes, facturas y su PDF): los únicos con el tope grande.
+bool llevaArchivos(const QString& modelo, const QString& metodo, const QJsonArray& args,
+                   const QJsonObject& kwargs)
+{
+    static const QStringList conArchivos{QStringLiteral("crear_venta_app"), QStringLiteral("leer_factura"),
+                                         QStringLiteral("aplicar_entrada_mercancia")};
+    if (conArchivos.contains(metodo)) return true;
+    if (modelo != QLatin1String("product.template") && modelo != QLatin1String("product.product"))
+        return false;
+    // La foto de un producto: create con una o varias fichas, o write con sus valores.
+    const QString foto = QStringLiteral("image_1920");
+    if (metodo == QLatin1String("write"))
+        return argumentoDe(args, kwargs, 1, QStringLiteral("vals")).toObject().contains(foto);
+    if (metodo != QLatin1String("create")) return false;
+    const QJsonValue v = argumentoDe(args, kwargs, 0, QStringLiteral("vals_list"));
+    const QJsonArray fichas = v.isArray() ? v.toArray() : QJsonArray{v};
+    for (const QJsonValue& f : fichas)
+        if (f.toObject().contains(foto)) return true;
+    return false;
+}
+
+bool esRutaJsonRpc(const QString& ruta)
+{
+    return ruta == rutaAutenticar || ruta == rutaSalir || ruta == rutaInfoSesion || ruta == rutaLlamar ||
+           ruta.startsWith(rutaLlamar + QLatin1Char('/'));
+}
+
 QJsonObject errorInternoGenerico()
 {
     return ErrorOdoo::interno(QStringLiteral("Error interno del servidor.")).aJson();
 }
+
+// Pone en el sobre el resultado de `hacer`, o su error con la forma de Odoo.
+template <typename F> void ejecutar(QJsonObject& sobre, F&& hacer)
+{
+    try {
+        sobre.insert(QStringLiteral("result"), hacer());
+    } catch (const ErrorOdoo& e) {
+        // Una falla interna (SQLite, por ejemplo) se anota aquí y al cliente le llega sólo que hubo una:
+        // el texto de la base describe tablas y consultas.
+        if (e.nombre() == QLatin1String("builtins.RuntimeError")) {
+            qWarning("tarin-tienda: %s", e.what());
+            sobre.insert(QStringLiteral("error"), errorInternoGenerico());
+        } else {
+            sobre.insert(QStringLiteral("error"), e.aJson());
+        }
+    } catch (const std::exception& e) {
+        qWarning("tarin-tienda: %s", e.what());
+        sobre.insert(QStringLiteral("error"), errorInternoGenerico());
+    }
+}
+
+// Lo que Odoo contesta de una sesión, al entrar y en get_session_info.
+QJsonObject infoSesion(const QString& base, const UsuarioAutenticado& u)
+{
+    return QJsonObject{
+        {QStringLiteral("uid"), u.uid},
+        {QStringLiteral("db"), base},
+        {QStringLiteral("username"), u.login},
+        {QStringLiteral("name"), u.nombre},
+        {QStringLiteral("company_id"), u.empresa ? QJsonValue(u.empresa) : QJsonValue(false)},
+        {QStringLiteral("is_admin"), u.admin},
+        {QStringLiteral("is_system"), u.admin},
+        {QStringLiteral("server_version"), QStringLiteral("tarin-tienda " TARIN_VERSION)},
+        {QStringLiteral("user_context"),
+         QJsonObject{{QStringLiteral("lang"), QStringLiteral("es_DO")},
+                     {QStringLiteral("tz"), QStringLiteral("America/Santo_Domingo")},
+                     {QStringLiteral("uid"), u.uid}}},
+    };
+}
+
+// Como mucho tantas claves nuevas se calculan de antemano por llamada; las demás, en el momento.
+constexpr qsizetype clavesAdelantadas = 10;
 
 QString textoDe(const QJsonObject& o, const QString& nombre)
 {
@@ -116,6 +202,8 @@ Servidor::~Servidor() = default;
 QString Servidor::escuchar(const QHostAddress& direccion, quint16 puerto, QString* error)
 {
     const bool tls = !_configuracion.certificado.isEmpty();
+    const JuezCabeceras juez = [this](const CabecerasPeticion& p) { return _juzgarCabeceras(p); };
+    QTcpServer* tcp = nullptr;
     if (tls) {
         QFile fc(_configuracion.certificado);
         QFile fk(_configuracion.clavePrivada);
@@ -131,10 +219,21 @@ QString Servidor::escuchar(const QHostAddress& direccion, quint16 puerto, QStrin
             *error = QStringLiteral("El certificado o la clave no son PEM válidos.");
             return {};
         }
-        sslSetup(certificado, clave);
+        QSslConfiguration tlsConfig = QSslConfiguration::defaultConfiguration();
+        tlsConfig.setLocalCertificate(certificado);
+        tlsConfig.setPrivateKey(clave);
+        auto* servidor = new Vigilado<QSslServer>(this, juez);
+        servidor->setSslConfiguration(tlsConfig);
+        tcp = servidor;
+        if (servidor->listen(direccion, puerto)) servidor->entregar();
+    } else {
+        auto* servidor = new Vigilado<QTcpServer>(this, juez);
+        tcp = servidor;
+        if (servidor->listen(direccion, puerto)) servidor->entregar();
     }
-    const quint16 real = listen(direccion, puerto);
+    const quint16 real = tcp->isListening() ? tcp->serverPort() : 0;
     if (real == 0) {
+        delete tcp;
         *error = QStringLiteral("No se pudo escuchar en %1:%2.").arg(direccion.toString()).arg(puerto);
         return {};
     }
@@ -146,10 +245,50 @@ QString Servidor::escuchar(const QHostAddress& direccion, quint16 puerto, QStrin
         .arg(real);
 }
 
+std::optional<QByteArray> Servidor::_juzgarCabeceras(const CabecerasPeticion& p) const
+{
+    const QString ruta = QString::fromUtf8(QByteArray::fromPercentEncoding(p.ruta));
+    // Con el largo en las cabeceras no hace falta leer nada para saber que no cabe. Sin él (o por partes)
+    // no se sabría hasta haberlo leído todo.
+    const auto rechazo = [&](const QString& motivo) -> std::optional<QByteArray> {
+        if (esRutaJsonRpc(ruta)) {
+            const QJsonObject sobre{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                                    {QStringLiteral("id"), QJsonValue()},
+                                    {QStringLiteral("error"), ErrorOdoo::peticion(motivo).aJson()}};
+            return respuestaCruda(200, tipoJson, QJsonDocument(sobre).toJson(QJsonDocument::Compact));
+        }
+        if (ruta == rutaSolicitud)
+            return respuestaCruda(
+                400, tipoJson,
+                QJsonDocument(QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), motivo}})
+                    .toJson(QJsonDocument::Compact));
+        return respuestaCruda(400, "text/plain; charset=utf-8", motivo.toUtf8() + '\n');
+    };
+    if (p.malFormada) return rechazo(QStringLiteral("La petición está mal formada."));
+    if (!p.valor("transfer-encoding").isEmpty())
+        return rechazo(QStringLiteral("No se acepta un cuerpo por partes (Transfer-Encoding)."));
+    const bool conCuerpo = p.verbo != "GET" && p.verbo != "HEAD" && p.verbo != "OPTIONS";
+    if (conCuerpo && !p.largo) return rechazo(QStringLiteral("Falta el largo del cuerpo (Content-Length)."));
+    // Sólo una sesión vigente da derecho al tope grande de call_kw: quien no entró no manda megas.
+    const bool llamada = ruta == rutaLlamar || ruta.startsWith(rutaLlamar + QLatin1Char('/'));
+    const QString cookie = cookieSesion(p.cabeceras);
+    const qsizetype tope =
+        llamada && !cookie.isEmpty() && _sesiones.vigente(cookie).has_value() ? cuerpoLlamadaMaximo : cuerpoEntrarMaximo;
+    if (p.largo.value_or(0) > tope) return rechazo(QStringLiteral("La petición es demasiado grande."));
+    return std::nullopt;
+}
+
 bool Servidor::handleRequest(const QHttpServerRequest& peticion, QTcpSocket* socket)
 {
     _esVenta = false;
+    _diferido.reset();
     QHttpServerResponse respuesta = _responder(peticion);
+    if (_diferido) {
+        Diferido d = std::move(*_diferido);
+        _diferido.reset();
+        _seguirEnOtroHilo(std::move(d), makeResponder(peticion, socket), socket);
+        return true;
+    }
     if (!_esVenta || _configuracion.retrasoVentaMs <= 0) {
         respuesta.write(makeResponder(peticion, socket));
         return true;
@@ -184,6 +323,7 @@ QHttpServerResponse Servidor::_responder(const QHttpServerRequest& peticion)
     if (ruta == rutaAutenticar)
         return post ? _jsonRpc(peticion, Punto::Autenticar) : metodoNoPermitido("POST");
     if (ruta == rutaSalir) return post ? _jsonRpc(peticion, Punto::Salir) : metodoNoPermitido("POST");
+    if (ruta == rutaInfoSesion) return post ? _jsonRpc(peticion, Punto::Sesion) : metodoNoPermitido("POST");
     // Odoo acepta también /web/dataset/call_kw/<modelo>/<método>; manda lo que dice "params".
     if (ruta == rutaLlamar || ruta.startsWith(rutaLlamar + QLatin1Char('/')))
         return post ? _jsonRpc(peticion, Punto::Llamar) : metodoNoPermitido("POST");
@@ -194,33 +334,37 @@ QHttpServerResponse Servidor::_responder(const QHttpServerRequest& peticion)
 
 QHttpServerResponse Servidor::_jsonRpc(const QHttpServerRequest& peticion, Punto punto)
 {
-    const PeticionRpc rpc{peticion.body(), cookieSesion(peticion),
-                          QString::fromUtf8(cabecera(peticion, "X-Odoo-Database")),
-                          peticion.query().queryItemValue(QStringLiteral("db"), QUrl::FullyDecoded),
-                          peticion.remoteAddress().toString()};
-    QString cookie;
-    QHttpServerResponse r =
-        respuestaJson(responderRpc(rpc, punto, &cookie), QHttpServerResponse::StatusCode::Ok);
-    if (!cookie.isEmpty()) {
-        // Lax: otro sitio no manda la cookie en un POST; Secure bajo HTTPS, para que nunca viaje en claro.
-        const bool tls = !_configuracion.certificado.isEmpty();
-        r.addHeader(QByteArrayLiteral("Set-Cookie"),
-                    QStringLiteral("session_id=%1; Path=/; HttpOnly; SameSite=Lax%2")
-                        .arg(cookie, tls ? QStringLiteral("; Secure") : QString())
-                        .toLatin1());
-    }
-    return r;
+    PeticionRpc rpc;
+    rpc.cuerpo = peticion.body();
+    rpc.sesion = cookieSesion(peticion);
+    rpc.baseCabecera = QString::fromUtf8(cabecera(peticion, "X-Odoo-Database"));
+    rpc.baseConsulta = peticion.query().queryItemValue(QStringLiteral("db"), QUrl::FullyDecoded);
+    rpc.origen = peticion.remoteAddress().toString();
+    return _respuestaRpc(_sobreRpc(rpc, punto), {});
 }
 
 QJsonObject Servidor::responderRpc(const PeticionRpc& peticion, Punto punto, QString* cookie)
 {
+    QJsonObject sobre = _sobreRpc(peticion, punto);
+    if (_diferido) {
+        // Sin sockets no hay a quién hacer esperar: el cálculo de las claves corre aquí mismo.
+        Diferido d = std::move(*_diferido);
+        _diferido.reset();
+        sobre = d.sobre;
+        ejecutar(sobre, [&] { return d.final(d.calculo(), cookie); });
+    }
+    return sobre;
+}
+
+QJsonObject Servidor::_sobreRpc(const PeticionRpc& peticion, Punto punto)
+{
+    _diferido.reset();
     QJsonObject sobre{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
                       {QStringLiteral("id"), QJsonValue()}};
-    try {
+    ejecutar(sobre, [&]() -> QJsonValue {
         // Sin sesión no se analiza nada: quien no entró no hace trabajar al servidor con su cuerpo.
         if (punto == Punto::Llamar) {
-            if (peticion.sesion.isEmpty() || !_sesiones.usar(peticion.sesion))
-                throw ErrorOdoo::sesionCaducada();
+            if (peticion.sesion.isEmpty() || !_sesiones.usar(peticion.sesion)) throw ErrorOdoo::sesionCaducada();
         }
         if (peticion.cuerpo.size() > (punto == Punto::Llamar ? cuerpoLlamadaMaximo : cuerpoEntrarMaximo))
             throw ErrorOdoo::peticion(QStringLiteral("La petición es demasiado grande."));
@@ -233,86 +377,196 @@ QJsonObject Servidor::responderRpc(const PeticionRpc& peticion, Punto punto, QSt
         const QJsonObject o = doc.object();
         if (o.contains(QStringLiteral("id")))
             sobre.insert(QStringLiteral("id"), o.value(QStringLiteral("id")));
+        // get_session_info no lleva parámetros: algunos clientes mandan {} y otros nada.
+        if (punto == Punto::Sesion) return _infoSesion(peticion.sesion);
         const QJsonValue params = o.value(QStringLiteral("params"));
         if (!params.isObject())
             throw ErrorOdoo::peticion(QStringLiteral("Faltan los parámetros («params») de la llamada."));
-        QJsonValue resultado;
-        if (punto == Punto::Autenticar)
-            resultado = _autenticar(params.toObject(), peticion.origen, cookie);
-        else if (punto == Punto::Salir)
-            _sesiones.cerrar(peticion.sesion); // como Odoo: sin sesión también es éxito
-        else
-            resultado = _llamar(peticion, params.toObject());
-        sobre.insert(QStringLiteral("result"), resultado);
-    } catch (const ErrorOdoo& e) {
-        // Una falla interna (SQLite, por ejemplo) se anota aquí y al cliente le llega sólo que hubo una:
-        // el texto de la base describe tablas y consultas.
-        if (e.nombre() == QLatin1String("builtins.RuntimeError")) {
-            qWarning("tarin-tienda: %s", e.what());
-            sobre.insert(QStringLiteral("error"), errorInternoGenerico());
-        } else {
-            sobre.insert(QStringLiteral("error"), e.aJson());
+        if (punto == Punto::Autenticar) {
+            _diferido = _autenticar(params.toObject(), peticion.origen);
+            return {};
         }
-    } catch (const std::exception& e) {
-        qWarning("tarin-tienda: %s", e.what());
-        sobre.insert(QStringLiteral("error"), errorInternoGenerico());
+        if (punto == Punto::Salir) {
+            _sesiones.cerrar(peticion.sesion); // como Odoo: sin sesión también es éxito
+            return QJsonValue();
+        }
+        const DatosLlamada datos{peticion.sesion, peticion.baseCabecera, peticion.baseConsulta,
+                                 peticion.cuerpo.size()};
+        _diferido = _llamadaConClaves(datos, params.toObject());
+        return _diferido ? QJsonValue() : _llamar(datos, params.toObject());
+    });
+    if (_diferido) {
+        sobre.remove(QStringLiteral("result"));
+        _diferido->sobre = sobre;
     }
     return sobre;
 }
 
-QJsonValue Servidor::_autenticar(const QJsonObject& params, const QString& origen, QString* cookie)
+QJsonValue Servidor::_infoSesion(const QString& id)
+{
+    const auto sesion = id.isEmpty() ? std::nullopt : _sesiones.usar(id);
+    if (!sesion) throw ErrorOdoo::sesionCaducada();
+    if (!_almacen.existe(sesion->base)) {
+        _sesiones.cerrar(id);
+        throw ErrorOdoo::sesionCaducada();
+    }
+    BaseTienda& base = _almacen.abrir(sesion->base);
+    QSqlQuery q = base.ejecutar(QStringLiteral("SELECT login, name, company_id, tarin_admin FROM res_users "
+                                               "WHERE id = ? AND active = 1"),
+                                {sesion->uid});
+    if (!q.next()) {
+        _sesiones.cerrar(id);
+        throw ErrorOdoo::sesionCaducada();
+    }
+    UsuarioAutenticado u;
+    u.uid = sesion->uid;
+    u.login = q.value(0).toString();
+    u.nombre = q.value(1).toString();
+    u.empresa = q.value(2).toLongLong();
+    u.admin = q.value(3).toInt() != 0;
+    return infoSesion(base.nombre(), u);
+}
+
+QHttpServerResponse Servidor::_respuestaRpc(const QJsonObject& sobre, const QString& cookie) const
+{
+    QHttpServerResponse r = respuestaJson(sobre, QHttpServerResponse::StatusCode::Ok);
+    if (!cookie.isEmpty()) {
+        // Lax: otro sitio no manda la cookie en un POST; Secure bajo HTTPS, para que nunca viaje en claro.
+        const bool tls = !_configuracion.certificado.isEmpty();
+        r.addHeader(QByteArrayLiteral("Set-Cookie"),
+                    QStringLiteral("session_id=%1; Path=/; HttpOnly; SameSite=Lax%2")
+                        .arg(cookie, tls ? QStringLiteral("; Secure") : QString())
+                        .toLatin1());
+    }
+    return r;
+}
+
+void Servidor::_seguirEnOtroHilo(Diferido diferido, QHttpServerResponder responder, QTcpSocket* socket)
+{
+    auto d = std::make_shared<Diferido>(std::move(diferido));
+    auto pendiente = std::make_shared<QHttpServerResponder>(std::move(responder));
+    QtConcurrent::run(d->calculo)
+        .then(this, [this, d, pendiente, vivo = QPointer<QTcpSocket>(socket)](ClavesCalculadas claves) {
+            QString cookie;
+            QJsonObject sobre = d->sobre;
+            ejecutar(sobre, [&] { return d->final(std::move(claves), &cookie); });
+            // Si el cliente se fue, la sesión abierta queda sin dueño y vence sola.
+            if (vivo && vivo->state() == QAbstractSocket::ConnectedState)
+                _respuestaRpc(sobre, cookie).write(std::move(*pendiente));
+        });
+}
+
+Servidor::Diferido Servidor::_autenticar(const QJsonObject& params, const QString& origen)
 {
     const QJsonValue db = params.value(QStringLiteral("db"));
     if (!db.isString() || db.toString().isEmpty())
         throw ErrorOdoo::usuario(QStringLiteral("Falta la base de datos («db»)."));
+    const QString base = db.toString();
     const QString login = params.value(QStringLiteral("login")).toString();
     const QString clave = params.value(QStringLiteral("password")).toString();
     // Frenado, se contesta como una clave errada y sin gastar PBKDF2: ni la clave buena entra hasta que
     // pasa la ventana.
-    const QString porLogin = db.toString() + QLatin1Char('\n') + login;
+    const QString porLogin = base + QLatin1Char('\n') + login;
     if (_fallosPorLogin.frenado(porLogin) || _fallosPorOrigen.frenado(origen))
         throw ErrorOdoo::accesoDenegado();
-    const auto fallo = [&] {
-        _fallosPorLogin.anotar(porLogin);
-        _fallosPorOrigen.anotar(origen);
-        return ErrorOdoo::accesoDenegado();
-    };
-    // Una tienda que no existe se contesta como una clave errada, y con la misma demora: así no se
-    // averigua qué tiendas hay.
-    if (!_almacen.existe(db.toString())) {
-        verificacionSimulada(clave);
-        throw fallo();
+    // El intento cuenta como fallo desde ya: los que están calculándose a la vez también frenan. Si
+    // resulta bueno, se descuenta.
+    _fallosPorLogin.anotar(porLogin);
+    _fallosPorOrigen.anotar(origen);
+    // Una tienda o un usuario que no existen se contestan como una clave errada, y con la misma demora:
+    // así no se averigua qué tiendas ni qué usuarios hay.
+    std::optional<QString> huella;
+    if (_almacen.existe(base)) {
+        QSqlQuery q = _almacen.abrir(base).ejecutar(
+            QStringLiteral("SELECT clave_hash FROM res_users WHERE login = ? AND active = 1"), {login});
+        if (q.next()) huella = q.value(0).toString();
+        q.finish();
     }
-    BaseTienda& base = _almacen.abrir(db.toString());
-    Entorno env(base, registroTienda(), 0, true);
-    const auto usuario = autenticar(env, login, clave);
-    if (!usuario) throw fallo();
-    _fallosPorLogin.olvidar(porLogin);
-    *cookie = _sesiones.abrir(base.nombre(), usuario->uid);
-    return QJsonObject{
-        {QStringLiteral("uid"), usuario->uid},
-        {QStringLiteral("db"), base.nombre()},
-        {QStringLiteral("username"), usuario->login},
-        {QStringLiteral("name"), usuario->nombre},
-        {QStringLiteral("company_id"), usuario->empresa ? QJsonValue(usuario->empresa) : QJsonValue(false)},
-        {QStringLiteral("is_admin"), usuario->admin},
-        {QStringLiteral("is_system"), usuario->admin},
-        {QStringLiteral("server_version"), QStringLiteral("tarin-tienda " TARIN_VERSION)},
-        {QStringLiteral("user_context"),
-         QJsonObject{{QStringLiteral("lang"), QStringLiteral("es_DO")},
-                     {QStringLiteral("tz"), QStringLiteral("America/Santo_Domingo")},
-                     {QStringLiteral("uid"), usuario->uid}}},
+    Diferido d;
+    if (!huella) {
+        d.calculo = [clave] {
+            verificacionSimulada(clave);
+            return ClavesCalculadas{};
+        };
+        d.final = [](ClavesCalculadas, QString*) -> QJsonValue { throw ErrorOdoo::accesoDenegado(); };
+        return d;
+    }
+    d.calculo = [clave, h = *huella] { return ClavesCalculadas::calcular({}, {{clave, h}}); };
+    d.final = [this, base, login, clave, porLogin, origen](ClavesCalculadas claves,
+                                                          QString* cookie) -> QJsonValue {
+        if (!_almacen.existe(base)) throw ErrorOdoo::accesoDenegado();
+        BaseTienda& tienda = _almacen.abrir(base);
+        Entorno env(tienda, registroTienda(), 0, true);
+        // Vuelve a leer al usuario: si lo archivaron o le cambiaron la clave mientras tanto, vale lo de ahora.
+        const UsoDeClavesCalculadas uso(std::move(claves));
+        const auto usuario = autenticar(env, login, clave);
+        if (!usuario) throw ErrorOdoo::accesoDenegado();
+        _fallosPorLogin.olvidar(porLogin);
+        _fallosPorOrigen.quitarUltimo(origen);
+        *cookie = _sesiones.abrir(tienda.nombre(), usuario->uid);
+        return infoSesion(tienda.nombre(), *usuario);
     };
+    return d;
 }
 
-QJsonValue Servidor::_llamar(const PeticionRpc& peticion, const QJsonObject& params)
+std::optional<Servidor::Diferido> Servidor::_llamadaConClaves(const DatosLlamada& datos,
+                                                              const QJsonObject& params)
 {
-    const QString& id = peticion.sesion;
+    const QString modelo = params.value(QStringLiteral("model")).toString();
+    const QString metodo = params.value(QStringLiteral("method")).toString();
+    const QJsonArray args = params.value(QStringLiteral("args")).toArray();
+    const QJsonObject kwargs = params.value(QStringLiteral("kwargs")).toObject();
+    const auto sesion = _sesiones.vigente(datos.cookie);
+    if (!sesion || !_almacen.existe(sesion->base)) return std::nullopt;
+    BaseTienda& base = _almacen.abrir(sesion->base);
+    QStringList nuevas;
+    QList<QPair<QString, QString>> pares;
+    const auto nueva = [&](const QJsonValue& v) {
+        if (v.isString() && claveAceptable(v.toString()) && nuevas.size() < clavesAdelantadas)
+            nuevas << v.toString();
+    };
+    if (modelo == QLatin1String("pos.order") && metodo == QLatin1String("cambiar_clave_app")) {
+        nueva(argumentoDe(args, kwargs, 0, QStringLiteral("nueva")));
+        const QJsonValue actual = argumentoDe(args, kwargs, 1, QStringLiteral("actual"));
+        if (actual.isString() && !actual.toString().isEmpty()) {
+            QSqlQuery q = base.ejecutar(QStringLiteral("SELECT clave_hash FROM res_users WHERE id = ?"),
+                                        {sesion->uid});
+            if (q.next()) pares.append({actual.toString(), q.value(0).toString()});
+            q.finish();
+        }
+    } else if (modelo == QLatin1String("res.users") &&
+               (metodo == QLatin1String("write") || metodo == QLatin1String("create"))) {
+        // Sólo un administrador escribe usuarios: nadie más hace calcular huellas de balde.
+        QSqlQuery q = base.ejecutar(
+            QStringLiteral("SELECT 1 FROM res_users WHERE id = ? AND active = 1 AND tarin_admin = 1"),
+            {sesion->uid});
+        const bool admin = q.next();
+        q.finish();
+        if (!admin) return std::nullopt;
+        const QJsonValue v = metodo == QLatin1String("write")
+                                 ? argumentoDe(args, kwargs, 1, QStringLiteral("vals"))
+                                 : argumentoDe(args, kwargs, 0, QStringLiteral("vals_list"));
+        for (const QJsonValue& vals : v.isArray() ? v.toArray() : QJsonArray{v})
+            nueva(vals.toObject().value(QStringLiteral("password")));
+    }
+    if (nuevas.isEmpty() && pares.isEmpty()) return std::nullopt;
+    Diferido d;
+    d.calculo = [nuevas, pares] { return ClavesCalculadas::calcular(nuevas, pares); };
+    d.final = [this, datos, params](ClavesCalculadas claves, QString*) {
+        const UsoDeClavesCalculadas uso(std::move(claves));
+        return _llamar(datos, params);
+    };
+    return d;
+}
+
+QJsonValue Servidor::_llamar(const DatosLlamada& datos, const QJsonObject& params)
+{
+    const QString& id = datos.cookie;
     const auto sesion = id.isEmpty() ? std::nullopt : _sesiones.usar(id);
     if (!sesion) throw ErrorOdoo::sesionCaducada();
     // La sesión vale sólo para su base: otra base nombrada en la petición la invalida, como en Odoo.
-    const QString& porCabecera = peticion.baseCabecera;
-    const QString& porConsulta = peticion.baseConsulta;
+    const QString& porCabecera = datos.basePorCabecera;
+    const QString& porConsulta = datos.basePorConsulta;
     if ((!porCabecera.isEmpty() && porCabecera != sesion->base) ||
         (!porConsulta.isEmpty() && porConsulta != sesion->base)) {
         _sesiones.cerrar(id);
@@ -346,6 +600,9 @@ QJsonValue Servidor::_llamar(const PeticionRpc& peticion, const QJsonObject& par
     if (!(args.isArray() || args.isUndefined() || args.isNull()) ||
         !(kwargs.isObject() || kwargs.isUndefined() || kwargs.isNull()))
         throw ErrorOdoo::peticion(QStringLiteral("«args» debe ser una lista y «kwargs» un objeto."));
+    if (datos.largo > cuerpoMetodoMaximo &&
+        !llevaArchivos(modelo, metodo, args.toArray(), kwargs.toObject()))
+        throw ErrorOdoo::peticion(QStringLiteral("La petición es demasiado grande."));
     Entorno env(base, registroTienda(), sesion->uid, *admin);
     return despachar(env, _sesiones, id, modelo, metodo, args.toArray(), kwargs.toObject());
 }

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "servidor/almacen.h"
+#include "servidor/contrasenas.h"
 #include "servidor/freno.h"
+#include "servidor/portero.h"
 #include "servidor/servicio.h"
 #include "servidor/sesiones.h"
 
 #include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QHttpServerResponse>
+#include <functional>
+#include <optional>
 
 namespace TarinTienda {
 
@@ -23,7 +27,7 @@ struct ConfiguracionServidor
 };
 
 // El servidor de la tienda sobre HTTP(S): los dos puntos de JSON-RPC de Odoo y el servicio web de los
-// fabricantes. Todo corre en el hilo principal; cada llamada es una transacción SQLite.
+// fabricantes. Todo corre en el hilo principal salvo PBKDF2; cada llamada es una transacción SQLite.
 class Servidor : public QAbstractHttpServer
 {
     Q_OBJECT
@@ -38,6 +42,7 @@ public:
     {
         Autenticar,
         Salir,
+        Sesion,
         Llamar
     };
     // Lo que la entrada JSON-RPC toma de una petición HTTP.
@@ -49,8 +54,8 @@ public:
         QString baseConsulta; // ?db= de la dirección
         QString origen;       // dirección del cliente
     };
-    // Cuerpo → sobre de respuesta, sin sockets (el fuzzing la llama directo). Al entrar deja en *cookie
-    // la sesión abierta.
+    // Cuerpo → sobre de respuesta, sin sockets (el fuzzing la llama directo); las claves se calculan
+    // aquí mismo. Al entrar deja en *cookie la sesión abierta.
     QJsonObject responderRpc(const PeticionRpc& peticion, Punto punto, QString* cookie);
 
 protected:
@@ -58,10 +63,37 @@ protected:
     void missingHandler(const QHttpServerRequest& peticion, QTcpSocket* socket) override;
 
 private:
+    // Rechazo de una petición por sus cabeceras, antes de leer el cuerpo.
+    std::optional<QByteArray> _juzgarCabeceras(const CabecerasPeticion& p) const;
     QHttpServerResponse _responder(const QHttpServerRequest& peticion);
+    // Lo que call_kw necesita de la petición, para poder terminarla después de soltarla.
+    struct DatosLlamada
+    {
+        QString cookie;
+        QString basePorCabecera; // X-Odoo-Database
+        QString basePorConsulta; // ?db=
+        qsizetype largo = 0;     // del cuerpo
+    };
+    // Parte de una petición JSON-RPC que sigue en otro hilo (PBKDF2) y termina de vuelta en éste: así
+    // una clave que se comprueba no detiene las demás peticiones.
+    struct Diferido
+    {
+        QJsonObject sobre;
+        std::function<ClavesCalculadas()> calculo; // en otro hilo: sin estado del servidor
+        std::function<QJsonValue(ClavesCalculadas claves, QString* cookie)> final; // en el hilo principal
+    };
     QHttpServerResponse _jsonRpc(const QHttpServerRequest& peticion, Punto punto);
-    QJsonValue _autenticar(const QJsonObject& params, const QString& origen, QString* cookie);
-    QJsonValue _llamar(const PeticionRpc& peticion, const QJsonObject& params);
+    // El sobre de la respuesta; si la llamada sigue en otro hilo deja `_diferido` con su parte.
+    QJsonObject _sobreRpc(const PeticionRpc& peticion, Punto punto);
+    // get_session_info: los datos de la sesión de la cookie.
+    QJsonValue _infoSesion(const QString& id);
+    QHttpServerResponse _respuestaRpc(const QJsonObject& sobre, const QString& cookie) const;
+    void _seguirEnOtroHilo(Diferido diferido, QHttpServerResponder responder, QTcpSocket* socket);
+    Diferido _autenticar(const QJsonObject& params, const QString& origen);
+    // call_kw que calcula huellas de claves (cambiar la propia, escribir la de un usuario): su PBKDF2
+    // se adelanta en otro hilo. Nada si la llamada no lleva claves.
+    std::optional<Diferido> _llamadaConClaves(const DatosLlamada& datos, const QJsonObject& params);
+    QJsonValue _llamar(const DatosLlamada& datos, const QJsonObject& params);
     QHttpServerResponse _solicitudTienda(const QHttpServerRequest& peticion);
     QHttpServerResponse _version();
 
@@ -73,6 +105,7 @@ private:
     Freno _fallosPorLogin;
     Freno _fallosPorOrigen;
     bool _esVenta = false; // la petición en curso es crear_venta_app
+    std::optional<Diferido> _diferido; // la petición en curso sigue en otro hilo
 };
 
 } // namespace TarinTienda

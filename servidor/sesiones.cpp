@@ -35,6 +35,13 @@ std::optional<Sesion> Sesiones::usar(const QString& id)
     return *it;
 }
 
+std::optional<Sesion> Sesiones::vigente(const QString& id) const
+{
+    const auto it = _sesiones.constFind(id);
+    if (it == _sesiones.cend() || it->vence <= _reloj.elapsed()) return std::nullopt;
+    return *it;
+}
+
 void Sesiones::cerrar(const QString& id)
 {
     _sesiones.remove(id);

@@ -24,6 +24,8 @@ public:
     QString abrir(const QString& base, qint64 uid);
     // La sesión vigente, que se prolonga con cada uso; nada si no existe o venció.
     std::optional<Sesion> usar(const QString& id);
+    // La sesión si existe y no venció, sin prolongarla.
+    std::optional<Sesion> vigente(const QString& id) const;
     void cerrar(const QString& id);
     // Cierra las demás sesiones de un usuario (al cambiar su clave).
     void cerrarOtras(const QString& base, qint64 uid, const QString& salvo);

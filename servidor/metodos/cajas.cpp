@@ -458,7 +458,7 @@ QHash<qint64, SumasCaja> ventasDelDia(Entorno& env, const QDate& dia)
 
 void registrarCajas(Registro& r)
 {
-    Modelo& m = r.modelo(modeloSesiones).escrituraSoloAdmin().ordenPorDefecto(QStringLiteral("id desc"));
+    Modelo& m = r.modelo(modeloSesiones).escrituraSoloAdmin().sinBorrar().ordenPorDefecto(QStringLiteral("id desc"));
     m.campo(QStringLiteral("name"), TipoCampo::Caracter).obligatorio();
     // Sin cajero: la caja de la tienda.
     m.relacion(QStringLiteral("cajero_id"), QStringLiteral("hr.employee"));

@@ -1,8 +1,10 @@
 // Cajeros: empleados (hr.employee) con nombre, PIN y las marcas de administrador y contable.
 
 #include "servidor/base_tienda.h"
+#include "servidor/contrasenas.h"
 #include "servidor/entorno.h"
 #include "servidor/error_odoo.h"
+#include "servidor/freno.h"
 #include "servidor/metodos/metodos.h"
 #include "servidor/modelo.h"
 
@@ -18,6 +20,22 @@ namespace {
 const QString modeloEmpleados = QStringLiteral("hr.employee");
 const QString modeloVentas = QStringLiteral("pos.order");
 constexpr int largoMaximoNombre = 60;
+// PIN errados de un cajero: cinco en un cuarto de hora y ya no se compara hasta que salgan de la ventana.
+constexpr int fallosPin = 5;
+constexpr qint64 ventanaFallosPinMs = 15 * 60 * 1000;
+
+// Vive en memoria, como el freno de claves: reiniciar lo borra.
+Freno& frenoPin()
+{
+    static Freno freno(fallosPin, ventanaFallosPinMs);
+    return freno;
+}
+
+QString pinGuardado(Entorno& env, qint64 id)
+{
+    QSqlQuery q = env.base().ejecutar(QStringLiteral("SELECT pin FROM hr_employee WHERE id = ?"), {id});
+    return q.next() ? q.value(0).toString() : QString();
+}
 
 QJsonObject rechazo(const QString& texto)
 {
@@ -104,49 +122,28 @@ void prepararEmpleado(Entorno&, QJsonObject& valores, ColumnasInternas& internas
     internas.insert(QStringLiteral("pin"), pin.isEmpty() ? QVariant() : QVariant(pin));
 }
 
-QList<qint64> idsDeLectura(const Llamada& l)
+// hr.employee.verificar_pin_app [id, pin]: la caja pregunta si el PIN tecleado es el del cajero, sin
+// que el PIN salga nunca del servidor. Un cajero sin PIN entra con cualquiera; uno archivado o que no
+// existe, con ninguno.
+QJsonValue verificarPinApp(Llamada& l)
 {
-    const QJsonValue v = l.argumento(0, QStringLiteral("ids"));
-    const QJsonArray lista = v.isArray() ? v.toArray() : QJsonArray{v};
-    QList<qint64> r;
-    for (const QJsonValue& x : lista) {
-        const double d = x.toDouble(-1);
-        if (!x.isDouble() || d < 1 || d != std::floor(d) || d > 9.0e15)
-            throw ErrorOdoo::validacion(QStringLiteral("Argumento «ids» no válido para read."));
-        r << qint64(d);
+    const QString metodo = QStringLiteral("verificar_pin_app");
+    const qint64 id = idDe(l, 0, metodo);
+    const QJsonValue v = l.argumento(1, QStringLiteral("pin"));
+    if (!v.isString()) throw ErrorOdoo::validacion(QStringLiteral("%1 espera el PIN como texto.").arg(metodo));
+    const auto cajero = buscarCajero(l.env, id);
+    if (!cajero || !cajero->activo) return false;
+    const QString guardado = pinGuardado(l.env, id);
+    if (guardado.isEmpty()) return true;
+    // Frenado, ni el bueno entra: cuatro cifras se adivinan en diez mil intentos.
+    const QString clave = l.env.base().nombre() + QLatin1Char('\n') + QString::number(id);
+    if (frenoPin().frenado(clave)) return false;
+    if (textosIguales(v.toString(), guardado)) {
+        frenoPin().olvidar(clave);
+        return true;
     }
-    return r;
-}
-
-// read de hr.employee: como el genérico, y además da "pin" sólo cuando se pide por nombre, porque la
-// caja lo lee para comparar el PIN tecleado. Ni search_read ni un dominio llegan a él.
-QJsonValue leerEmpleados(Llamada& l)
-{
-    const QList<qint64> ids = idsDeLectura(l);
-    const QJsonValue v = l.argumento(1, QStringLiteral("fields"));
-    QStringList campos;
-    if (v.isArray()) {
-        for (const QJsonValue& c : v.toArray()) {
-            if (!c.isString())
-                throw ErrorOdoo::validacion(QStringLiteral("Argumento «fields» no válido para read."));
-            campos << c.toString();
-        }
-    } else if (!(v.isUndefined() || v.isNull() || (v.isBool() && !v.toBool()))) {
-        throw ErrorOdoo::validacion(QStringLiteral("Argumento «fields» no válido para read."));
-    }
-    const bool conPin = campos.removeAll(QStringLiteral("pin")) > 0;
-    if (conPin && campos.isEmpty()) campos << QStringLiteral("id");
-    QJsonArray registros = l.env.leer(modeloEmpleados, ids, campos);
-    if (!conPin) return registros;
-    for (qsizetype i = 0; i < registros.size(); ++i) {
-        QJsonObject o = registros.at(i).toObject();
-        QSqlQuery q = l.env.base().ejecutar(QStringLiteral("SELECT pin FROM hr_employee WHERE id = ?"),
-                                            {o.value(QStringLiteral("id")).toInteger()});
-        const QString pin = q.next() ? q.value(0).toString() : QString();
-        o.insert(QStringLiteral("pin"), pin.isEmpty() ? QJsonValue(false) : QJsonValue(pin));
-        registros[i] = o;
-    }
-    return registros;
+    frenoPin().anotar(clave);
+    return false;
 }
 
 QJsonObject cajeroJson(const FichaCajero& c)
@@ -166,16 +163,16 @@ QJsonValue cajerosLogin(Llamada& l)
     return r;
 }
 
-// Lista de administración: lleva el PIN porque la pantalla lo devuelve igual al editar sin teclear otro.
+// Lista de administración: dice si cada cajero tiene PIN, nunca cuál; "pin" va vacío para la pantalla
+// que lo esperaba (al editar, un PIN vacío conserva el que había).
 QJsonValue cajerosAdmin(Llamada& l)
 {
     soloAdmin(l);
     QJsonArray r;
     for (const FichaCajero& c : cajerosActivos(l.env)) {
-        QSqlQuery q =
-            l.env.base().ejecutar(QStringLiteral("SELECT pin FROM hr_employee WHERE id = ?"), {c.id});
         QJsonObject o = cajeroJson(c);
-        o.insert(QStringLiteral("pin"), q.next() ? q.value(0).toString() : QString());
+        o.insert(QStringLiteral("pin"), QString());
+        o.insert(QStringLiteral("tiene_pin"), !pinGuardado(l.env, c.id).isEmpty());
         r.append(o);
     }
     return r;
@@ -199,11 +196,17 @@ QJsonValue editarCajeroApp(Llamada& l)
     const qint64 id = idDe(l, 0, metodo);
     const QString nombre = textoDe(l, 1, QStringLiteral("nombre"), metodo);
     const QString pin = textoDe(l, 2, QStringLiteral("pin"), metodo);
+    // La pantalla ya no conoce el PIN actual: vacío lo conserva, y quitarlo se pide aparte.
+    const QJsonValue quitar = l.argumento(3, QStringLiteral("quitar_pin"));
+    if (!(quitar.isUndefined() || quitar.isNull() || quitar.isBool()))
+        throw ErrorOdoo::validacion(QStringLiteral("%1 espera «quitar_pin» como true o false.").arg(metodo));
     if (!buscarCajero(l.env, id)) return rechazo(QStringLiteral("Ese cajero no existe."));
     if (const QString p = problemaDeNombre(l.env, nombre, id); !p.isEmpty()) return rechazo(p);
     if (const QString p = problemaDePin(pin); !p.isEmpty()) return rechazo(p);
-    l.env.escribir(modeloEmpleados, {id},
-                   QJsonObject{{QStringLiteral("name"), nombre}, {QStringLiteral("pin"), pin}});
+    if (quitar.toBool() && !pin.isEmpty()) return rechazo(QStringLiteral("Para quitar el PIN, déjalo vacío."));
+    QJsonObject valores{{QStringLiteral("name"), nombre}};
+    if (!pin.isEmpty() || quitar.toBool()) valores.insert(QStringLiteral("pin"), pin);
+    l.env.escribir(modeloEmpleados, {id}, valores);
     return hecho();
 }
 
@@ -270,13 +273,14 @@ void registrarCajeros(Registro& r)
                     .ordenPorDefecto(QStringLiteral("name, id"))
                     .alGuardar(prepararEmpleado);
     m.campo(QStringLiteral("name"), TipoCampo::Caracter).obligatorio();
-    // Se guarda legible (no una huella): la caja compara el PIN tecleado con el que lee.
+    // Oculto como clave_hash: ningún método lo devuelve; la caja pregunta con verificar_pin_app. Se
+    // guarda legible porque tres a ocho cifras no las protege ninguna huella; lo protege el freno.
     m.campo(QStringLiteral("pin"), TipoCampo::Caracter).oculto();
     m.campo(QStringLiteral("tarin_es_admin"), TipoCampo::Logico);
     m.campo(QStringLiteral("tarin_es_contable"), TipoCampo::Logico);
     m.campo(QStringLiteral("active"), TipoCampo::Logico).conDefecto(true);
 
-    r.metodo(modeloEmpleados, QStringLiteral("read"), leerEmpleados);
+    r.metodo(modeloEmpleados, QStringLiteral("verificar_pin_app"), verificarPinApp);
     r.metodo(modeloVentas, QStringLiteral("cajeros_login_app"), cajerosLogin);
     r.metodo(modeloVentas, QStringLiteral("cajeros_admin_app"), cajerosAdmin);
     r.metodo(modeloVentas, QStringLiteral("crear_cajero_app"), crearCajeroApp);

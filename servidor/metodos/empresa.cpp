@@ -5,7 +5,7 @@ namespace TarinTienda {
 
 void registrarEmpresa(Registro& r)
 {
-    Modelo& m = r.modelo(QStringLiteral("res.company")).escrituraSoloAdmin();
+    Modelo& m = r.modelo(QStringLiteral("res.company")).escrituraSoloAdmin().sinBorrar();
     m.campo(QStringLiteral("name"), TipoCampo::Caracter).obligatorio();
     m.campo(QStringLiteral("vat"), TipoCampo::Caracter); // RNC
     m.campo(QStringLiteral("phone"), TipoCampo::Caracter);

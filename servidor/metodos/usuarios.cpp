@@ -99,7 +99,7 @@ bool claveAceptable(const QString& clave)
 
 void registrarUsuarios(Registro& r)
 {
-    Modelo& m = r.modelo(modeloUsuarios).escrituraSoloAdmin().alGuardar(prepararUsuario);
+    Modelo& m = r.modelo(modeloUsuarios).escrituraSoloAdmin().sinBorrar().alGuardar(prepararUsuario);
     m.campo(QStringLiteral("login"), TipoCampo::Caracter).obligatorio().irrepetible();
     m.campo(QStringLiteral("name"), TipoCampo::Caracter).obligatorio();
     m.campo(QStringLiteral("clave_hash"), TipoCampo::Caracter).oculto();

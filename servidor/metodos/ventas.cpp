@@ -741,7 +741,9 @@ QJsonValue crearVentaApp(Llamada& l)
 
 QJsonValue capacidadesApp(Llamada&)
 {
-    return QJsonObject{{QStringLiteral("venta_uuid"), true}, {QStringLiteral("venta_fecha"), true}};
+    return QJsonObject{{QStringLiteral("venta_uuid"), true},
+                       {QStringLiteral("venta_fecha"), true},
+                       {QStringLiteral("verificar_pin"), true}};
 }
 
 // Emite si tiene RNC, el e-CF activado y algún rango de venta con números y sin vencer.
@@ -764,7 +766,7 @@ void registrarVentas(Registro& r)
     // Lo enciende la activación del e-CF (token del proveedor); sin él la tienda no emite.
     r.modelo(QStringLiteral("res.company")).campo(QStringLiteral("tarin_ecf_activo"), TipoCampo::Logico);
 
-    Modelo& v = r.modelo(modeloVenta).escrituraSoloAdmin().ordenPorDefecto(QStringLiteral("id desc"));
+    Modelo& v = r.modelo(modeloVenta).escrituraSoloAdmin().sinBorrar().ordenPorDefecto(QStringLiteral("id desc"));
     v.campo(QStringLiteral("name"), TipoCampo::Caracter).obligatorio();
     v.relacion(QStringLiteral("partner_id"), QStringLiteral("res.partner"));
     v.campo(QStringLiteral("date_order"), TipoCampo::FechaHora).obligatorio(); // UTC
@@ -790,7 +792,7 @@ void registrarVentas(Registro& r)
     v.campo(QStringLiteral("ecf_fecha_emision"), TipoCampo::Fecha); // fecha de la tienda
     v.campo(QStringLiteral("tarin_respuesta"), TipoCampo::Texto).oculto();
 
-    Modelo& lv = r.modelo(modeloLineaVenta).escrituraSoloAdmin();
+    Modelo& lv = r.modelo(modeloLineaVenta).escrituraSoloAdmin().sinBorrar();
     lv.relacion(QStringLiteral("order_id"), modeloVenta).obligatorio();
     lv.relacion(QStringLiteral("product_id"), modeloVariantes).obligatorio();
     lv.campo(QStringLiteral("name"), TipoCampo::Caracter); // el nombre al venderlo
@@ -801,8 +803,10 @@ void registrarVentas(Registro& r)
     lv.campo(QStringLiteral("price_subtotal"), TipoCampo::Decimal);      // sin ITBIS
     lv.campo(QStringLiteral("tarin_itbis"), TipoCampo::Decimal);
 
+    // Un rango con números usados se archiva: borrarlo dejaría dar otra vez sus e-CF.
     Modelo& rg = r.modelo(modeloRangoEcf)
                      .escrituraSoloAdmin()
+                     .sinBorrar()
                      .ordenPorDefecto(QStringLiteral("ecf_tipo, desde"))
                      .nombreVisible(QStringLiteral("ecf_tipo"))
                      .alGuardar(prepararRango);
@@ -813,7 +817,7 @@ void registrarVentas(Registro& r)
     rg.campo(QStringLiteral("vencimiento"), TipoCampo::Fecha);
     rg.campo(QStringLiteral("active"), TipoCampo::Logico).conDefecto(true);
 
-    Modelo& a = r.modelo(modeloAdjunto).escrituraSoloServidor();
+    Modelo& a = r.modelo(modeloAdjunto).escrituraSoloServidor().sinBorrar();
     a.campo(QStringLiteral("name"), TipoCampo::Caracter).obligatorio();
     a.campo(QStringLiteral("res_model"), TipoCampo::Caracter);
     a.campo(QStringLiteral("res_id"), TipoCampo::Entero);
@@ -822,6 +826,7 @@ void registrarVentas(Registro& r)
 
     Modelo& c = r.modelo(modeloCredito)
                     .escrituraSoloServidor()
+                    .sinBorrar()
                     .ordenPorDefecto(QStringLiteral("vence, id"))
                     .nombreVisible(QStringLiteral("cliente"));
     c.campo(QStringLiteral("cliente"), TipoCampo::Caracter).obligatorio();

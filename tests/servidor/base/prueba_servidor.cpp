@@ -16,6 +16,7 @@
 #include <QNetworkReply>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -123,6 +124,70 @@ private:
     QNetworkAccessManager _red;
 };
 
+// Conexión HTTP cruda: manda bytes tal cual (cabeceras que ningún cliente de Qt mandaría) y lee
+// respuestas enteras, una tras otra en la misma conexión.
+class Cruda
+{
+public:
+    explicit Cruda(QTcpSocket* socket) : _s(socket) {}
+
+    // Conecta a la dirección base "http(s)://host:puerto"; en https el socket debe ser un QSslSocket.
+    bool conectar(const QString& base)
+    {
+        const QUrl url(base);
+        if (auto* tls = qobject_cast<QSslSocket*>(_s)) {
+            tls->connectToHostEncrypted(url.host(), quint16(url.port()));
+            return tls->waitForEncrypted(20000);
+        }
+        _s->connectToHost(url.host(), quint16(url.port()));
+        return _s->waitForConnected(20000);
+    }
+
+    void mandar(const QByteArray& datos) { _s->write(datos); }
+
+    // La siguiente respuesta entera (cabeceras y cuerpo por Content-Length); estado 0 si no llegó.
+    Respuesta leer()
+    {
+        Respuesta r;
+        (void)QTest::qWaitFor(
+            [&] {
+                _pendiente += _s->readAll();
+                const qsizetype fin = _pendiente.indexOf("\r\n\r\n");
+                if (fin < 0) return _s->state() == QAbstractSocket::UnconnectedState;
+                const QList<QByteArray> lineas = _pendiente.left(fin).split('\n');
+                qsizetype largo = 0;
+                for (const QByteArray& l : lineas.mid(1)) {
+                    const qsizetype dos = l.indexOf(':');
+                    r.cabeceras.insert(l.left(dos).trimmed().toLower(), l.mid(dos + 1).trimmed());
+                }
+                largo = r.cabeceras.value("content-length").toLongLong();
+                if (_pendiente.size() < fin + 4 + largo) return _s->state() == QAbstractSocket::UnconnectedState;
+                r.estado = lineas.value(0).split(' ').value(1).toInt();
+                r.cuerpo = _pendiente.mid(fin + 4, largo);
+                _pendiente.remove(0, fin + 4 + largo);
+                return true;
+            },
+            20000);
+        return r;
+    }
+
+    bool cerrada()
+    {
+        return QTest::qWaitFor([&] { return _s->state() == QAbstractSocket::UnconnectedState; }, 20000);
+    }
+
+private:
+    QTcpSocket* _s;
+    QByteArray _pendiente;
+};
+
+// Petición POST cruda con las cabeceras dadas y el cuerpo (que puede no cuadrar con el largo anunciado).
+QByteArray postCrudo(const QByteArray& ruta, const QByteArray& cabeceras, const QByteArray& cuerpo = {})
+{
+    return "POST " + ruta + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
+           cabeceras + "\r\n" + cuerpo;
+}
+
 // Lista JSON de valores. QJsonArray{otraLista} copiaría la lista en vez de anidarla.
 template <typename... T> QJsonArray lista(const T&... valores)
 {
@@ -174,6 +239,8 @@ private slots:
     void salirCierraLaSesion();
     void errorInternoSinDetalles();
     void cuerpoSinSesionNoSeAnaliza();
+    void cuerpoRechazadoSinLeerlo_data();
+    void cuerpoRechazadoSinLeerlo();
 
     void buscarConDominio_data();
     void buscarConDominio();
@@ -184,8 +251,16 @@ private slots:
     void escrituraValidadaYSoloAdmin();
     void cargasAbsurdasRechazadas_data();
     void cargasAbsurdasRechazadas();
+    void topeDelCuerpoPorMetodo_data();
+    void topeDelCuerpoPorMetodo();
     void deudasYSoportesSoloPorSusMetodos_data();
     void deudasYSoportesSoloPorSusMetodos();
+    void borrarComoOdoo_data();
+    void borrarComoOdoo();
+    void camposComoOdoo_data();
+    void camposComoOdoo();
+    void datosDeLaSesion_data();
+    void datosDeLaSesion();
 
     void cambiarClaveApp();
     void claveActualYSesionesDelUsuario();
@@ -201,6 +276,7 @@ private slots:
     void demoCreadaUnaVez();
     void datosSobrevivenAlReinicio();
     void frenoDeClavesFallidas();
+    void clavesNoDetienenLecturas();
     void https();
 
     void migracionAgregaColumnas();
@@ -548,7 +624,7 @@ void PruebaServidor::errorInternoSinDetalles()
 // Quien no entró no hace analizar su cuerpo, y el de entrar tiene tope.
 void PruebaServidor::cuerpoSinSesionNoSeAnaliza()
 {
-    const QByteArray basura(1024 * 1024, '{');
+    const QByteArray basura(8 * 1024, '{');
     const Respuesta sinSesion =
         _http.enviar("POST", _s.base() + QStringLiteral("/web/dataset/call_kw"), basura);
     QCOMPARE(sinSesion.nombreError(), sesionCaducada);
@@ -560,6 +636,68 @@ void PruebaServidor::cuerpoSinSesionNoSeAnaliza()
                                         {QStringLiteral("relleno"), QString::fromLatin1(relleno)}});
     QCOMPARE(entrar.nombreError(), QStringLiteral("werkzeug.exceptions.BadRequest"));
     QVERIFY(!entrar.cabeceras.contains("set-cookie"));
+}
+
+void PruebaServidor::cuerpoRechazadoSinLeerlo_data()
+{
+    QTest::addColumn<QByteArray>("ruta");
+    QTest::addColumn<QByteArray>("cabeceras"); // "%COOKIE%" se cambia por la del administrador
+    QTest::addColumn<bool>("antesOtra");       // la conexión ya sirvió una petición buena
+    QTest::addColumn<int>("estado");
+
+    const QByteArray llamar = "/web/dataset/call_kw";
+    const QByteArray grande = "Content-Length: 209715200\r\n";
+    QTest::newRow("llamada con sesión de 200 MB") << llamar << grande + "Cookie: %COOKIE%\r\n" << false << 200;
+    QTest::newRow("la segunda de una conexión abierta")
+        << llamar << grande + "Cookie: %COOKIE%\r\n" << true << 200;
+    QTest::newRow("llamada sin sesión de 1 MB") << llamar << QByteArray("Content-Length: 1048576\r\n") << false
+                                                << 200;
+    QTest::newRow("llamada con sesión inventada")
+        << llamar << QByteArray("Content-Length: 1048576\r\nCookie: session_id=inventada\r\n") << false << 200;
+    QTest::newRow("entrar de 64 KB") << QByteArray("/web/session/authenticate")
+                                     << QByteArray("Content-Length: 65536\r\n") << true << 200;
+    QTest::newRow("por partes") << llamar << QByteArray("Transfer-Encoding: chunked\r\nCookie: %COOKIE%\r\n")
+                                << false << 200;
+    QTest::newRow("sin largo") << llamar << QByteArray("Cookie: %COOKIE%\r\n") << true << 200;
+    QTest::newRow("largo repetido") << llamar << QByteArray("Content-Length: 2\r\nContent-Length: 2\r\n")
+                                    << false << 200;
+    QTest::newRow("solicitud de tienda de 200 MB") << QByteArray("/api/tarin/solicitud-tienda") << grande
+                                                   << false << 400;
+}
+
+// Un cuerpo que no cabe se rechaza por el largo anunciado, sin esperarlo ni guardarlo: la respuesta llega
+// sin haber mandado un solo byte del cuerpo, y la conexión se cierra.
+void PruebaServidor::cuerpoRechazadoSinLeerlo()
+{
+    QFETCH(QByteArray, ruta);
+    QFETCH(QByteArray, cabeceras);
+    QFETCH(bool, antesOtra);
+    QFETCH(int, estado);
+    cabeceras.replace("%COOKIE%", _admin.toLatin1());
+
+    QTcpSocket socket;
+    Cruda c(&socket);
+    QVERIFY(c.conectar(_s.base()));
+    if (antesOtra) {
+        const QByteArray cuerpo = R"({"jsonrpc":"2.0","method":"call","id":7,"params":{"model":"res.partner",)"
+                                  R"("method":"search_count","args":[[]],"kwargs":{}}})";
+        c.mandar(postCrudo("/web/dataset/call_kw",
+                           "Content-Length: " + QByteArray::number(cuerpo.size()) + "\r\nCookie: " +
+                               _admin.toLatin1() + "\r\n",
+                           cuerpo));
+        const Respuesta buena = c.leer();
+        QCOMPARE(buena.estado, 200);
+        QVERIFY2(buena.resultado().isDouble(), buena.cuerpo.constData());
+        QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+    }
+    c.mandar(postCrudo(ruta, cabeceras));
+    const Respuesta r = c.leer();
+    QCOMPARE(r.estado, estado);
+    if (estado == 200)
+        QCOMPARE(r.nombreError(), QStringLiteral("werkzeug.exceptions.BadRequest"));
+    else
+        QCOMPARE(r.json().value(QStringLiteral("ok")), QJsonValue(false));
+    QVERIFY(c.cerrada());
 }
 
 void PruebaServidor::buscarConDominio_data()
@@ -895,9 +1033,10 @@ void PruebaServidor::cargasAbsurdasRechazadas_data()
     QTest::newRow("costo negativo") << plantilla << "create" << producto("standard_price", -1);
     QTest::newRow("fondo de caja de 1e308") << "pos.order"
                                             << "abrir_caja_app" << lista(1e308, QJsonValue());
-    QTest::newRow("nombre de un mega")
+    // Cargas que caben en el tope del cuerpo de una llamada (256 KB) y pasan de los topes de sus valores.
+    QTest::newRow("nombre de 200 000 caracteres")
         << "res.partner"
-        << "create" << lista(QJsonObject{{QStringLiteral("name"), QString(1024 * 1024, QLatin1Char('x'))}});
+        << "create" << lista(QJsonObject{{QStringLiteral("name"), QString(200 * 1000, QLatin1Char('x'))}});
 
     QJsonArray anidado;
     for (int i = 0; i < 500; ++i)
@@ -907,12 +1046,12 @@ void PruebaServidor::cargasAbsurdasRechazadas_data()
     QTest::newRow("500 «|» anidados") << "res.partner"
                                       << "search" << lista(anidado);
     QJsonArray ids;
-    for (int i = 1; i <= 80000; ++i)
+    for (int i = 1; i <= 30000; ++i)
         ids.append(i);
-    QTest::newRow("«in» de 80 000 ids")
+    QTest::newRow("«in» de 30 000 ids")
         << "res.partner"
         << "search" << lista(lista(lista(QStringLiteral("id"), QStringLiteral("in"), ids)));
-    QTest::newRow("read de 80 000 ids") << "res.partner"
+    QTest::newRow("read de 30 000 ids") << "res.partner"
                                         << "read" << lista(ids);
 }
 
@@ -935,6 +1074,46 @@ void PruebaServidor::cargasAbsurdasRechazadas()
                  .toObject()
                  .value(QStringLiteral("abierta")),
              QJsonValue(false));
+}
+
+void PruebaServidor::topeDelCuerpoPorMetodo_data()
+{
+    QTest::addColumn<QString>("modelo");
+    QTest::addColumn<QString>("metodo");
+    QTest::addColumn<QByteArray>("args"); // JSON; "%R%" es un texto de 300 KB
+    QTest::addColumn<QByteArray>("kwargs");
+    QTest::addColumn<bool>("grande");
+
+    QTest::newRow("lectura con relleno") << "res.partner" << "search_count" << QByteArray("[[]]")
+                                         << QByteArray(R"({"context":{"x":"%R%"}})") << false;
+    QTest::newRow("nombre de producto enorme")
+        << "product.template" << "write" << QByteArray(R"([[1],{"name":"%R%"}])") << QByteArray("{}") << false;
+    QTest::newRow("foto en un contacto")
+        << "res.partner" << "write" << QByteArray(R"([[1],{"image_1920":"%R%"}])") << QByteArray("{}") << false;
+    QTest::newRow("foto de producto") << "product.template" << "write"
+                                      << QByteArray(R"([[1],{"image_1920":"%R%"}])") << QByteArray("{}") << true;
+    QTest::newRow("foto al crear variantes")
+        << "product.product" << "create" << QByteArray(R"([[{"name":"a"},{"name":"b","image_1920":"%R%"}]])")
+        << QByteArray("{}") << true;
+    QTest::newRow("soporte de una venta") << "pos.order" << "crear_venta_app" << QByteArray(R"([[], "efectivo"])")
+                                          << QByteArray(R"({"soporte_b64":"%R%"})") << true;
+}
+
+// Analizada la llamada, el tope grande queda sólo para los métodos que llevan archivos; los demás no
+// pasan de 256 KB. Con el tope grande la llamada sigue y la rechaza (o no) su propia validación.
+void PruebaServidor::topeDelCuerpoPorMetodo()
+{
+    QFETCH(QString, modelo);
+    QFETCH(QString, metodo);
+    QFETCH(QByteArray, args);
+    QFETCH(QByteArray, kwargs);
+    QFETCH(bool, grande);
+    const QByteArray relleno(300 * 1024, 'A');
+    const Respuesta r = _http.llamar(_s.base(), _admin, modelo, metodo,
+                                     QJsonDocument::fromJson(args.replace("%R%", relleno)).array(),
+                                     QJsonDocument::fromJson(kwargs.replace("%R%", relleno)).object());
+    QVERIFY(r.estado == 200);
+    QCOMPARE(r.nombreError() == QStringLiteral("werkzeug.exceptions.BadRequest"), !grande);
 }
 
 void PruebaServidor::deudasYSoportesSoloPorSusMetodos_data()
@@ -985,6 +1164,165 @@ void PruebaServidor::deudasYSoportesSoloPorSusMetodos()
     const Respuesta r = _http.llamar(_s.base(), comoAdmin ? _admin : cajera, modelo, metodo, args);
     QCOMPARE(r.nombreError(), QStringLiteral("odoo.exceptions.AccessError"));
     QCOMPARE(_resultado(modelo, QStringLiteral("search_count"), lista(QJsonArray{})).toInt(), 0);
+}
+
+void PruebaServidor::borrarComoOdoo_data()
+{
+    QTest::addColumn<QString>("modelo");
+    QTest::addColumn<QString>("cual");
+    QTest::addColumn<QString>("error"); // vacío: se borra
+
+    const QString validacion = QStringLiteral("odoo.exceptions.ValidationError");
+    QTest::newRow("contacto sin ventas") << "res.partner" << "contacto nuevo" << "";
+    QTest::newRow("producto sin ventas") << "product.template" << "producto nuevo" << "";
+    QTest::newRow("inexistente") << "res.partner" << "inexistente" << "odoo.exceptions.MissingError";
+    QTest::newRow("venta") << "pos.order" << "venta" << validacion;
+    QTest::newRow("línea de venta") << "pos.order.line" << "línea" << validacion;
+    QTest::newRow("cliente de una venta") << "res.partner" << "cliente" << validacion;
+    QTest::newRow("producto vendido (por su variante)") << "product.template" << "producto vendido" << validacion;
+    QTest::newRow("usuario") << "res.users" << "usuario" << validacion;
+}
+
+// unlink como lo llama un cliente de Odoo de fuera: lo que no tiene ventas se borra; una venta, sus
+// líneas o lo que ellas señalan no se borran nunca, tampoco por un borrado en cascada.
+void PruebaServidor::borrarComoOdoo()
+{
+    QFETCH(QString, modelo);
+    QFETCH(QString, cual);
+    QFETCH(QString, error);
+
+    const auto crear = [&](const QString& m, const QJsonObject& v) {
+        return _resultado(m, QStringLiteral("create"), lista(v)).toInteger();
+    };
+    const qint64 cliente = crear(QStringLiteral("res.partner"), {{QStringLiteral("name"), QStringLiteral("Comprador")}});
+    const qint64 plantilla = crear(QStringLiteral("product.template"),
+                                   {{QStringLiteral("name"), QStringLiteral("Vendido")},
+                                    {QStringLiteral("list_price"), 100}});
+    const qint64 variante = _resultado(QStringLiteral("product.product"), QStringLiteral("search"),
+                                       lista(dominio(QStringLiteral(R"([["product_tmpl_id", "=", %1]])")
+                                                         .arg(plantilla)
+                                                         .toUtf8())))
+                                .toArray()
+                                .at(0)
+                                .toInteger();
+    const QJsonObject venta =
+        _resultado(QStringLiteral("pos.order"), QStringLiteral("crear_venta_app"),
+                   lista(lista(QJsonObject{{QStringLiteral("product_id"), variante}, {QStringLiteral("qty"), 1}}),
+                         QStringLiteral("efectivo")),
+                   {{QStringLiteral("partner_id"), cliente}})
+            .toObject();
+    const qint64 idVenta = venta.value(QStringLiteral("id")).toInteger();
+    QVERIFY2(idVenta > 0, QJsonDocument(venta).toJson().constData());
+    const qint64 linea = _resultado(QStringLiteral("pos.order.line"), QStringLiteral("search"),
+                                    lista(dominio(QStringLiteral(R"([["order_id", "=", %1]])").arg(idVenta).toUtf8())))
+                             .toArray()
+                             .at(0)
+                             .toInteger();
+    const QHash<QString, qint64> ids{
+        {QStringLiteral("contacto nuevo"), crear(QStringLiteral("res.partner"), {{QStringLiteral("name"), QStringLiteral("Suelto")}})},
+        {QStringLiteral("producto nuevo"),
+         crear(QStringLiteral("product.template"), {{QStringLiteral("name"), QStringLiteral("Sin vender")}})},
+        {QStringLiteral("inexistente"), 999999},
+        {QStringLiteral("venta"), idVenta},
+        {QStringLiteral("línea"), linea},
+        {QStringLiteral("cliente"), cliente},
+        {QStringLiteral("producto vendido"), plantilla},
+        {QStringLiteral("usuario"), 1},
+    };
+    const qint64 id = ids.value(cual);
+    const QString antes = QString::fromUtf8(QJsonDocument(_resultado(QStringLiteral("pos.order"), QStringLiteral("read"),
+                                                                     lista(idVenta))
+                                                              .toArray())
+                                                .toJson());
+
+    const Respuesta r = _http.llamar(_s.base(), _admin, modelo, QStringLiteral("unlink"), lista(lista(id)));
+    QCOMPARE(r.nombreError(), error);
+    const qint64 quedan = _resultado(modelo, QStringLiteral("search_count"),
+                                     lista(dominio(QStringLiteral(R"([["id", "=", %1]])").arg(id).toUtf8())),
+                                     {{QStringLiteral("context"), QJsonObject{{QStringLiteral("active_test"), false}}}})
+                              .toInteger();
+    QCOMPARE(quedan, error.isEmpty() || cual == QLatin1String("inexistente") ? 0 : 1);
+    // La venta queda tal cual, con su cliente y sus líneas.
+    QCOMPARE(QString::fromUtf8(QJsonDocument(_resultado(QStringLiteral("pos.order"), QStringLiteral("read"),
+                                                        lista(idVenta))
+                                                 .toArray())
+                                   .toJson()),
+             antes);
+    QCOMPARE(_resultado(QStringLiteral("pos.order.line"), QStringLiteral("search_count"),
+                        lista(dominio(QStringLiteral(R"([["order_id", "=", %1]])").arg(idVenta).toUtf8())))
+                 .toInt(),
+             1);
+}
+
+void PruebaServidor::camposComoOdoo_data()
+{
+    QTest::addColumn<QString>("modelo");
+    QTest::addColumn<QByteArray>("atributos"); // JSON o vacío
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QByteArray>("esperado"); // JSON del campo; vacío: no sale
+
+    QTest::newRow("texto") << "res.partner" << QByteArray() << "name"
+                           << QByteArray(R"({"type":"char","string":"Name","required":true,"readonly":false,"store":true})");
+    QTest::newRow("relación") << "res.partner" << QByteArray(R"(["type","relation"])") << "parent_id"
+                              << QByteArray(R"({"type":"many2one","relation":"res.partner"})");
+    QTest::newRow("delegado en la variante") << "product.product" << QByteArray(R"(["type"])") << "list_price"
+                                             << QByteArray(R"({"type":"float"})");
+    QTest::newRow("selección") << "product.template" << QByteArray(R"(["selection"])") << "type"
+                               << QByteArray(R"({"selection":[["consu","consu"],["service","service"],["product","product"]]})");
+    QTest::newRow("huella de la clave") << "res.users" << QByteArray() << "clave_hash" << QByteArray();
+    QTest::newRow("PIN del cajero") << "hr.employee" << QByteArray() << "pin" << QByteArray();
+}
+
+// fields_get como lo pide un cliente de Odoo: {campo: {"type", "string", …}}, recortado a `attributes`,
+// y nunca los campos ocultos.
+void PruebaServidor::camposComoOdoo()
+{
+    QFETCH(QString, modelo);
+    QFETCH(QByteArray, atributos);
+    QFETCH(QString, campo);
+    QFETCH(QByteArray, esperado);
+    QJsonObject kwargs;
+    if (!atributos.isEmpty())
+        kwargs.insert(QStringLiteral("attributes"), QJsonDocument::fromJson(atributos).array());
+    const Respuesta r = _http.llamar(_s.base(), _admin, modelo, QStringLiteral("fields_get"), {}, kwargs);
+    QVERIFY2(r.error().isEmpty(), qPrintable(r.mensajeError()));
+    const QJsonObject campos = r.resultado().toObject();
+    QVERIFY(campos.contains(QStringLiteral("id")));
+    if (esperado.isEmpty())
+        QVERIFY(!campos.contains(campo));
+    else
+        QCOMPARE(campos.value(campo).toObject(), QJsonDocument::fromJson(esperado).object());
+}
+
+void PruebaServidor::datosDeLaSesion_data()
+{
+    QTest::addColumn<QString>("cookie"); // "admin": la del administrador
+    QTest::addColumn<bool>("vale");
+    QTest::newRow("con la sesión") << "admin" << true;
+    QTest::newRow("sin cookie") << "" << false;
+    QTest::newRow("sesión inventada") << "session_id=inventada" << false;
+}
+
+// get_session_info: los datos de la sesión de la cookie, como al entrar.
+void PruebaServidor::datosDeLaSesion()
+{
+    QFETCH(QString, cookie);
+    QFETCH(bool, vale);
+    const Respuesta r = _http.rpc(_s.base() + QStringLiteral("/web/session/get_session_info"), {},
+                                  cookie == QLatin1String("admin") ? _admin : cookie);
+    if (!vale) {
+        QCOMPARE(r.nombreError(), sesionCaducada);
+        return;
+    }
+    const QJsonObject info = r.resultado().toObject();
+    QCOMPARE(info.value(QStringLiteral("db")).toString(), QStringLiteral("tienda_prueba"));
+    QCOMPARE(info.value(QStringLiteral("username")).toString(), QStringLiteral("admin"));
+    QCOMPARE(info.value(QStringLiteral("is_admin")), QJsonValue(true));
+    QVERIFY(info.value(QStringLiteral("uid")).toInteger() > 0);
+    QVERIFY(info.value(QStringLiteral("company_id")).toInteger() > 0);
+    QVERIFY(!info.value(QStringLiteral("name")).toString().isEmpty());
+    QCOMPARE(info.value(QStringLiteral("user_context")).toObject().value(QStringLiteral("uid")),
+             info.value(QStringLiteral("uid")));
 }
 
 void PruebaServidor::cambiarClaveApp()
@@ -1350,6 +1688,60 @@ void PruebaServidor::frenoDeClavesFallidas()
                  .isEmpty());
 }
 
+// PBKDF2 corre fuera del hilo principal: con veinte inicios de sesión errados calculándose, una lectura
+// contesta antes de que terminen todos. Con PBKDF2 en el hilo principal la lectura, llegada después,
+// esperaba a los veinte.
+void PruebaServidor::clavesNoDetienenLecturas()
+{
+    // Servidor propio: los veinte fallos no deben frenar la dirección de las demás pruebas.
+    ServidorTienda s;
+    QVERIFY(s.crearTienda(QStringLiteral("lenta"), QStringLiteral("ana"), QStringLiteral("clave-ana")));
+    QVERIFY2(s.iniciar(), qPrintable(s.ultimoError()));
+    const QString cookie =
+        _http.entrar(s.base(), QStringLiteral("tienda_lenta"), QStringLiteral("ana"), QStringLiteral("clave-ana"));
+    QVERIFY(!cookie.isEmpty());
+
+    constexpr int intentos = 20;
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    std::vector<std::unique_ptr<Cruda>> entradas;
+    for (int i = 0; i < intentos; ++i) {
+        sockets.push_back(std::make_unique<QTcpSocket>());
+        entradas.push_back(std::make_unique<Cruda>(sockets.back().get()));
+        QVERIFY(entradas.back()->conectar(s.base()));
+    }
+    for (int i = 0; i < intentos; ++i) {
+        // Logins distintos: el freno por login no corta ninguno antes de calcular.
+        const QByteArray cuerpo = QJsonDocument(QJsonObject{
+            {QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+            {QStringLiteral("params"),
+             QJsonObject{{QStringLiteral("db"), QStringLiteral("tienda_lenta")},
+                         {QStringLiteral("login"), QStringLiteral("ana%1").arg(i)},
+                         {QStringLiteral("password"), QStringLiteral("errada")}}}})
+                                      .toJson(QJsonDocument::Compact);
+        entradas[i]->mandar(postCrudo("/web/session/authenticate",
+                                      "Content-Length: " + QByteArray::number(cuerpo.size()) + "\r\n", cuerpo));
+        QVERIFY(sockets[i]->waitForBytesWritten(20000) || sockets[i]->bytesToWrite() == 0);
+    }
+
+    QTcpSocket socketLectura;
+    Cruda lectura(&socketLectura);
+    QVERIFY(lectura.conectar(s.base()));
+    const QByteArray cuerpo = R"({"jsonrpc":"2.0","params":{"model":"res.users","method":"search_count","args":[[]]}})";
+    lectura.mandar(postCrudo("/web/dataset/call_kw",
+                             "Content-Length: " + QByteArray::number(cuerpo.size()) + "\r\nCookie: " +
+                                 cookie.toLatin1() + "\r\n",
+                             cuerpo));
+    const Respuesta leida = lectura.leer();
+    QCOMPARE(leida.resultado().toInt(), 1);
+    int contestadas = 0;
+    for (const auto& socket : sockets)
+        contestadas += socket->bytesAvailable() > 0 ? 1 : 0;
+    QVERIFY2(contestadas < intentos, "la lectura esperó a todos los inicios de sesión");
+
+    for (const auto& e : entradas)
+        QCOMPARE(e->leer().nombreError(), accesoDenegado);
+}
+
 void PruebaServidor::https()
 {
     if (!QSslSocket::supportsSsl()) QSKIP("Qt sin TLS en esta máquina");
@@ -1371,6 +1763,15 @@ void PruebaServidor::https()
     QCOMPARE(r.estado, 200);
     QVERIFY(r.resultado().toObject().value(QStringLiteral("uid")).isDouble());
     QVERIFY(r.cabeceras.value("set-cookie").contains("; Secure"));
+
+    // Bajo TLS el cuerpo anunciado que no cabe también se rechaza sin esperarlo.
+    QSslSocket socket;
+    socket.setSslConfiguration(http.tls);
+    Cruda c(&socket);
+    QVERIFY(c.conectar(s.base()));
+    c.mandar(postCrudo("/web/session/authenticate", "Content-Length: 209715200\r\n"));
+    QCOMPARE(c.leer().nombreError(), QStringLiteral("werkzeug.exceptions.BadRequest"));
+    QVERIFY(c.cerrada());
 
     // Sin confiar en el certificado, la conexión no se completa.
     Http desconfiado;

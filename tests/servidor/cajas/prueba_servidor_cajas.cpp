@@ -161,7 +161,9 @@ private slots:
     void initTestCase();
 
     void listasDeCajeros();
-    void pinSoloAlPedirloPorNombre();
+    void pinNuncaSale();
+    void verificarPin_data();
+    void verificarPin();
     void editarMarcarYArchivar();
     void cajeroRechazado_data();
     void cajeroRechazado();
@@ -253,39 +255,26 @@ void PruebaServidorCajas::listasDeCajeros()
 
     const QJsonArray admin = c.resultado(venta, QStringLiteral("cajeros_admin_app")).toArray();
     QCOMPARE(admin.size(), 2);
+    // La de administración dice quién tiene PIN, nunca cuál.
     QCOMPARE(admin.at(0).toObject().value(QStringLiteral("pin")), QJsonValue(QString()));
+    QCOMPARE(admin.at(0).toObject().value(QStringLiteral("tiene_pin")), QJsonValue(false));
     QCOMPARE(admin.at(1).toObject(), (QJsonObject{{QStringLiteral("id"), zoila},
                                                   {QStringLiteral("nombre"), QStringLiteral("Zoila")},
-                                                  {QStringLiteral("pin"), QStringLiteral("4321")},
+                                                  {QStringLiteral("pin"), QString()},
+                                                  {QStringLiteral("tiene_pin"), true},
                                                   {QStringLiteral("es_admin"), false},
                                                   {QStringLiteral("es_contable"), false}}));
 }
 
-void PruebaServidorCajas::pinSoloAlPedirloPorNombre()
+// El PIN no sale del servidor por ningún lado: ni read (pedirlo es un campo desconocido), ni search_read,
+// ni las listas, ni un dominio.
+void PruebaServidorCajas::pinNuncaSale()
 {
-    const qint64 ana = _ids.value(QStringLiteral("ana")), beto = _ids.value(QStringLiteral("beto"));
-    // La caja lee el PIN con read [[id], ["pin"]] aunque la sesión no sea de administrador.
-    for (const Conexion* c : {&_admin, &_cajera}) {
-        QCOMPARE(
-            c->resultado(empleado, QStringLiteral("read"), lista(lista(ana), lista(QStringLiteral("pin")))),
-            QJsonValue(lista(
-                QJsonObject{{QStringLiteral("id"), ana}, {QStringLiteral("pin"), QStringLiteral("1234")}})));
-        // Sin PIN: false, como un texto vacío de Odoo.
-        QCOMPARE(
-            c->resultado(empleado, QStringLiteral("read"), lista(lista(beto), lista(QStringLiteral("pin")))),
-            QJsonValue(lista(QJsonObject{{QStringLiteral("id"), beto}, {QStringLiteral("pin"), false}})));
-    }
-    const QJsonObject conNombre =
-        _cajera
-            .resultado(empleado, QStringLiteral("read"),
-                       lista(lista(ana), lista(QStringLiteral("name"), QStringLiteral("pin"))))
-            .toArray()
-            .first()
-            .toObject();
-    QCOMPARE(conNombre.value(QStringLiteral("name")).toString(), QStringLiteral("Ana"));
-    QCOMPARE(conNombre.value(QStringLiteral("pin")).toString(), QStringLiteral("1234"));
-
-    // Sin pedirlo por nombre no sale, y no hay otra forma de leerlo ni de buscar por él.
+    const qint64 ana = _ids.value(QStringLiteral("ana"));
+    for (const Conexion* c : {&_admin, &_cajera})
+        QCOMPARE(c->llamar(empleado, QStringLiteral("read"), lista(lista(ana), lista(QStringLiteral("pin"))))
+                     .nombreError(),
+                 errorValidacion);
     const QJsonObject todo =
         _admin.resultado(empleado, QStringLiteral("read"), lista(lista(ana))).toArray().first().toObject();
     QCOMPARE(todo.value(QStringLiteral("name")).toString(), QStringLiteral("Ana"));
@@ -303,6 +292,50 @@ void PruebaServidorCajas::pinSoloAlPedirloPorNombre()
     QCOMPARE(_admin.llamar(empleado, QStringLiteral("search"), lista(json(R"([["pin", "=", "1234"]])")))
                  .nombreError(),
              errorValidacion);
+    for (const char* metodo : {"cajeros_login_app", "cajeros_admin_app"}) {
+        const QByteArray crudo = QJsonDocument(_admin.resultado(venta, QString::fromLatin1(metodo)).toArray()).toJson();
+        QVERIFY2(!crudo.contains("1234"), metodo);
+    }
+    QCOMPARE(_cajera.resultado(venta, QStringLiteral("capacidades_app"))
+                 .toObject()
+                 .value(QStringLiteral("verificar_pin")),
+             QJsonValue(true));
+}
+
+void PruebaServidorCajas::verificarPin_data()
+{
+    QTest::addColumn<QString>("pinCajero"); // vacío: sin PIN
+    QTest::addColumn<QStringList>("antes"); // intentos previos
+    QTest::addColumn<QString>("pin");
+    QTest::addColumn<bool>("entra");
+
+    QTest::newRow("el suyo") << "4821" << QStringList{} << "4821" << true;
+    QTest::newRow("otro") << "4821" << QStringList{} << "4822" << false;
+    QTest::newRow("más corto") << "4821" << QStringList{} << "482" << false;
+    QTest::newRow("con espacios") << "4821" << QStringList{} << " 4821" << false;
+    QTest::newRow("sin PIN entra con cualquiera") << "" << QStringList{} << "0000" << true;
+    QTest::newRow("cuatro fallos y el suyo") << "4821" << QStringList(4, QStringLiteral("1111")) << "4821" << true;
+    QTest::newRow("cinco fallos: ni el suyo")
+        << "4821" << QStringList(5, QStringLiteral("1111")) << "4821" << false;
+    QTest::newRow("un acierto borra los fallos")
+        << "4821" << (QStringList(4, QStringLiteral("1111")) << QStringLiteral("4821") << QStringList(4, QStringLiteral("1111")))
+        << "4821" << true;
+}
+
+// verificar_pin_app: la caja pregunta, el servidor compara y frena al que adivina; cualquier sesión puede.
+void PruebaServidorCajas::verificarPin()
+{
+    QFETCH(QString, pinCajero);
+    QFETCH(QStringList, antes);
+    QFETCH(QString, pin);
+    QFETCH(bool, entra);
+    // Un cajero por fila: los fallos de una no frenan la siguiente.
+    const qint64 id = _crearCajero(_admin, QStringLiteral("Pin %1").arg(QString::fromUtf8(QTest::currentDataTag())),
+                                   pinCajero);
+    QVERIFY(id > 0);
+    for (const QString& intento : antes)
+        QVERIFY(_cajera.resultado(empleado, QStringLiteral("verificar_pin_app"), lista(id, intento)).isBool());
+    QCOMPARE(_cajera.resultado(empleado, QStringLiteral("verificar_pin_app"), lista(id, pin)), QJsonValue(entra));
 }
 
 void PruebaServidorCajas::editarMarcarYArchivar()
@@ -318,23 +351,30 @@ void PruebaServidorCajas::editarMarcarYArchivar()
     QCOMPARE(c.resultado(venta, QStringLiteral("fijar_cajero_contable_app"), lista(id, true)), ok);
     QJsonObject fila = c.resultado(venta, QStringLiteral("cajeros_admin_app")).toArray().first().toObject();
     QCOMPARE(fila.value(QStringLiteral("nombre")).toString(), QStringLiteral("Marta Pérez"));
-    QCOMPARE(fila.value(QStringLiteral("pin")).toString(), QStringLiteral("98765"));
+    QCOMPARE(fila.value(QStringLiteral("tiene_pin")), QJsonValue(true));
+    QCOMPARE(c.resultado(empleado, QStringLiteral("verificar_pin_app"), lista(id, QStringLiteral("98765"))),
+             QJsonValue(true));
     QCOMPARE(fila.value(QStringLiteral("es_admin")), QJsonValue(true));
     QCOMPARE(fila.value(QStringLiteral("es_contable")), QJsonValue(true));
 
-    // Las dos marcas son independientes; un PIN vacío deja al cajero sin PIN.
+    // Las dos marcas son independientes; un PIN vacío conserva el que había y quitar_pin lo quita.
     QCOMPARE(c.resultado(venta, QStringLiteral("fijar_cajero_admin_app"), lista(id, false)), ok);
     QCOMPARE(c.resultado(venta, QStringLiteral("editar_cajero_app"),
                          lista(id, QStringLiteral("Marta Pérez"), QString())),
              ok);
+    QCOMPARE(c.resultado(empleado, QStringLiteral("verificar_pin_app"), lista(id, QStringLiteral("1111"))),
+             QJsonValue(false));
+    QCOMPARE(c.resultado(empleado, QStringLiteral("verificar_pin_app"), lista(id, QStringLiteral("98765"))),
+             QJsonValue(true));
+    QCOMPARE(c.llamar(venta, QStringLiteral("editar_cajero_app"), lista(id, QStringLiteral("Marta Pérez"), QString()),
+                      {{QStringLiteral("quitar_pin"), true}})
+                 .resultado(),
+             ok);
     fila = c.resultado(venta, QStringLiteral("cajeros_login_app")).toArray().first().toObject();
     QCOMPARE(fila.value(QStringLiteral("es_admin")), QJsonValue(false));
     QCOMPARE(fila.value(QStringLiteral("es_contable")), QJsonValue(true));
-    QCOMPARE(c.resultado(empleado, QStringLiteral("read"), lista(lista(id), lista(QStringLiteral("pin"))))
-                 .toArray()
-                 .first()
-                 .toObject()
-                 .value(QStringLiteral("pin")),
+    QCOMPARE(porNombre(c.resultado(venta, QStringLiteral("cajeros_admin_app")), QStringLiteral("id"), id)
+                 .value(QStringLiteral("tiene_pin")),
              QJsonValue(false));
 
     // Archivado: fuera de las dos listas, pero el registro sigue.
@@ -422,7 +462,7 @@ void PruebaServidorCajas::soloAdministrador_data()
                              << "set_param" << json(R"(["tarin.feature.credito", "1"])") << false;
     // Lo que hace la caja en su turno lo puede cualquier sesión.
     QTest::newRow("elegir cajero") << venta << "cajeros_login_app" << QJsonArray{} << true;
-    QTest::newRow("leer PIN") << empleado << "read" << json(R"([["@ana"], ["pin"]])") << true;
+    QTest::newRow("verificar PIN") << empleado << "verificar_pin_app" << json(R"(["@ana", "1234"])") << true;
     QTest::newRow("estado de caja") << venta << "estado_caja_app" << json("[null]") << true;
     QTest::newRow("abrir caja") << venta << "abrir_caja_app" << json("[0, null]") << true;
     QTest::newRow("cerrar caja") << venta << "cerrar_caja_app" << json("[null, null]") << true;
@@ -762,25 +802,19 @@ void PruebaServidorCajas::demoTraeCajeros()
     QVERIFY2(!clave.isEmpty(), qPrintable(_s.ultimoError()));
     Conexion c(&_red, _s.base());
     QVERIFY(c.entrar(QStringLiteral("tienda_demo-tienda"), QStringLiteral("admin"), clave));
-    const QJsonArray cajeros = c.resultado(venta, QStringLiteral("cajeros_login_app")).toArray();
+    const QJsonArray cajeros = c.resultado(venta, QStringLiteral("cajeros_admin_app")).toArray();
     int admins = 0, contables = 0, sinPin = 0, simplesConPin = 0;
     for (const QJsonValue& v : cajeros) {
         const QJsonObject o = v.toObject();
         const bool admin = o.value(QStringLiteral("es_admin")).toBool();
         const bool contable = o.value(QStringLiteral("es_contable")).toBool();
-        const QJsonValue pin =
-            c.resultado(empleado, QStringLiteral("read"),
-                        lista(lista(o.value(QStringLiteral("id"))), lista(QStringLiteral("pin"))))
-                .toArray()
-                .first()
-                .toObject()
-                .value(QStringLiteral("pin"));
+        const bool conPin = o.value(QStringLiteral("tiene_pin")).toBool();
         admins += admin;
         contables += contable;
-        sinPin += pin == QJsonValue(false);
-        simplesConPin += !admin && !contable && pin.isString();
+        sinPin += !conPin;
+        simplesConPin += !admin && !contable && conPin;
         // Quien tiene un rol entra con PIN.
-        if (admin || contable) QVERIFY(pin.isString());
+        if (admin || contable) QVERIFY(conPin);
     }
     QCOMPARE(admins, 1);
     QCOMPARE(contables, 1);

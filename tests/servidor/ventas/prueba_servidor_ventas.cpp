@@ -907,7 +907,8 @@ void PruebaServidorVentas::demoEmiteEcf()
     QVERIFY(c.entrar(QStringLiteral("tienda_demo-tienda"), clave));
 
     QCOMPARE(c.llamar(venta, QStringLiteral("emite_ecf_app")), QJsonValue(true));
-    QCOMPARE(c.llamar(venta, QStringLiteral("capacidades_app")), json(R"({"venta_uuid": true, "venta_fecha": true})"));
+    QCOMPARE(c.llamar(venta, QStringLiteral("capacidades_app")),
+             json(R"({"venta_uuid": true, "venta_fecha": true, "verificar_pin": true})"));
     // La empresa como la lee el recibo.
     const QJsonObject empresa =
         c.llamar(QStringLiteral("res.company"), QStringLiteral("read"),
