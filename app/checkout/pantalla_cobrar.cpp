@@ -10,6 +10,7 @@
 #include "app/ui/capa.h"
 #include "app/ui/cargando.h"
 #include "app/ui/chips.h"
+#include "core/selling/catalogo_sin_red.h"
 #include "core/async/espera.h"
 #include "core/checkout/cola_offline.h"
 #include "core/platform/reloj.h"
@@ -49,6 +50,8 @@ PantallaCobrar::PantallaCobrar(OdooPtr odoo, ContenidoCarrito carrito, DatosVent
 {
     setObjectName(QStringLiteral("pantallaCobrar"));
     setFocusPolicy(Qt::StrongFocus);
+    // Lo que salió del espejo sin servidor se cobra al precio mostrado: la venta lo lleva fijo.
+    CatalogoSinRed::de().fijarPreciosDelEspejo(_carrito);
     _raiz = new QVBoxLayout(this);
     _raiz->setContentsMargins(0, 0, 0, 0);
     _raiz->setSpacing(0);

@@ -7,6 +7,7 @@
 #include "app/ui/cargando.h"
 #include "app/ui/etiqueta.h"
 #include "app/ui/iconos.h"
+#include "core/selling/catalogo_sin_red.h"
 #include "core/server/odoo.h"
 #include "core/shell/tarin.h"
 
@@ -93,7 +94,7 @@ QCoro::Task<> BuscarProducto::_esperarBusqueda(QString texto, int turno)
     const auto odoo = _odoo;
     QList<Articulo> lista;
     try {
-        lista = co_await odoo->buscarArticulos(texto);
+        lista = co_await CatalogoSinRed::de().buscarArticulos(odoo, texto);
     } catch (...) {
         lista.clear();
     }

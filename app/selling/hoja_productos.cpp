@@ -5,6 +5,7 @@
 #include "app/ui/cargando.h"
 #include "app/ui/etiqueta.h"
 #include "app/ui/iconos.h"
+#include "core/selling/catalogo_sin_red.h"
 #include "core/server/odoo.h"
 #include "core/shell/tarin.h"
 
@@ -140,7 +141,7 @@ QCoro::Task<> HojaProductos::_esperarBusqueda(QString texto, int turno)
     const auto odoo = _odoo;
     QList<Articulo> lista;
     try {
-        lista = co_await odoo->buscarArticulos(texto, std::nullopt, kLimite);
+        lista = co_await CatalogoSinRed::de().buscarArticulos(odoo, texto, std::nullopt, kLimite);
     } catch (...) {
         // Una búsqueda fallida deja la lista vacía, sin texto de error.
         lista.clear();
@@ -185,7 +186,7 @@ QCoro::Task<> HojaProductos::_escanear()
     _cargando->iniciar();
     std::optional<Articulo> encontrado;
     try {
-        encontrado = co_await odoo->buscarPorCodigo(*codigo);
+        encontrado = co_await CatalogoSinRed::de().buscarPorCodigo(odoo, *codigo);
     } catch (...) {
         // Sin respuesta se busca como texto, igual que un código desconocido.
         encontrado.reset();

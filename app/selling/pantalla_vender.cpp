@@ -17,6 +17,7 @@
 #include "app/ui/barra_app.h"
 #include "app/ui/dialogo.h"
 #include "app/ui/iconos.h"
+#include "core/selling/catalogo_sin_red.h"
 #include "core/selling/contador_catalogo.h"
 #include "core/shell/tarin.h"
 
@@ -210,7 +211,7 @@ QCoro::Task<> PantallaVender::_cargar()
     QList<Articulo> lista;
     std::optional<QString> fallo;
     try {
-        lista = co_await _odoo->buscarArticulos(_buscar->text(), _nav.categoriaId());
+        lista = co_await CatalogoSinRed::de().buscarArticulos(_odoo, _buscar->text(), _nav.categoriaId());
     } catch (...) {
         fallo = textoDeError(std::current_exception());
     }
@@ -232,7 +233,7 @@ QCoro::Task<> PantallaVender::_cargarCategorias()
     QList<Categoria> lista;
     bool ok = true;
     try {
-        lista = co_await _odoo->categorias();
+        lista = co_await CatalogoSinRed::de().categorias(_odoo);
     } catch (...) {
         ok = false; // barra vacía (o la de antes); la venta sigue
     }
@@ -292,7 +293,7 @@ QCoro::Task<> PantallaVender::_procesarEscaneo(Escaner::Escaneo escaneo)
     std::optional<Articulo> encontrado;
     std::optional<QString> fallo;
     try {
-        encontrado = co_await _odoo->buscarPorCodigo(escaneo.codigoBuscar());
+        encontrado = co_await CatalogoSinRed::de().buscarPorCodigo(_odoo, escaneo.codigoBuscar());
     } catch (...) {
         fallo = textoDeError(std::current_exception());
     }

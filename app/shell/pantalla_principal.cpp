@@ -12,6 +12,7 @@
 #include "app/shell/tab_mas.h"
 #include "app/ui/aviso.h"
 #include "app/ui/etiqueta.h"
+#include "core/selling/catalogo_sin_red.h"
 #include "core/checkout/cola_offline.h"
 #include "core/inventory/alerta.h"
 #include "core/platform/ajustes.h"
@@ -69,6 +70,7 @@ PantallaPrincipal::PantallaPrincipal(OdooPtr odoo, QString empresa, QWidget* par
     connect(botonFranja(_franjaCola, QStringLiteral("Sincronizar ahora"), QStringLiteral("botonSincronizar")),
             &QPushButton::clicked, this, [this] { tarin::lanzar(_sincronizarCola(true)); });
     connect(&ColaOffline::de(), &ColaOffline::conteoCambiado, this, &PantallaPrincipal::_actualizarFranjas);
+    connect(&CatalogoSinRed::de(), &CatalogoSinRed::sinServidorCambiado, this, &PantallaPrincipal::_actualizarFranjas);
     _franjaCajero = franja(this, QStringLiteral("franjaCajero"), &_textoCajero, caja);
     botonFranja(_franjaCajero, QStringLiteral("Cambiar cajero"), QStringLiteral("botonCambiarCajero"));
     connect(_franjaCajero->findChild<QPushButton*>(QStringLiteral("botonCambiarCajero")), &QPushButton::clicked, this,
@@ -106,6 +108,7 @@ PantallaPrincipal::PantallaPrincipal(OdooPtr odoo, QString empresa, QWidget* par
     connect(_reloj300, &QTimer::timeout, this, [this] {
         tarin::lanzar(_cargarAlertas());
         tarin::lanzar(_revisarCambioDeDia());
+        _refrescarEspejo();
     });
 
     // Al abrir, sin esperarse entre sí.
@@ -114,6 +117,7 @@ PantallaPrincipal::PantallaPrincipal(OdooPtr odoo, QString empresa, QWidget* par
     // Solo cuenta y manda las ventas de esta tienda; las de otra esperan a que se entre a ella.
     ColaOffline::de().usarTienda(_odoo->servidor, _odoo->base);
     tarin::lanzar(_sincronizarCola(false));
+    _refrescarEspejo();
     _reloj60->start();
     _reloj300->start();
     _actualizarCara();
@@ -221,11 +225,21 @@ QCoro::Task<> PantallaPrincipal::_sincronizarCola(bool conAviso)
                    Aviso::Exito);
 }
 
+void PantallaPrincipal::_refrescarEspejo()
+{
+    // El espejo del catálogo de esta tienda: carga completa la primera vez, luego lo que cambió. Las
+    // pruebas de pantallas lo apagan para que sus llamadas no se mezclen con las que cuentan.
+    if (qEnvironmentVariableIntValue("TARIN_SIN_ESPEJO") == 1) return;
+    tarin::lanzar(CatalogoSinRed::de().refrescar(_odoo));
+}
+
 void PantallaPrincipal::_actualizarFranjas()
 {
     const ColaOffline& cola = ColaOffline::de();
     const int pendientes = cola.conteo();
     QStringList partes;
+    const bool sinServidor = CatalogoSinRed::de().sinServidor();
+    if (sinServidor) partes << QStringLiteral("Sin conexión con el servidor: se vende con el catálogo guardado");
     if (pendientes >= 1)
         partes << QString::number(pendientes) + (pendientes == 1 ? QStringLiteral(" venta sin sincronizar")
                                                                  : QStringLiteral(" ventas sin sincronizar"));

@@ -71,6 +71,7 @@ private:
     QCoro::Task<> _abrirAlertas();
     void _actualizarCara();
     void _actualizarFranjas();
+    void _refrescarEspejo();
     QWidget* _crearPestanas();
     QWidget* _crearCara(Cara c);
 

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QScopeGuard>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -504,6 +505,21 @@ std::optional<Articulo> EspejoCatalogo::porCodigo(const QString& codigo) const
         q.addBindValue(c);
         if (q.exec() && q.next()) return articuloDe(q);
     }
+    // Una etiqueta de balanza trae el código del producto con ceros a la izquierda ("001001" para la
+    // referencia "1001"): un número corto se compara por su valor, como lo hace el servidor.
+    static const QRegularExpression corto(QStringLiteral("^[0-9]{1,6}$"));
+    QString valor = c;
+    while (valor.startsWith(QLatin1Char('0')))
+        valor.remove(0, 1);
+    if (!corto.match(c).hasMatch() || valor.isEmpty()) return std::nullopt;
+    q.prepare(QStringLiteral("SELECT %1 FROM producto p WHERE "
+                             "(p.referencia NOT GLOB '*[^0-9]*' AND ltrim(p.referencia, '0') = ?) OR "
+                             "(p.codigo_barras NOT GLOB '*[^0-9]*' AND ltrim(p.codigo_barras, '0') = ?) "
+                             "ORDER BY p.id LIMIT 1")
+                  .arg(QLatin1String(kColumnasArticulo)));
+    q.addBindValue(valor);
+    q.addBindValue(valor);
+    if (q.exec() && q.next()) return articuloDe(q);
     return std::nullopt;
 }
 

@@ -235,6 +235,7 @@ int main(int argc, char** argv)
     setenv("XDG_STATE_HOME", (casa + "/estado").constData(), 1);
     setenv("TMPDIR", (casa + "/tmp").constData(), 1);
     unsetenv("TARIN_AJUSTES");
+    unsetenv("TARIN_SIN_ESPEJO"); // el espejo del catálogo también se revisa
 
     // La consola entera (salida y errores) va a un archivo, que se revisa y luego se muestra.
     const int salida = dup(1);

@@ -16,7 +16,7 @@
 namespace e2e {
 
 // Espera una tarea del cliente (entrar, leer del servidor) sin que la prueba se quede colgada.
-template <typename T> std::shared_ptr<Desenlace<T>> esperar(QCoro::Task<T> tarea, int ms = 30000)
+template <typename T> auto esperar(QCoro::Task<T> tarea, int ms = 30000)
 {
     auto d = arrancar(std::move(tarea));
     if (!QTest::qWaitFor([&d] { return d->listo; }, ms)) qWarning("la tarea no terminó en %d ms", ms);
