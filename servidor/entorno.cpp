@@ -587,6 +587,56 @@ void Entorno::escribir(const QString& nombreModelo, const QList<qint64>& ids, QJ
         _escribirMuchos(m, *c, ids, valor);
     for (auto it = e.relacionados.constBegin(); it != e.relacionados.constEnd(); ++it)
         _escribirRelacionados(m, it.key(), ids, it.value());
+    // El precio o las categorías de una plantilla son también los de su variante.
+    _tocarDelegados(m, ids);
+}
+
+QList<qint64> Entorno::_queApuntan(const QString& tabla, const QString& campo, const QString& devuelve,
+                                   const QList<qint64>& valores)
+{
+    QList<qint64> r;
+    QSet<qint64> vistos;
+    for (qsizetype i = 0; i < valores.size(); i += tanda) {
+        const QList<qint64> parte = valores.mid(i, tanda);
+        QSqlQuery q = _base.ejecutar(QStringLiteral("SELECT DISTINCT \"%1\" FROM \"%2\" WHERE \"%3\" IN (%4)")
+                                         .arg(devuelve, tabla, campo, marcas(parte.size())),
+                                     comoParametros(parte));
+        while (q.next())
+            if (const qint64 id = q.value(0).toLongLong(); !vistos.contains(id)) {
+                vistos.insert(id);
+                r << id;
+            }
+    }
+    return r;
+}
+
+void Entorno::tocar(const QString& nombreModelo, const QList<qint64>& ids)
+{
+    const Modelo& m = modelo(nombreModelo);
+    if (ids.isEmpty()) return;
+    QString asignacion = QStringLiteral("write_date = ?");
+    QVariantList params{ahoraUtc()};
+    if (m.buscar(QStringLiteral("write_uid")) && _uid > 0) {
+        asignacion += QStringLiteral(", write_uid = ?");
+        params << _uid;
+    }
+    for (qsizetype i = 0; i < ids.size(); i += tanda) {
+        const QList<qint64> parte = ids.mid(i, tanda);
+        _base.ejecutar(QStringLiteral("UPDATE \"%1\" SET %2 WHERE id IN (%3)")
+                           .arg(m.tabla(), asignacion, marcas(parte.size())),
+                       params + comoParametros(parte));
+    }
+    _tocarDelegados(m, ids);
+}
+
+void Entorno::_tocarDelegados(const Modelo& m, const QList<qint64>& ids)
+{
+    for (const Modelo* otro : _registro.modelos()) {
+        if (otro->delegacion().isEmpty()) continue;
+        const Campo* rel = otro->buscar(otro->delegacion());
+        if (!rel || rel->comodelo != m.nombre()) continue;
+        tocar(otro->nombre(), _queApuntan(otro->tabla(), rel->nombre, QStringLiteral("id"), ids));
+    }
 }
 
 void Entorno::borrar(const QString& nombreModelo, const QList<qint64>& ids)
@@ -602,6 +652,11 @@ void Entorno::borrar(const QString& nombreModelo, const QList<qint64>& ids)
         for (const Modelo* otro : _registro.modelos())
             for (const Campo& c : otro->campos()) {
                 if (c.tipo == TipoCampo::Muchos && c.relacionado.isEmpty()) {
+                    // Quien pierde el enlace cambió aunque su fila no se toque.
+                    if (c.comodelo == m.nombre())
+                        tocar(otro->nombre(), _queApuntan(c.tablaRelacion(otro->tabla()),
+                                                          QStringLiteral("destino_id"),
+                                                          QStringLiteral("registro_id"), parte));
                     if (otro == &m)
                         _base.ejecutar(QStringLiteral("DELETE FROM \"%1\" WHERE registro_id IN (%2)")
                                            .arg(c.tablaRelacion(otro->tabla()), lista),
@@ -622,6 +677,7 @@ void Entorno::borrar(const QString& nombreModelo, const QList<qint64>& ids)
                         if (otro == &m) dependientes.removeIf([&](qint64 d) { return parte.contains(d); });
                         if (!dependientes.isEmpty()) borrar(otro->nombre(), dependientes);
                     } else {
+                        tocar(otro->nombre(), _queApuntan(otro->tabla(), c.nombre, QStringLiteral("id"), parte));
                         _base.ejecutar(QStringLiteral("UPDATE \"%1\" SET \"%2\" = NULL WHERE \"%2\" IN (%3)")
                                            .arg(otro->tabla(), c.nombre, lista),
                                        params);

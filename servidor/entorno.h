@@ -44,6 +44,9 @@ public:
     // Borra los registros y sus pares many2many. Quien apunta a ellos con un many2one obligatorio se borra
     // también; con uno opcional queda vacío (ondelete "cascade" y "set null" de Odoo).
     void borrar(const QString& modelo, const QList<qint64>& ids);
+    // Marca los registros como escritos ahora (write_date, write_uid), y a los que delegan en ellos: un
+    // cambio que no pasa por sus columnas (sus enlaces, la existencia) también lo ve un refresco.
+    void tocar(const QString& modelo, const QList<qint64>& ids);
 
     // Nombre visible de cada id (many2one y display_name).
     QHash<qint64, QString> nombres(const Modelo& modelo, const QList<qint64>& ids);
@@ -64,6 +67,10 @@ private:
                                         const QList<const Campo*>& campos, bool conNombre);
     QHash<qint64, QJsonArray> _pares(const Modelo& m, const Campo& c, const QList<qint64>& ids);
     void _escribirMuchos(const Modelo& m, const Campo& c, const QList<qint64>& ids, const QJsonValue& valor);
+    void _tocarDelegados(const Modelo& m, const QList<qint64>& ids);
+    // Ids de la tabla cuyo campo toma alguno de los valores (los ids de otro modelo).
+    QList<qint64> _queApuntan(const QString& tabla, const QString& campo, const QString& devuelve,
+                              const QList<qint64>& valores);
     void _escribirRelacionados(const Modelo& m, const QString& relacion, const QList<qint64>& ids,
                                const QJsonObject& valores);
 

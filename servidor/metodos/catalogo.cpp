@@ -4,12 +4,12 @@
 #include "servidor/metodos/catalogo.h"
 
 #include "servidor/base_tienda.h"
+#include "servidor/despacho.h"
 #include "servidor/entorno.h"
 #include "servidor/error_odoo.h"
 #include "servidor/metodos/metodos.h"
 #include "servidor/modelo.h"
 
-#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -52,11 +52,6 @@ QString codigoDe(const Llamada& l, int i, const QString& metodo)
     if (!v.isString())
         throw ErrorOdoo::validacion(QStringLiteral("%1 espera el código como texto.").arg(metodo));
     return v.toString().trimmed();
-}
-
-QString ahoraUtc()
-{
-    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 // Los códigos se guardan sin espacios alrededor; uno vacío es "sin código".
@@ -159,16 +154,49 @@ QJsonValue asignarBarcode(Llamada& l)
     return hecho();
 }
 
+// Archiva las categorías y todas sus descendientes activas, y las quita de los productos (activos o no),
+// que no se borran. Archivar en vez de borrar deja el rastro que un refresco por write_date necesita para
+// enterarse de que ya no están. Devuelve cuántas archivó.
+qsizetype archivarCategorias(Entorno& env, const QList<qint64>& ids)
+{
+    QJsonArray raices;
+    for (qint64 id : ids)
+        raices.append(id);
+    const QList<qint64> ramas = env.buscar(
+        modeloCategorias, QJsonArray{QJsonArray{QStringLiteral("id"), QStringLiteral("child_of"), raices}});
+    if (ramas.isEmpty()) return 0;
+    env.escribir(modeloCategorias, ramas, QJsonObject{{QStringLiteral("active"), false}});
+    QJsonArray soltar;
+    for (qint64 id : ramas)
+        soltar.append(QJsonArray{3, id, 0});
+    // Por la escritura de cada producto: así cambia su write_date y el de su variante.
+    const QList<qint64> productos = env.buscar(
+        modeloPlantillas,
+        QJsonArray{QJsonArray{QStringLiteral("pos_categ_ids"), QStringLiteral("child_of"), raices}}, 0, -1, {},
+        false);
+    env.escribir(modeloPlantillas, productos, QJsonObject{{QStringLiteral("pos_categ_ids"), soltar}});
+    return ramas.size();
+}
+
 QJsonValue borrarCategoriaApp(Llamada& l)
 {
     const qint64 id = idDe(l, 0, QStringLiteral("categoria_id"), QStringLiteral("borrar_categoria_app"));
-    QSqlQuery existe = l.env.base().ejecutar(QStringLiteral("SELECT 1 FROM pos_category WHERE id = ?"), {id});
+    QSqlQuery existe = l.env.base().ejecutar(
+        QStringLiteral("SELECT 1 FROM pos_category WHERE id = ? AND active = 1"), {id});
     if (!existe.next()) return rechazo(QStringLiteral("Esa categoría ya no existe."));
-    // La categoría y todas sus descendientes; los productos sólo pierden el enlace.
-    const QList<qint64> ramas = l.env.buscar(
-        modeloCategorias, QJsonArray{QJsonArray{QStringLiteral("id"), QStringLiteral("child_of"), id}});
-    l.env.borrar(modeloCategorias, ramas);
-    return QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("borradas"), ramas.size()}};
+    existe.finish();
+    const qsizetype archivadas = archivarCategorias(l.env, {id});
+    return QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("borradas"), archivadas}};
+}
+
+// unlink de un cliente de Odoo: archiva como el programa, para que los espejos del catálogo lo vean.
+QJsonValue desenlazarCategorias(Llamada& l)
+{
+    const QList<qint64> ids = idsDeLlamada(l, QStringLiteral("unlink"));
+    // Como unlink: un id que no existe es MissingError y no se toca nada.
+    l.env.leer(modeloCategorias, ids, {QStringLiteral("id")});
+    archivarCategorias(l.env, ids);
+    return true;
 }
 
 } // namespace
@@ -227,18 +255,19 @@ qint64 plantillaDeVariante(Entorno& env, qint64 variante)
 void fijarExistencia(Entorno& env, qint64 variante, double cantidad)
 {
     env.base().ejecutar(
-        QStringLiteral("UPDATE product_template SET qty_available = ?, write_date = ? "
+        QStringLiteral("UPDATE product_template SET qty_available = ? "
                        "WHERE id = (SELECT product_tmpl_id FROM product_product WHERE id = ?)"),
-        {cantidad, ahoraUtc(), variante});
+        {cantidad, variante});
+    env.tocar(modeloPlantillas, {plantillaDeVariante(env, variante)});
 }
 
 void moverExistencia(Entorno& env, qint64 variante, double diferencia)
 {
     env.base().ejecutar(
-        QStringLiteral("UPDATE product_template SET qty_available = "
-                       "COALESCE(qty_available, 0) + ?, write_date = ? "
+        QStringLiteral("UPDATE product_template SET qty_available = COALESCE(qty_available, 0) + ? "
                        "WHERE id = (SELECT product_tmpl_id FROM product_product WHERE id = ?)"),
-        {diferencia, ahoraUtc(), variante});
+        {diferencia, variante});
+    env.tocar(modeloPlantillas, {plantillaDeVariante(env, variante)});
 }
 
 qint64 unidad(Entorno& env, const QString& nombre)
@@ -267,6 +296,7 @@ void registrarCatalogo(Registro& r)
     c.campo(QStringLiteral("name"), TipoCampo::Caracter).obligatorio();
     c.relacion(QStringLiteral("parent_id"), modeloCategorias);
     c.campo(QStringLiteral("sequence"), TipoCampo::Entero).conDefecto(10);
+    c.campo(QStringLiteral("active"), TipoCampo::Logico).conDefecto(true);
 
     Modelo& t = r.modelo(modeloPlantillas)
                     .ordenPorDefecto(QStringLiteral("name"))
@@ -307,6 +337,7 @@ void registrarCatalogo(Registro& r)
     r.metodo(modeloPlantillas, QStringLiteral("giro_app"), giroApp);
     r.metodo(modeloPlantillas, QStringLiteral("asignar_barcode"), asignarBarcode);
     r.metodo(modeloPlantillas, QStringLiteral("borrar_categoria_app"), borrarCategoriaApp);
+    r.metodo(modeloCategorias, QStringLiteral("unlink"), desenlazarCategorias);
 }
 
 } // namespace TarinTienda

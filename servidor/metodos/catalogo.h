@@ -27,6 +27,7 @@ qint64 varianteDeCodigo(Entorno& env, const QString& codigo);
 qint64 plantillaDeVariante(Entorno& env, qint64 variante);
 
 // Existencia de un producto (por su variante). Sólo la toca el servidor: ventas, inventario, demostración.
+// Cambia el write_date de la plantilla y de la variante, que la muestra.
 void fijarExistencia(Entorno& env, qint64 variante, double cantidad);
 void moverExistencia(Entorno& env, qint64 variante, double diferencia);
 

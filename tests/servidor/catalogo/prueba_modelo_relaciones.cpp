@@ -549,7 +549,22 @@ void PruebaModeloRelaciones::borrarQuitaParesYReferencias()
 {
     const qint64 limpieza = _etiquetas[QStringLiteral("Limpieza")];
     const qint64 uso = _env->crear(usos, {{QStringLiteral("etiqueta_id"), limpieza}});
+    const QString viejo = QStringLiteral("2020-01-01 00:00:00");
+    for (const QString& tabla : {QStringLiteral("x_ficha"), QStringLiteral("x_item"), QStringLiteral("x_uso")})
+        _base->ejecutar(QStringLiteral("UPDATE %1 SET write_date = ?").arg(tabla), {viejo});
     _env->borrar(etiquetas, {limpieza});
+
+    // Perder un enlace es un cambio del registro (y de lo que delega en él): un refresco por write_date
+    // lo ve. Lo que no tenía la etiqueta queda igual.
+    const auto cambiados = [&](const QString& modelo) {
+        QJsonArray dominio;
+        dominio.append(QJsonArray{QStringLiteral("write_date"), QStringLiteral(">"), viejo});
+        return _env->buscar(modelo, dominio, 0, -1, QStringLiteral("id"), false);
+    };
+    QCOMPARE(cambiados(fichas), (QList<qint64>{_ids[QStringLiteral("ficha Arroz")],
+                                                _ids[QStringLiteral("ficha Cloro")]}));
+    QCOMPARE(cambiados(items), (QList<qint64>{_ids[QStringLiteral("Arroz")], _ids[QStringLiteral("Cloro")]}));
+    QCOMPARE(cambiados(usos), QList<qint64>{uso});
 
     // Los productos siguen, sin esa etiqueta; quien apuntaba a ella queda vacío.
     QCOMPARE(_env->leer(items, {_ids[QStringLiteral("Cloro")]}, {QStringLiteral("etiqueta_ids")})

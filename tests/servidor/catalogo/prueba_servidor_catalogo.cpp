@@ -15,6 +15,9 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QtTest>
 #include <optional>
@@ -239,6 +242,8 @@ private slots:
     void asignarBarcode_data();
     void asignarBarcode();
     void borrarCategoria();
+    void refrescoVeLosCambios_data();
+    void refrescoVeLosCambios();
 
     void demoDeCadaGiro_data();
     void demoDeCadaGiro();
@@ -249,6 +254,8 @@ private:
     qint64 _crearProducto(const QJsonObject& valores);
     qint64 _variante(const QString& nombre);
     qint64 _plantillaDe(qint64 variante);
+    void _envejecer();
+    QSet<qint64> _cambiadosDesde(const QString& modelo, const QString& marca);
     QString _demo(const QString& datos, const QString& giro);
 
     ServidorTienda _s;
@@ -893,6 +900,117 @@ void PruebaServidorCatalogo::borrarCategoria()
                                  .toObject();
     QVERIFY(!otra.value(QStringLiteral("ok")).toBool());
     QVERIFY(!otra.value(QStringLiteral("error")).toString().isEmpty());
+}
+
+// Lleva la fecha de escritura del catálogo a un día viejo: así "write_date > marca" sólo halla lo que
+// cambie después, sin esperar a que pase un segundo del reloj.
+void PruebaServidorCatalogo::_envejecer()
+{
+    const QString conexion = QStringLiteral("envejecer");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion);
+        db.setDatabaseName(QDir(_s.carpetaDatos()).filePath(QStringLiteral("tiendas/tienda_catalogo.sqlite")));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const char* tabla : {"product_template", "product_product", "pos_category"})
+            QVERIFY2(q.exec(QStringLiteral("UPDATE %1 SET write_date = '2020-01-01 00:00:00'")
+                                .arg(QLatin1String(tabla))),
+                     qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(conexion);
+}
+
+// Lo que lee el refresco del programa: todo lo escrito después de la marca, archivados incluidos.
+QSet<qint64> PruebaServidorCatalogo::_cambiadosDesde(const QString& modelo, const QString& marca)
+{
+    QSet<qint64> r;
+    const QJsonArray leidos =
+        _rpc.llamar(modelo, QStringLiteral("search_read"),
+                    {lista(lista(QStringLiteral("write_date"), QStringLiteral(">"), marca)),
+                     lista(QStringLiteral("id"), QStringLiteral("write_date"))},
+                    {{QStringLiteral("context"), QJsonObject{{QStringLiteral("active_test"), false}}}})
+            .toArray();
+    for (const QJsonValue& v : leidos)
+        r.insert(v.toObject().value(QStringLiteral("id")).toInteger());
+    return r;
+}
+
+void PruebaServidorCatalogo::refrescoVeLosCambios_data()
+{
+    QTest::addColumn<QString>("accion");
+    QTest::addColumn<bool>("seArchiva");
+    QTest::newRow("borrar_categoria_app") << QStringLiteral("borrar_categoria_app") << true;
+    QTest::newRow("unlink de un cliente de Odoo") << QStringLiteral("unlink") << true;
+    QTest::newRow("cambiar la categoría del producto") << QStringLiteral("categoria") << false;
+    QTest::newRow("precio en la plantilla") << QStringLiteral("precio") << false;
+}
+
+void PruebaServidorCatalogo::refrescoVeLosCambios()
+{
+    QFETCH(QString, accion);
+    QFETCH(bool, seArchiva);
+    const QString sufijo = QStringLiteral(" ") + QString::fromUtf8(QTest::currentDataTag());
+    const qint64 rama = _crearCategoria(QStringLiteral("Rama") + sufijo, 5);
+    const qint64 hoja = _crearCategoria(QStringLiteral("Hoja") + sufijo, 1, QStringLiteral("Rama") + sufijo);
+    const qint64 otra = _crearCategoria(QStringLiteral("Otra") + sufijo, 6);
+    const qint64 plantilla =
+        _crearProducto({{QStringLiteral("name"), QStringLiteral("Producto") + sufijo},
+                        {QStringLiteral("list_price"), 100},
+                        {QStringLiteral("pos_categ_ids"), lista(hoja, otra)}});
+    const qint64 quieto = _crearProducto({{QStringLiteral("name"), QStringLiteral("Quieto") + sufijo},
+                                          {QStringLiteral("pos_categ_ids"), lista(otra)}});
+    const qint64 variante = _variante(QStringLiteral("Producto") + sufijo);
+    QVERIFY(plantilla > 0 && quieto > 0 && variante > 0);
+    _envejecer();
+    const QString marca = QStringLiteral("2020-01-01 00:00:00");
+    QVERIFY(_cambiadosDesde(variantes, marca).isEmpty());
+
+    QJsonArray categoriasEsperadas{hoja, otra};
+    double precio = 100;
+    if (accion == QLatin1String("borrar_categoria_app")) {
+        QCOMPARE(_rpc.llamar(plantillas, accion, {rama}).toObject().value(QStringLiteral("ok")), QJsonValue(true));
+        categoriasEsperadas = {otra};
+    } else if (accion == QLatin1String("unlink")) {
+        QCOMPARE(_rpc.llamar(categorias, accion, {lista(rama)}), QJsonValue(true));
+        categoriasEsperadas = {otra};
+    } else if (accion == QLatin1String("categoria")) {
+        QCOMPARE(_rpc.llamar(plantillas, QStringLiteral("write"),
+                             {lista(plantilla), QJsonObject{{QStringLiteral("pos_categ_ids"),
+                                                             lista(lista(3, hoja, 0))}}}),
+                 QJsonValue(true));
+        categoriasEsperadas = {otra};
+    } else {
+        precio = 125;
+        QCOMPARE(_rpc.llamar(plantillas, QStringLiteral("write"),
+                             {lista(plantilla), QJsonObject{{QStringLiteral("list_price"), precio}}}),
+                 QJsonValue(true));
+    }
+
+    // El refresco halla la plantilla y su variante con lo nuevo, y nada más del catálogo.
+    QCOMPARE(_cambiadosDesde(plantillas, marca), QSet<qint64>{plantilla});
+    QCOMPARE(_cambiadosDesde(variantes, marca), QSet<qint64>{variante});
+    const QJsonObject leida =
+        _rpc.llamar(variantes, QStringLiteral("read"),
+                    {lista(variante), lista(QStringLiteral("pos_categ_ids"), QStringLiteral("lst_price"))})
+            .toArray()
+            .at(0)
+            .toObject();
+    QCOMPARE(leida.value(QStringLiteral("pos_categ_ids")), QJsonValue(categoriasEsperadas));
+    QCOMPARE(leida.value(QStringLiteral("lst_price")).toDouble(), precio);
+
+    // La rama archivada llega al refresco como archivada y ya no sale en una lectura normal.
+    const QSet<qint64> archivadas = seArchiva ? QSet<qint64>{rama, hoja} : QSet<qint64>{};
+    QCOMPARE(_cambiadosDesde(categorias, marca), archivadas);
+    for (const QJsonValue& v :
+         _rpc.llamar(categorias, QStringLiteral("read"), {lista(rama, hoja), lista(QStringLiteral("active"))})
+             .toArray())
+        QCOMPARE(v.toObject().value(QStringLiteral("active")), QJsonValue(!seArchiva));
+    const QJsonArray visibles =
+        _rpc.llamar(categorias, QStringLiteral("search"),
+                    lista(lista(lista(QStringLiteral("id"), QStringLiteral("in"), lista(rama, hoja, otra)))))
+            .toArray();
+    QCOMPARE(visibles.size(), seArchiva ? 1 : 3);
 }
 
 QString PruebaServidorCatalogo::_demo(const QString& datos, const QString& giro)
