@@ -14,6 +14,7 @@
 #include "core/selling/catalogo_sin_red.h"
 #include "tests/support/ayudas_tienda.h"
 #include "tests/support/entorno_prueba.h"
+#include "tests/support/lector.h"
 #include "tests/support/servidor_tienda.h"
 
 #include <QPushButton>
@@ -24,13 +25,7 @@ namespace {
 
 const QString kProducto = QStringLiteral("product.product");
 
-QString conControl(const QString& doce)
-{
-    int suma = 0;
-    for (int i = 0; i < 12; ++i)
-        suma += doce.at(i).digitValue() * (i % 2 ? 3 : 1);
-    return doce + QString::number((10 - suma % 10) % 10);
-}
+using lector::conControl;
 
 } // namespace
 
@@ -46,19 +41,7 @@ class PruebaEspejoTienda : public QObject
     std::unique_ptr<Navegador> _nav;
     PantallaVender* _p = nullptr;
 
-    void tecla(QChar c, qint64 pausa)
-    {
-        _reloj->avanzar(pausa);
-        QTest::keyClick(_p, c.toLatin1());
-    }
-    void escanear(const QString& codigo)
-    {
-        tecla(codigo.at(0), 700);
-        for (const QChar c : codigo.mid(1))
-            tecla(c, 8);
-        _reloj->avanzar(8);
-        QTest::keyClick(_p, Qt::Key_Return);
-    }
+    void escanear(const QString& codigo) { lector::escanear(_p, _reloj, codigo); }
 
     QJsonObject producto(const QJsonArray& termino)
     {

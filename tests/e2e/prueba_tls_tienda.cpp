@@ -27,8 +27,8 @@ QString avisoDe(QWidget* w)
     return a && a->isVisibleTo(w) ? a->texto() : QString();
 }
 
-// Entra por la pantalla real; da la pantalla que quedó delante cuando dejó de estar ocupada.
-Pantalla* entrarPorPantalla(Navegador& nav)
+// Muestra la pantalla de entrada y pide entrar a la tienda de prueba.
+PantallaEntrar* pedirEntrada(Navegador& nav)
 {
     auto* p = new PantallaEntrar;
     nav.mostrar(p);
@@ -40,6 +40,13 @@ Pantalla* entrarPorPantalla(Navegador& nav)
         c->insert(texto);
     }
     hijo<QPushButton>(p, "botonEntrar")->click();
+    return p;
+}
+
+// Entra por la pantalla real; da la pantalla que quedó delante cuando dejó de estar ocupada.
+Pantalla* entrarPorPantalla(Navegador& nav)
+{
+    PantallaEntrar* p = pedirEntrada(nav);
     (void)QTest::qWaitFor([&] { return nav.actual() != p || (!p->ocupado() && !avisoDe(p).isEmpty()); }, 20000);
     return nav.actual();
 }
@@ -114,16 +121,7 @@ private Q_SLOTS:
         qputenv("TARIN_SERVIDOR", direccion.toUtf8());
         EntornoPrueba entorno;
         Navegador nav;
-        auto* p = new PantallaEntrar;
-        nav.mostrar(p);
-        for (const auto& [campo, texto] : {std::pair{"campoTienda", QStringLiteral("segura")},
-                                           std::pair{"campoUsuario", QStringLiteral("ana")},
-                                           std::pair{"campoClave", kClave}}) {
-            auto* c = hijo<QLineEdit>(p, campo);
-            c->clear();
-            c->insert(texto);
-        }
-        hijo<QPushButton>(p, "botonEntrar")->click();
+        PantallaEntrar* p = pedirEntrada(nav);
         const QString rechazo = QStringLiteral("TARIN_SERVIDOR debe usar https:// (http:// solo se permite en este "
                                                "equipo: 127.0.0.1 o localhost).");
         if (aceptada) {

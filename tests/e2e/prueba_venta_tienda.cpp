@@ -16,6 +16,7 @@
 #include "core/shell/tarin.h"
 #include "tests/support/ayudas_tienda.h"
 #include "tests/support/entorno_prueba.h"
+#include "tests/support/lector.h"
 #include "tests/support/servidor_tienda.h"
 
 #include <QApplication>
@@ -29,13 +30,7 @@ namespace {
 const QString kProducto = QStringLiteral("product.product");
 
 // Dígito de control EAN-13 sobre los doce primeros.
-QString conControl(const QString& doce)
-{
-    int suma = 0;
-    for (int i = 0; i < 12; ++i)
-        suma += doce.at(i).digitValue() * (i % 2 ? 3 : 1);
-    return doce + QString::number((10 - suma % 10) % 10);
-}
+using lector::conControl;
 
 struct Referencia
 {
@@ -74,21 +69,8 @@ class PruebaVentaTienda : public QObject
 
     double cantidad(int id) const { return _p->carrito().items().valor(id); }
 
-    // Una tecla del teclado físico, `pausa` ms (del reloj del programa) después de la anterior.
-    void tecla(QChar c, qint64 pausa)
-    {
-        _reloj->avanzar(pausa);
-        QTest::keyClick(_p, c.toLatin1());
-    }
-    // El lector: el primer carácter tras una pausa de persona, el resto en ráfaga a 8 ms, y Enter.
-    void escanear(const QString& codigo)
-    {
-        tecla(codigo.at(0), 700);
-        for (const QChar c : codigo.mid(1))
-            tecla(c, 8);
-        _reloj->avanzar(8);
-        QTest::keyClick(_p, Qt::Key_Return);
-    }
+    void tecla(QChar c, qint64 pausa) { lector::tecla(_p, _reloj, c, pausa); }
+    void escanear(const QString& codigo) { lector::escanear(_p, _reloj, codigo); }
 
     void tocar(const QString& nombre)
     {
