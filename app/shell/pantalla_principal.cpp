@@ -38,6 +38,8 @@ QWidget* franja(QWidget* padre, const QString& nombre, QLabel** texto, QVBoxLayo
     fila->setContentsMargins(14, 2, 8, 2);
     *texto = new Etiqueta(f);
     (*texto)->setObjectName(nombre + QStringLiteral("Texto"));
+    // Varias partes juntas no empujan el botón fuera de una caja de 1024: pasan a una segunda línea.
+    (*texto)->setWordWrap(true);
     fila->addWidget(*texto, 1);
     caja->addWidget(f);
     f->hide();
@@ -239,7 +241,7 @@ void PantallaPrincipal::_actualizarFranjas()
     const int pendientes = cola.conteo();
     QStringList partes;
     const bool sinServidor = CatalogoSinRed::de().sinServidor();
-    if (sinServidor) partes << QStringLiteral("Sin conexión con el servidor: se vende con el catálogo guardado");
+    if (sinServidor) partes << QStringLiteral("Sin conexión: se vende con el catálogo guardado");
     if (pendientes >= 1)
         partes << QString::number(pendientes) + (pendientes == 1 ? QStringLiteral(" venta sin sincronizar")
                                                                  : QStringLiteral(" ventas sin sincronizar"));
