@@ -4,18 +4,23 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <memory>
+
 namespace {
 const QString kServicio = QStringLiteral("Tarin");
 
-// Espera el fin de un trabajo del llavero; da su error (NoError si salió bien).
+// Espera el fin de un trabajo del llavero; da su error (NoError si salió bien). El error se lee en la
+// señal misma: el trabajo se borra solo al terminar y la corrutina puede reanudarse cuando ya no existe.
 QCoro::Task<QKeychain::Error> correr(QKeychain::Job* job)
 {
+    auto error = std::make_shared<QKeychain::Error>(QKeychain::OtherError);
+    QObject::connect(job, &QKeychain::Job::finished, job, [error, job] { *error = job->error(); });
     job->setAutoDelete(true);
     auto espera = tarin::esperarSenal(job, &QKeychain::Job::finished);
     job->start();
     const auto r = co_await espera;
     if (!r) co_return QKeychain::OtherError;
-    co_return std::get<0>(*r)->error();
+    co_return *error;
 }
 } // namespace
 

@@ -30,6 +30,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -238,8 +239,10 @@ int main(int argc, char** argv)
     unsetenv("TARIN_SIN_ESPEJO"); // el espejo del catálogo también se revisa
 
     // La consola entera (salida y errores) va a un archivo, que se revisa y luego se muestra.
-    const int salida = dup(1);
-    const int errores = dup(2);
+    // Copias que no heredan los hijos (tarin-tienda): si no, un servidor huérfano tras un aborto dejaría
+    // abierta la salida de la prueba y ctest esperaría hasta su tiempo límite.
+    const int salida = fcntl(1, F_DUPFD_CLOEXEC, 3);
+    const int errores = fcntl(2, F_DUPFD_CLOEXEC, 3);
     FILE* f = std::fopen(gConsola.toLocal8Bit().constData(), "w");
     if (!f) return 2;
     dup2(fileno(f), 1);

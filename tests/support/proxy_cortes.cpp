@@ -42,6 +42,14 @@ struct Tramo
 
 } // namespace
 
+ProxyCortes::~ProxyCortes()
+{
+    // Los sockets hijos mueren después y al cerrarse avisan: sus manejadores ya no deben correr, porque
+    // tocarían sockets a medio destruir.
+    for (QTcpSocket* s : findChildren<QTcpSocket*>())
+        s->disconnect(this);
+}
+
 ProxyCortes::ProxyCortes(quint16 puertoDestino, quint32 semilla, QObject* parent)
     : QObject(parent), _destino(puertoDestino), _azar(semilla)
 {

@@ -15,6 +15,7 @@ class ProxyCortes : public QObject
     Q_OBJECT
 public:
     ProxyCortes(quint16 puertoDestino, quint32 semilla, QObject* parent = nullptr);
+    ~ProxyCortes() override;
 
     // Toma un puerto libre de 127.0.0.1 y lo conserva mientras viva.
     bool escuchar();
