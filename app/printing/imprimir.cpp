@@ -1,6 +1,7 @@
 #include "app/printing/imprimir.h"
 
 #include "app/ui/aviso.h"
+#include "app/printing/impresora_usb.h"
 #include "core/printing/impresora_red.h"
 
 Impresion& Impresion::de()

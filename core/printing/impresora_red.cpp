@@ -6,7 +6,6 @@ namespace {
 const QString kClaveIp = QStringLiteral("impresora_red_ip");
 const QString kClavePuerto = QStringLiteral("impresora_red_port");
 const QString kClaveAncho = QStringLiteral("impresora_red_ancho_mm");
-const QString kClaveUsb = QStringLiteral("impresora_usb_nombre");
 } // namespace
 
 std::optional<ImpresoraRed::Guardada> ImpresoraRed::guardada()
@@ -23,11 +22,4 @@ void ImpresoraRed::recordar(const QString& ip, int anchoMm, int port)
     a.fijar(kClaveIp, ip.trimmed());
     a.fijar(kClavePuerto, port);
     a.fijar(kClaveAncho, anchoMm);
-}
-
-std::optional<QString> ImpresoraUsb::guardada()
-{
-    const QString nombre = Ajustes::de().texto(kClaveUsb).trimmed();
-    if (nombre.isEmpty()) return std::nullopt;
-    return nombre;
 }

@@ -5,6 +5,7 @@
 #include "core/printing/datos_empresa.h"
 #include "core/printing/datos_recibo.h"
 #include "core/printing/fecha_recibo.h"
+#include "app/printing/impresora_usb.h"
 #include "core/printing/impresora_red.h"
 #include "core/server/odoo.h"
 #include "tests/support/tarea.h"
