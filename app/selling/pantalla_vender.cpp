@@ -2,6 +2,7 @@
 
 #include "app/selling/info_producto.h"
 #include "app/selling/muestras_catalogo.h"
+#include "app/selling/pantalla_devolucion.h"
 #include "app/selling/venta_barra_categorias.h"
 #include "app/selling/venta_carrito.h"
 #include "app/checkout/pantalla_cobrar.h"
@@ -10,7 +11,6 @@
 #include "app/selling/venta_tarjeta.h"
 #include "app/selling/elegir_producto_sheet.h"
 #include "app/shell/navegador.h"
-#include "app/shell/pantalla_proximamente.h"
 #include "app/shell/recorrido.h"
 #include "app/ui/adaptable.h"
 #include "app/ui/aviso.h"
@@ -383,7 +383,7 @@ QCoro::Task<> PantallaVender::_devolucion()
     Navegador* nav = navegador();
     if (!nav) co_return;
     QPointer vivo(this);
-    co_await nav->empujar(new PantallaProximamente(QStringLiteral("Devolución")));
+    co_await nav->empujar(new PantallaDevolucion(_odoo, _empresa));
     if (vivo) _recuperarFoco();
 }
 

@@ -19,7 +19,7 @@ public:
     // Se saca de la pila entregando `resultado`.
     void cerrar(const QVariant& resultado = {});
     // Acción "atrás" (flecha, Escape): respeta puedeVolver().
-    void volver();
+    virtual void volver();
     virtual bool puedeVolver() const { return true; }
 
     Navegador* navegador() const;

@@ -27,6 +27,7 @@ struct Categoria;
 struct ClienteBusca;
 struct DatosEmpresa;
 struct ResultadoVenta;
+struct VentaRef;
 class MapaCarrito;
 struct EstadoCaja;
 struct RncInfo;
@@ -167,6 +168,13 @@ public:
     int tiempoVentaMs = kTiempoPorDefecto;
     // ¿La tienda emite e-CF? Un fallo o cualquier otra respuesta es no.
     QCoro::Task<bool> emiteEcf();
+
+    // --- Devoluciones (odoo_devoluciones.cpp) ---
+    // Ventas recientes con sus líneas; lanza (también ante una respuesta que no es una lista de objetos).
+    QCoro::Task<QList<VentaRef>> ventasRecientes();
+    // Devuelve en efectivo las cantidades (en el orden en que se pusieron) de la venta `venta`; da el
+    // nombre de la devolución ("Devolución" si no viene). Lanza.
+    QCoro::Task<ResultadoVenta> registrarDevolucion(MapaCarrito cantidades, QString venta);
 
     // --- Recibo (odoo_recibo.cpp) ---
     // Empresa para el encabezado del recibo; lanza ante un fallo.
