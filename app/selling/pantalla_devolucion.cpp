@@ -1,6 +1,7 @@
 #include "app/selling/pantalla_devolucion.h"
 
 #include "app/selling/fila_lista.h"
+#include "app/shell/recorrido.h"
 #include "app/ui/aviso_error.h"
 #include "app/ui/barra_app.h"
 #include "app/ui/cargando.h"
@@ -11,6 +12,10 @@
 #include "core/shell/tarin.h"
 
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -177,6 +182,7 @@ void PantallaDevolucion::_mostrarLista()
         fila->fijarTitulo(v.name, 1);
         fila->fijarDetalle(v.cliente.isEmpty() ? v.fecha : v.fecha + QStringLiteral("  ·  ") + v.cliente);
         fila->fijarFinal(Tarin::pesos(v.total));
+        fila->setProperty("venta", v.name);
         connect(fila, &QPushButton::clicked, this, [this, v] { _elegir(v); });
         _filas->insertWidget(_filas->count() - 1, fila);
     }
@@ -328,3 +334,38 @@ void PantallaDevolucion::_imprimir(const QList<LineaDevuelta>& lineas, const QSt
     if (!ImpresoraRed::guardada()) return;
     tarin::lanzar(imprimirCallado(_tienda, lineas, nombre, total));
 }
+
+namespace {
+
+Pantalla* muestraDevolucion(ContextoRecorrido& c, int toquesMas, bool devolver)
+{
+    c.responder(QStringLiteral("pos.order"), QStringLiteral("ventas_recientes"), QJsonDocument::fromJson(R"([
+      {"name": "Venta/0042", "fecha": "2026-12-15 14:03:00", "total": 425.5, "cliente": "María Pérez",
+       "lineas": [{"product_id": 7, "nombre": "Arroz Selecto 5 lb", "qty": 2, "price_unit": 100, "discount": 10},
+                  {"product_id": 9, "nombre": "Aceite de soya Crisol 1 L", "qty": 3, "price_unit": 50},
+                  {"product_id": 11, "nombre": "Leche evaporada Carnation 315 g", "qty": 1, "price_unit": 55.5}]},
+      {"name": "Venta/0041", "fecha": "2026-12-15 13:10:00", "total": 60, "cliente": false, "lineas": []},
+      {"name": "Venta/0040", "fecha": "2026-12-15 12:55:00", "total": 1280, "cliente": "Ferretería Núñez",
+       "lineas": []},
+      {"name": "Venta/0039", "fecha": "2026-12-15 11:20:00", "total": 95, "cliente": false, "lineas": []}
+    ])").array());
+    c.responder(QStringLiteral("pos.order"), QStringLiteral("crear_devolucion_app"),
+                QJsonObject{{QStringLiteral("name"), QStringLiteral("Venta/0042/DEV/1")}});
+    auto* p = new PantallaDevolucion(c.odoo, QStringLiteral("Colmado La Esquina"));
+    if (toquesMas > 0)
+        QTimer::singleShot(150, p, [p, toquesMas, devolver] {
+            const auto filas = p->findChildren<QPushButton*>(QStringLiteral("filaVenta"));
+            if (filas.isEmpty()) return;
+            filas.first()->click();
+            const auto mas = p->findChildren<QPushButton*>(QStringLiteral("botonMas"));
+            for (int i = 0; i < toquesMas && i < mas.size() * 2; ++i) mas.at(i % mas.size())->click();
+            if (devolver) p->findChild<QPushButton*>(QStringLiteral("botonDevolver"))->click();
+        });
+    return p;
+}
+
+} // namespace
+
+TARIN_RECORRIDO("devolucion", [](ContextoRecorrido& c) { return muestraDevolucion(c, 0, false); })
+TARIN_RECORRIDO("devolucion_detalle", [](ContextoRecorrido& c) { return muestraDevolucion(c, 2, false); })
+TARIN_RECORRIDO("devolucion_hecha", [](ContextoRecorrido& c) { return muestraDevolucion(c, 2, true); })
