@@ -54,6 +54,11 @@ struct PedidoVenta
 // sin haber escrito nada. Con un uuid ya registrado da la respuesta de aquella vez y no registra nada.
 QJsonObject registrarVenta(Entorno& env, const PedidoVenta& pedido, const QDateTime& fechaUtc);
 
+// Un monto redondeado a centavos.
+double centavos(double v);
+// ITBIS (18 %) que trae un monto de góndola, en centavos.
+double itbisIncluido(double monto);
+
 // Título impreso de un tipo de e-CF ("Factura de Consumo Electrónica" para E32); vacío si no se conoce.
 QString tituloEcf(const QString& tipo);
 
