@@ -349,13 +349,12 @@ QHash<qint64, SumasCaja> sumarVentas(Entorno& env, const ColumnasVentas& c, cons
 {
     QHash<qint64, SumasCaja> r;
     // Una devolución suma su monto negativo (el reembolso sale de la gaveta) pero no es una venta más.
-    const QString cuenta = c.conDevolucion
-                               ? QStringLiteral("SUM(CASE WHEN tarin_devolucion_de IS NULL THEN 1 ELSE 0 END)")
-                               : QStringLiteral("COUNT(*)");
-    QString sql =
-        QStringLiteral("SELECT COALESCE(session_id, 0), lower(COALESCE(tarin_metodo, '')), %1, "
-                       "COALESCE(SUM(amount_total), 0) FROM pos_order WHERE (%2)")
-            .arg(cuenta, condicion);
+    const QString cuenta =
+        c.conDevolucion ? QStringLiteral("SUM(CASE WHEN tarin_devolucion_de IS NULL THEN 1 ELSE 0 END)")
+                        : QStringLiteral("COUNT(*)");
+    QString sql = QStringLiteral("SELECT COALESCE(session_id, 0), lower(COALESCE(tarin_metodo, '')), %1, "
+                                 "COALESCE(SUM(amount_total), 0) FROM pos_order WHERE (%2)")
+                      .arg(cuenta, condicion);
     // Una venta anulada o en borrador no es dinero en la gaveta.
     if (c.conEstado) sql += QStringLiteral(" AND state IN ('paid', 'done', 'invoiced')");
     sql += QStringLiteral(" GROUP BY 1, 2");

@@ -49,14 +49,15 @@ struct LineaVendida
 QList<LineaVendida> lineasVendidas(Entorno& env, qint64 venta)
 {
     QSqlQuery q = env.base().ejecutar(
-        QStringLiteral("SELECT l.id, l.product_id, COALESCE(l.name, ''), COALESCE(l.qty, 0), "
-                       "COALESCE(l.price_unit, 0), COALESCE(l.discount, 0), COALESCE(l.price_subtotal_incl, 0), "
-                       "COALESCE(l.tarin_itbis, 0), -COALESCE(SUM(d.qty), 0), "
-                       "-COALESCE(SUM(d.price_subtotal_incl), 0), -COALESCE(SUM(d.tarin_itbis), 0) "
-                       "FROM pos_order_line l "
-                       "LEFT JOIN (SELECT x.* FROM pos_order_line x JOIN pos_order o ON o.id = x.order_id "
-                       "WHERE o.%1) d ON d.refunded_orderline_id = l.id "
-                       "WHERE l.order_id = ? GROUP BY l.id ORDER BY l.id")
+        QStringLiteral(
+            "SELECT l.id, l.product_id, COALESCE(l.name, ''), COALESCE(l.qty, 0), "
+            "COALESCE(l.price_unit, 0), COALESCE(l.discount, 0), COALESCE(l.price_subtotal_incl, 0), "
+            "COALESCE(l.tarin_itbis, 0), -COALESCE(SUM(d.qty), 0), "
+            "-COALESCE(SUM(d.price_subtotal_incl), 0), -COALESCE(SUM(d.tarin_itbis), 0) "
+            "FROM pos_order_line l "
+            "LEFT JOIN (SELECT x.* FROM pos_order_line x JOIN pos_order o ON o.id = x.order_id "
+            "WHERE o.%1) d ON d.refunded_orderline_id = l.id "
+            "WHERE l.order_id = ? GROUP BY l.id ORDER BY l.id")
             .arg(cobrada),
         {venta});
     QList<LineaVendida> r;
@@ -68,20 +69,22 @@ QList<LineaVendida> lineasVendidas(Entorno& env, qint64 venta)
     return r;
 }
 
-QJsonValue ventasRecientes(Llamada& l)
+} // namespace
+
+QJsonArray ventasParaDevolver(Entorno& env)
 {
-    Entorno& env = l.env;
     const QDate desde = fechaTienda(QDateTime::currentDateTimeUtc()).addDays(-diasRecientes);
     const QDateTime inicio = QDateTime(desde, QTime(0, 0), Qt::UTC).addSecs(-desfaseTiendaSegundos);
     // Una venta ya devuelta entera no tiene nada que devolver: no se lista.
     QSqlQuery q = env.base().ejecutar(
-        QStringLiteral("SELECT o.id, o.name, o.date_order, COALESCE(o.amount_total, 0), p.name "
-                       "FROM pos_order o LEFT JOIN res_partner p ON p.id = o.partner_id "
-                       "WHERE o.tarin_devolucion_de IS NULL AND o.%1 AND o.date_order >= ? "
-                       "AND EXISTS (SELECT 1 FROM pos_order_line l WHERE l.order_id = o.id AND "
-                       "COALESCE(l.qty, 0) > %2 + COALESCE((SELECT -SUM(d.qty) FROM pos_order_line d "
-                       "JOIN pos_order r ON r.id = d.order_id WHERE d.refunded_orderline_id = l.id AND r.%1), 0)) "
-                       "ORDER BY o.date_order DESC, o.id DESC LIMIT ?")
+        QStringLiteral(
+            "SELECT o.id, o.name, o.date_order, COALESCE(o.amount_total, 0), p.name "
+            "FROM pos_order o LEFT JOIN res_partner p ON p.id = o.partner_id "
+            "WHERE o.tarin_devolucion_de IS NULL AND o.%1 AND o.date_order >= ? "
+            "AND EXISTS (SELECT 1 FROM pos_order_line l WHERE l.order_id = o.id AND "
+            "COALESCE(l.qty, 0) > %2 + COALESCE((SELECT -SUM(d.qty) FROM pos_order_line d "
+            "JOIN pos_order r ON r.id = d.order_id WHERE d.refunded_orderline_id = l.id AND r.%1), 0)) "
+            "ORDER BY o.date_order DESC, o.id DESC LIMIT ?")
             .arg(cobrada)
             .arg(holgura),
         {inicio.toString(formatoUtc), ventasRecientesMaximas});
@@ -115,6 +118,8 @@ QJsonValue ventasRecientes(Llamada& l)
     return r;
 }
 
+namespace {
+
 // ---- crear_devolucion_app ----
 
 struct Pedida
@@ -126,8 +131,9 @@ struct Pedida
 QString nombreProducto(Entorno& env, qint64 variante)
 {
     QSqlQuery q = env.base().ejecutar(
-        QStringLiteral("SELECT t.name FROM product_product p JOIN product_template t ON t.id = p.product_tmpl_id "
-                       "WHERE p.id = ?"),
+        QStringLiteral(
+            "SELECT t.name FROM product_product p JOIN product_template t ON t.id = p.product_tmpl_id "
+            "WHERE p.id = ?"),
         {variante});
     return q.next() ? q.value(0).toString() : QStringLiteral("%1").arg(variante);
 }
@@ -135,8 +141,9 @@ QString nombreProducto(Entorno& env, qint64 variante)
 bool inventariable(Entorno& env, qint64 variante)
 {
     QSqlQuery q = env.base().ejecutar(
-        QStringLiteral("SELECT t.type FROM product_product p JOIN product_template t ON t.id = p.product_tmpl_id "
-                       "WHERE p.id = ?"),
+        QStringLiteral(
+            "SELECT t.type FROM product_product p JOIN product_template t ON t.id = p.product_tmpl_id "
+            "WHERE p.id = ?"),
         {variante});
     return q.next() && q.value(0).toString() == QLatin1String("product");
 }
@@ -152,7 +159,8 @@ QList<Pedida> leerLineas(const QJsonValue& valor)
         throw ErrorOdoo::validacion(
             QStringLiteral("crear_devolucion_app espera la lista de productos a devolver."));
     const QJsonArray lineas = valor.toArray();
-    if (lineas.isEmpty()) throw ErrorOdoo::usuario(QStringLiteral("Elige al menos una unidad para devolver."));
+    if (lineas.isEmpty())
+        throw ErrorOdoo::usuario(QStringLiteral("Elige al menos una unidad para devolver."));
     if (lineas.size() > lineasMaximas)
         throw ErrorOdoo::validacion(
             QStringLiteral("Una devolución lleva hasta %1 productos.").arg(lineasMaximas));
@@ -172,7 +180,8 @@ QList<Pedida> leerLineas(const QJsonValue& valor)
                 QStringLiteral("La cantidad de la línea %1 de la devolución no es un número.").arg(n));
         if (qty.toDouble() <= 0)
             throw ErrorOdoo::validacion(
-                QStringLiteral("La cantidad de la línea %1 de la devolución debe ser mayor que cero.").arg(n));
+                QStringLiteral("La cantidad de la línea %1 de la devolución debe ser mayor que cero.")
+                    .arg(n));
         for (const Pedida& p : r)
             if (p.producto == qint64(id))
                 throw ErrorOdoo::validacion(
@@ -232,9 +241,11 @@ QJsonValue crearDevolucionApp(Llamada& l)
     const qint64 venta = q.value(0).toLongLong();
     if (!q.value(1).isNull())
         throw ErrorOdoo::usuario(
-            QStringLiteral("«%1» es una devolución: elige la venta de la que vuelven los artículos.").arg(nombre));
+            QStringLiteral("«%1» es una devolución: elige la venta de la que vuelven los artículos.")
+                .arg(nombre));
     if (q.value(2).toInt() == 0)
-        throw ErrorOdoo::usuario(QStringLiteral("La venta «%1» no está cobrada: no se puede devolver.").arg(nombre));
+        throw ErrorOdoo::usuario(
+            QStringLiteral("La venta «%1» no está cobrada: no se puede devolver.").arg(nombre));
     const QVariant cliente = q.value(3);
 
     // Primero se revisa todo; sólo después se escribe.
@@ -303,21 +314,21 @@ QJsonValue crearDevolucionApp(Llamada& l)
 
     for (const LineaDevuelta& d : devueltas) {
         const LineaVendida& v = *d.origen;
-        e.crear(modeloLineaVenta, QJsonObject{{QStringLiteral("order_id"), id},
-                                              {QStringLiteral("product_id"), v.producto},
-                                              {QStringLiteral("name"), v.nombre},
-                                              {QStringLiteral("qty"), -d.cantidad},
-                                              {QStringLiteral("price_unit"), v.precio},
-                                              {QStringLiteral("discount"), v.descuento},
-                                              {QStringLiteral("price_subtotal_incl"), -d.monto},
-                                              {QStringLiteral("price_subtotal"), -centavos(d.monto - d.itbis)},
-                                              {QStringLiteral("tarin_itbis"), -d.itbis},
-                                              {QStringLiteral("refunded_orderline_id"), v.id}});
+        e.crear(modeloLineaVenta,
+                QJsonObject{{QStringLiteral("order_id"), id},
+                            {QStringLiteral("product_id"), v.producto},
+                            {QStringLiteral("name"), v.nombre},
+                            {QStringLiteral("qty"), -d.cantidad},
+                            {QStringLiteral("price_unit"), v.precio},
+                            {QStringLiteral("discount"), v.descuento},
+                            {QStringLiteral("price_subtotal_incl"), -d.monto},
+                            {QStringLiteral("price_subtotal"), -centavos(d.monto - d.itbis)},
+                            {QStringLiteral("tarin_itbis"), -d.itbis},
+                            {QStringLiteral("refunded_orderline_id"), v.id}});
         if (inventariable(env, v.producto)) moverExistencia(env, v.producto, d.cantidad);
     }
-    return QJsonObject{{QStringLiteral("name"), referencia},
-                       {QStringLiteral("id"), id},
-                       {QStringLiteral("total"), total}};
+    return QJsonObject{
+        {QStringLiteral("name"), referencia}, {QStringLiteral("id"), id}, {QStringLiteral("total"), total}};
 }
 
 } // namespace
@@ -328,7 +339,8 @@ void registrarDevoluciones(Registro& r)
     r.modelo(modeloVenta).relacion(QStringLiteral("tarin_devolucion_de"), modeloVenta);
     r.modelo(modeloLineaVenta).relacion(QStringLiteral("refunded_orderline_id"), modeloLineaVenta);
 
-    r.metodo(modeloVenta, QStringLiteral("ventas_recientes"), ventasRecientes);
+    r.metodo(modeloVenta, QStringLiteral("ventas_recientes"),
+             [](Llamada& l) -> QJsonValue { return ventasParaDevolver(l.env); });
     r.metodo(modeloVenta, QStringLiteral("crear_devolucion_app"), crearDevolucionApp);
 }
 

@@ -98,7 +98,6 @@ bool falso(const QJsonValue& v)
     return v.isUndefined() || v.isNull() || (v.isBool() && !v.toBool());
 }
 
-
 std::optional<qint64> idDe(const QJsonValue& v)
 {
     const double d = v.toDouble(-1);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -53,6 +54,10 @@ struct PedidoVenta
 // Registra la venta con fecha fechaUtc, todo o nada. Da la respuesta de crear_venta_app, o {"error": …}
 // sin haber escrito nada. Con un uuid ya registrado da la respuesta de aquella vez y no registra nada.
 QJsonObject registrarVenta(Entorno& env, const PedidoVenta& pedido, const QDateTime& fechaUtc);
+
+// Las ventas recientes que aún tienen algo que devolver, las más nuevas primero, como las contesta
+// ventas_recientes.
+QJsonArray ventasParaDevolver(Entorno& env);
 
 // Un monto redondeado a centavos.
 double centavos(double v);

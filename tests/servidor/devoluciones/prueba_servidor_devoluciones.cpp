@@ -23,14 +23,22 @@ QJsonObject pieza(qint64 producto, const QJsonValue& qty)
 
 QString nombreError(const QJsonObject& sobre)
 {
-    return sobre.value(QStringLiteral("error")).toObject().value(QStringLiteral("data")).toObject().value(
-        QStringLiteral("name")).toString();
+    return sobre.value(QStringLiteral("error"))
+        .toObject()
+        .value(QStringLiteral("data"))
+        .toObject()
+        .value(QStringLiteral("name"))
+        .toString();
 }
 
 QString mensajeError(const QJsonObject& sobre)
 {
-    return sobre.value(QStringLiteral("error")).toObject().value(QStringLiteral("data")).toObject().value(
-        QStringLiteral("message")).toString();
+    return sobre.value(QStringLiteral("error"))
+        .toObject()
+        .value(QStringLiteral("data"))
+        .toObject()
+        .value(QStringLiteral("message"))
+        .toString();
 }
 
 } // namespace
@@ -49,6 +57,7 @@ private slots:
     void sinCajaDeLaTiendaVaALaMasReciente();
     void sinCajaAbiertaSeRegistraIgual();
     void ventasRecientes();
+    void demoConVentasParaDevolver();
 
 private:
     QJsonObject _vender(const QJsonArray& lineas, const QJsonObject& kwargs = {});
@@ -82,7 +91,8 @@ void PruebaServidorDevoluciones::initTestCase()
 
 QJsonObject PruebaServidorDevoluciones::_vender(const QJsonArray& lineas, const QJsonObject& kwargs)
 {
-    return _c->llamar(venta, QStringLiteral("crear_venta_app"), lista(lineas, QStringLiteral("efectivo")), kwargs)
+    return _c
+        ->llamar(venta, QStringLiteral("crear_venta_app"), lista(lineas, QStringLiteral("efectivo")), kwargs)
         .toObject();
 }
 
@@ -131,10 +141,10 @@ void PruebaServidorDevoluciones::devolverDeLaCajaDeLaTienda()
 
     // Lo guardado: montos y cantidades negativos, ligados a la venta y a su línea.
     const qint64 id = d.value(QStringLiteral("id")).toInteger();
-    const QJsonObject guardada =
-        _c->leerUno(venta, id,
-                    {QStringLiteral("amount_total"), QStringLiteral("amount_tax"), QStringLiteral("tarin_metodo"),
-                     QStringLiteral("tarin_devolucion_de"), QStringLiteral("session_id")});
+    const QJsonObject guardada = _c->leerUno(
+        venta, id,
+        {QStringLiteral("amount_total"), QStringLiteral("amount_tax"), QStringLiteral("tarin_metodo"),
+         QStringLiteral("tarin_devolucion_de"), QStringLiteral("session_id")});
     QCOMPARE(guardada.value(QStringLiteral("amount_total")).toDouble(), -180.0);
     QCOMPARE(guardada.value(QStringLiteral("amount_tax")).toDouble(), -27.46);
     QCOMPARE(guardada.value(QStringLiteral("tarin_metodo")), QJsonValue(QStringLiteral("efectivo")));
@@ -150,8 +160,13 @@ void PruebaServidorDevoluciones::devolverDeLaCajaDeLaTienda()
     QCOMPARE(lineas.size(), 1);
     QCOMPARE(lineas.at(0).toObject().value(QStringLiteral("qty")).toDouble(), -2.0);
     QCOMPARE(lineas.at(0).toObject().value(QStringLiteral("price_subtotal_incl")).toDouble(), -180.0);
-    QCOMPARE(lineas.at(0).toObject().value(QStringLiteral("refunded_orderline_id")).toArray().at(0).toInteger(),
-             _lineasDe(v.value(QStringLiteral("id")).toInteger()).at(0).toObject().value(QStringLiteral("id")).toInteger());
+    QCOMPARE(
+        lineas.at(0).toObject().value(QStringLiteral("refunded_orderline_id")).toArray().at(0).toInteger(),
+        _lineasDe(v.value(QStringLiteral("id")).toInteger())
+            .at(0)
+            .toObject()
+            .value(QStringLiteral("id"))
+            .toInteger());
 
     // La caja de la tienda y el cierre del día ven el reembolso; la devolución no es una venta más.
     const QJsonObject caja = _caja();
@@ -163,11 +178,10 @@ void PruebaServidorDevoluciones::devolverDeLaCajaDeLaTienda()
     QCOMPARE(arqueo.value(QStringLiteral("total")).toDouble(), 140.0);
     QCOMPARE(arqueo.value(QStringLiteral("cantidad")), QJsonValue(1));
     // La lista de ventas de hoy del corte la trae con su monto negativo.
-    const QJsonArray deHoy =
-        _c->llamar(venta, QStringLiteral("search_read"),
-                   lista(json(R"([["state", "in", ["paid", "done", "invoiced"]]])"),
-                         lista(QStringLiteral("name"), QStringLiteral("amount_total"))))
-            .toArray();
+    const QJsonArray deHoy = _c->llamar(venta, QStringLiteral("search_read"),
+                                        lista(json(R"([["state", "in", ["paid", "done", "invoiced"]]])"),
+                                              lista(QStringLiteral("name"), QStringLiteral("amount_total"))))
+                                 .toArray();
     double suma = 0;
     for (const QJsonValue& o : deHoy)
         suma += o.toObject().value(QStringLiteral("amount_total")).toDouble();
@@ -178,8 +192,9 @@ void PruebaServidorDevoluciones::devolverDeLaCajaDeLaTienda()
     const QJsonObject otra =
         _c->sobre(venta, devolver, lista(_ventaDevuelta, lista(pieza(arroz, 2)), QStringLiteral("efectivo")));
     QCOMPARE(nombreError(otra), QStringLiteral("odoo.exceptions.UserError"));
-    QCOMPARE(mensajeError(otra),
-             QStringLiteral("De «Arroz 5 lb» se vendieron 3 y ya se devolvieron 2: se pueden devolver hasta 1."));
+    QCOMPARE(
+        mensajeError(otra),
+        QStringLiteral("De «Arroz 5 lb» se vendieron 3 y ya se devolvieron 2: se pueden devolver hasta 1."));
     QCOMPARE(_c->contar(venta), pedidos);
     QCOMPARE(existencia(*_c, arroz), -1.0);
     QCOMPARE(_caja().value(QStringLiteral("efectivo_esperado")).toDouble(), 640.0);
@@ -227,8 +242,8 @@ void PruebaServidorDevoluciones::rechazos_data()
     const QString usuario = QStringLiteral("odoo.exceptions.UserError");
     const QString validacion = QStringLiteral("odoo.exceptions.ValidationError");
     const QJsonValue efectivo(QStringLiteral("efectivo"));
-    QTest::newRow("venta desconocida") << "Venta 9999" << json(R"([{"product_id": "@p", "qty": 1}])") << efectivo
-                                       << usuario << "No existe la venta «Venta 9999».";
+    QTest::newRow("venta desconocida") << "Venta 9999" << json(R"([{"product_id": "@p", "qty": 1}])")
+                                       << efectivo << usuario << "No existe la venta «Venta 9999».";
     QTest::newRow("producto ajeno") << "@venta" << json(R"([{"product_id": "@q", "qty": 1}])") << efectivo
                                     << usuario << "«Pan» no está en la venta";
     QTest::newRow("más que lo vendido") << "@venta" << json(R"([{"product_id": "@p", "qty": 3}])") << efectivo
@@ -237,20 +252,21 @@ void PruebaServidorDevoluciones::rechazos_data()
                           << "debe ser mayor que cero";
     QTest::newRow("negativa") << "@venta" << json(R"([{"product_id": "@p", "qty": -1}])") << efectivo
                               << validacion << "debe ser mayor que cero";
-    QTest::newRow("texto") << "@venta" << json(R"([{"product_id": "@p", "qty": "1"}])") << efectivo << validacion
-                           << "no es un número";
+    QTest::newRow("texto") << "@venta" << json(R"([{"product_id": "@p", "qty": "1"}])") << efectivo
+                           << validacion << "no es un número";
     QTest::newRow("sin producto") << "@venta" << json(R"([{"qty": 1}])") << efectivo << validacion
                                   << "no dice qué producto es";
-    QTest::newRow("repetido") << "@venta" << json(R"([{"product_id": "@p", "qty": 1}, {"product_id": "@p", "qty": 1}])")
+    QTest::newRow("repetido") << "@venta"
+                              << json(R"([{"product_id": "@p", "qty": 1}, {"product_id": "@p", "qty": 1}])")
                               << efectivo << validacion << "una sola cantidad por producto";
     QTest::newRow("sin líneas") << "@venta" << QJsonValue(QJsonArray{}) << efectivo << usuario
                                 << "Elige al menos una unidad para devolver.";
-    QTest::newRow("líneas no lista") << "@venta" << QJsonValue(QStringLiteral("todo")) << efectivo << validacion
-                                     << "lista de productos";
+    QTest::newRow("líneas no lista") << "@venta" << QJsonValue(QStringLiteral("todo")) << efectivo
+                                     << validacion << "lista de productos";
     QTest::newRow("tarjeta") << "@venta" << json(R"([{"product_id": "@p", "qty": 1}])")
                              << QJsonValue(QStringLiteral("tarjeta")) << usuario << "sólo en efectivo";
-    QTest::newRow("una devolución") << "@devolucion" << json(R"([{"product_id": "@p", "qty": 1}])") << efectivo
-                                    << usuario << "es una devolución";
+    QTest::newRow("una devolución") << "@devolucion" << json(R"([{"product_id": "@p", "qty": 1}])")
+                                    << efectivo << usuario << "es una devolución";
 }
 
 void PruebaServidorDevoluciones::rechazos()
@@ -299,17 +315,21 @@ void PruebaServidorDevoluciones::rechazos()
 
 void PruebaServidorDevoluciones::sinCajaDeLaTiendaVaALaMasReciente()
 {
-    const qint64 ana = _c->llamar(venta, QStringLiteral("crear_cajero_app"), lista(QStringLiteral("Ana"), QString()))
-                           .toInteger();
+    const qint64 ana =
+        _c->llamar(venta, QStringLiteral("crear_cajero_app"), lista(QStringLiteral("Ana"), QString()))
+            .toInteger();
     const qint64 beto =
-        _c->llamar(venta, QStringLiteral("crear_cajero_app"), lista(QStringLiteral("Beto"), QString())).toInteger();
+        _c->llamar(venta, QStringLiteral("crear_cajero_app"), lista(QStringLiteral("Beto"), QString()))
+            .toInteger();
     for (const qint64 cajero : {ana, beto})
-        QCOMPARE(_c->llamar(venta, QStringLiteral("abrir_caja_app"), lista(0, cajero)).toObject().value(
-                     QStringLiteral("ok")),
+        QCOMPARE(_c->llamar(venta, QStringLiteral("abrir_caja_app"), lista(0, cajero))
+                     .toObject()
+                     .value(QStringLiteral("ok")),
                  QJsonValue(true));
     const qint64 agua = crearProducto(*_c, QStringLiteral("Agua"), 25);
-    const QString nombre =
-        _vender(lista(pieza(agua, 2)), {{QStringLiteral("cajero_id"), ana}}).value(QStringLiteral("name")).toString();
+    const QString nombre = _vender(lista(pieza(agua, 2)), {{QStringLiteral("cajero_id"), ana}})
+                               .value(QStringLiteral("name"))
+                               .toString();
     QCOMPARE(_caja(ana).value(QStringLiteral("efectivo_esperado")).toDouble(), 50.0);
 
     // La de la tienda está cerrada: el reembolso sale de la caja abierta más recientemente, la de Beto.
@@ -376,6 +396,32 @@ void PruebaServidorDevoluciones::ventasRecientes()
     QCOMPARE(arroz.value(QStringLiteral("price_unit")).toDouble(), 100.0);
     QCOMPARE(arroz.value(QStringLiteral("discount")).toDouble(), 10.0);
     QVERIFY(arroz.value(QStringLiteral("product_id")).toInteger() > 0);
+}
+
+void PruebaServidorDevoluciones::demoConVentasParaDevolver()
+{
+    ServidorTienda s;
+    const QString clave = s.crearDemo(QStringLiteral("clave-demo"));
+    QVERIFY2(!clave.isEmpty(), qPrintable(s.ultimoError()));
+    QVERIFY2(s.iniciar(), qPrintable(s.ultimoError()));
+    Conexion c(&_red, s.base());
+    QVERIFY(c.entrar(QStringLiteral("tienda_demo-tienda"), clave));
+    QVERIFY(!c.llamar(venta, QStringLiteral("ventas_recientes")).toArray().isEmpty());
+
+    // Pasado un tiempo, todas sus ventas son viejas: crearla otra vez le siembra ventas recientes, una vez.
+    const QJsonArray ids = c.llamar(venta, QStringLiteral("search"), lista(QJsonArray{})).toArray();
+    const QString vieja =
+        QDateTime::currentDateTimeUtc().addDays(-60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QCOMPARE(c.llamar(venta, QStringLiteral("write"),
+                      lista(ids, QJsonObject{{QStringLiteral("date_order"), vieja}})),
+             QJsonValue(true));
+    QCOMPARE(c.llamar(venta, QStringLiteral("ventas_recientes")), QJsonValue(QJsonArray{}));
+    s.crearDemo();
+    QVERIFY(!c.llamar(venta, QStringLiteral("ventas_recientes")).toArray().isEmpty());
+    const qint64 ventas = c.contar(venta);
+    QVERIFY(ventas > ids.size());
+    s.crearDemo();
+    QCOMPARE(c.contar(venta), ventas);
 }
 
 QTEST_GUILESS_MAIN(PruebaServidorDevoluciones)
