@@ -23,6 +23,7 @@ const QString formatoUtc = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 constexpr int diasRecientes = 30;
 constexpr int ventasRecientesMaximas = 100;
 constexpr int lineasMaximas = 500;
+constexpr double cantidadMinima = 0.001;
 // Holgura al comparar cantidades con decimales (una venta pesada se devuelve por partes).
 constexpr double holgura = 1e-6;
 // Sólo lo cobrado cuenta, para la venta y para sus devoluciones (una anulada no devolvió nada).
@@ -128,24 +129,20 @@ struct Pedida
     double cantidad = 0;
 };
 
-QString nombreProducto(Entorno& env, qint64 variante)
+struct Articulo
 {
-    QSqlQuery q = env.base().ejecutar(
-        QStringLiteral(
-            "SELECT t.name FROM product_product p JOIN product_template t ON t.id = p.product_tmpl_id "
-            "WHERE p.id = ?"),
-        {variante});
-    return q.next() ? q.value(0).toString() : QStringLiteral("%1").arg(variante);
-}
+    QString nombre;
+    bool inventariable = false;
+};
 
-bool inventariable(Entorno& env, qint64 variante)
+Articulo articuloDe(Entorno& env, qint64 variante)
 {
     QSqlQuery q = env.base().ejecutar(
-        QStringLiteral(
-            "SELECT t.type FROM product_product p JOIN product_template t ON t.id = p.product_tmpl_id "
-            "WHERE p.id = ?"),
+        QStringLiteral("SELECT t.name, t.type FROM product_product p "
+                       "JOIN product_template t ON t.id = p.product_tmpl_id WHERE p.id = ?"),
         {variante});
-    return q.next() && q.value(0).toString() == QLatin1String("product");
+    if (!q.next()) return {QStringLiteral("%1").arg(variante)};
+    return {q.value(0).toString(), q.value(1).toString() == QLatin1String("product")};
 }
 
 QString cantidadTexto(double v)
@@ -182,6 +179,10 @@ QList<Pedida> leerLineas(const QJsonValue& valor)
             throw ErrorOdoo::validacion(
                 QStringLiteral("La cantidad de la línea %1 de la devolución debe ser mayor que cero.")
                     .arg(n));
+        // Menos de una milésima redondearía la línea a cero, como en la venta.
+        if (qty.toDouble() < cantidadMinima)
+            throw ErrorOdoo::validacion(
+                QStringLiteral("La cantidad de la línea %1 de la devolución es demasiado pequeña.").arg(n));
         for (const Pedida& p : r)
             if (p.producto == qint64(id))
                 throw ErrorOdoo::validacion(
@@ -262,7 +263,7 @@ QJsonValue crearDevolucionApp(Llamada& l)
             }
         if (suyas.isEmpty())
             throw ErrorOdoo::usuario(QStringLiteral("«%1» no está en la venta «%2».")
-                                         .arg(nombreProducto(env, p.producto), nombre));
+                                         .arg(articuloDe(env, p.producto).nombre, nombre));
         const QString articulo = suyas.first()->nombre;
         if (quedan < holgura)
             throw ErrorOdoo::usuario(
@@ -325,7 +326,7 @@ QJsonValue crearDevolucionApp(Llamada& l)
                             {QStringLiteral("price_subtotal"), -centavos(d.monto - d.itbis)},
                             {QStringLiteral("tarin_itbis"), -d.itbis},
                             {QStringLiteral("refunded_orderline_id"), v.id}});
-        if (inventariable(env, v.producto)) moverExistencia(env, v.producto, d.cantidad);
+        if (articuloDe(env, v.producto).inventariable) moverExistencia(env, v.producto, d.cantidad);
     }
     return QJsonObject{
         {QStringLiteral("name"), referencia}, {QStringLiteral("id"), id}, {QStringLiteral("total"), total}};

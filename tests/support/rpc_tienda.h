@@ -40,6 +40,17 @@ inline QDate hoyEnTienda()
     return QDateTime::currentDateTimeUtc().addSecs(-4 * 3600).date();
 }
 
+// Un dato ("name", "message") del error de JSON-RPC de un sobre; vacío si no hubo error.
+inline QString datoDeError(const QJsonObject& sobre, const QString& clave)
+{
+    return sobre.value(QStringLiteral("error"))
+        .toObject()
+        .value(QStringLiteral("data"))
+        .toObject()
+        .value(clave)
+        .toString();
+}
+
 // Una sesión contra tarin-tienda; la cookie va a mano, como la manda el programa.
 class Conexion
 {

@@ -21,26 +21,6 @@ QJsonObject pieza(qint64 producto, const QJsonValue& qty)
     return QJsonObject{{QStringLiteral("product_id"), producto}, {QStringLiteral("qty"), qty}};
 }
 
-QString nombreError(const QJsonObject& sobre)
-{
-    return sobre.value(QStringLiteral("error"))
-        .toObject()
-        .value(QStringLiteral("data"))
-        .toObject()
-        .value(QStringLiteral("name"))
-        .toString();
-}
-
-QString mensajeError(const QJsonObject& sobre)
-{
-    return sobre.value(QStringLiteral("error"))
-        .toObject()
-        .value(QStringLiteral("data"))
-        .toObject()
-        .value(QStringLiteral("message"))
-        .toString();
-}
-
 } // namespace
 
 class PruebaServidorDevoluciones : public QObject
@@ -191,9 +171,9 @@ void PruebaServidorDevoluciones::devolverDeLaCajaDeLaTienda()
     const qint64 pedidos = _c->contar(venta);
     const QJsonObject otra =
         _c->sobre(venta, devolver, lista(_ventaDevuelta, lista(pieza(arroz, 2)), QStringLiteral("efectivo")));
-    QCOMPARE(nombreError(otra), QStringLiteral("odoo.exceptions.UserError"));
+    QCOMPARE(datoDeError(otra, QStringLiteral("name")), QStringLiteral("odoo.exceptions.UserError"));
     QCOMPARE(
-        mensajeError(otra),
+        datoDeError(otra, QStringLiteral("message")),
         QStringLiteral("De «Arroz 5 lb» se vendieron 3 y ya se devolvieron 2: se pueden devolver hasta 1."));
     QCOMPARE(_c->contar(venta), pedidos);
     QCOMPARE(existencia(*_c, arroz), -1.0);
@@ -252,6 +232,8 @@ void PruebaServidorDevoluciones::rechazos_data()
                           << "debe ser mayor que cero";
     QTest::newRow("negativa") << "@venta" << json(R"([{"product_id": "@p", "qty": -1}])") << efectivo
                               << validacion << "debe ser mayor que cero";
+    QTest::newRow("diezmilésima") << "@venta" << json(R"([{"product_id": "@p", "qty": 0.0001}])") << efectivo
+                                  << validacion << "demasiado pequeña";
     QTest::newRow("texto") << "@venta" << json(R"([{"product_id": "@p", "qty": "1"}])") << efectivo
                            << validacion << "no es un número";
     QTest::newRow("sin producto") << "@venta" << json(R"([{"qty": 1}])") << efectivo << validacion
@@ -306,8 +288,9 @@ void PruebaServidorDevoluciones::rechazos()
     const qint64 pedidos = _c->contar(venta), lineasGuardadas = _c->contar(linea);
     const double antes = existencia(*_c, leche);
     const QJsonObject sobre = _c->sobre(venta, devolver, lista(nombre, conIds, metodo));
-    QCOMPARE(nombreError(sobre), error);
-    QVERIFY2(mensajeError(sobre).contains(mensaje), qPrintable(mensajeError(sobre)));
+    QCOMPARE(datoDeError(sobre, QStringLiteral("name")), error);
+    const QString texto = datoDeError(sobre, QStringLiteral("message"));
+    QVERIFY2(texto.contains(mensaje), qPrintable(texto));
     QCOMPARE(_c->contar(venta), pedidos);
     QCOMPARE(_c->contar(linea), lineasGuardadas);
     QCOMPARE(existencia(*_c, leche), antes);
