@@ -87,9 +87,10 @@ qint64 contactoDemo(Entorno& env, const QString& nombre)
         .value(0);
 }
 
-// Unas ventas de los últimos días, con sus comprobantes, para que los listados y el crédito tengan qué
-// mostrar. Siempre las mismas, con productos con existencia de sobra.
-void sembrarVentasDemo(Entorno& env)
+// Unas ventas de los últimos días, con sus comprobantes, para que los listados, las devoluciones y el
+// crédito tengan qué mostrar. Siempre las mismas, con productos con existencia de sobra; sólo las de los
+// últimos tres días, sin la de crédito, si soloRecientes.
+void sembrarVentasDemo(Entorno& env, bool soloRecientes = false)
 {
     QList<qint64> candidatos;
     QSqlQuery q = env.base().ejecutar(QStringLiteral(
@@ -126,6 +127,7 @@ void sembrarVentasDemo(Entorno& env)
     const QDate hoy = fechaTienda(QDateTime::currentDateTimeUtc());
     int n = 0;
     for (const Venta& v : ventas) {
+        if (soloRecientes && (v.diasAtras > 3 || v.plazo)) continue;
         PedidoVenta p;
         p.metodo = QString::fromLatin1(v.metodo);
         p.ecfTipo = QString::fromLatin1(v.tipo);
@@ -191,7 +193,16 @@ ResultadoDemo crearDemo(Almacen& almacen, const QString& claveAdmin, bool claveT
     if (!girosDemo().contains(giro))
         throw ErrorOdoo::validacion(
             QStringLiteral("Giro desconocido «%1»: %2.").arg(giro, girosDemo().join(QStringLiteral(", "))));
-    if (almacen.existe(baseDeSlug(slugDemo))) return {};
+    if (almacen.existe(baseDeSlug(slugDemo))) {
+        BaseTienda& base = almacen.abrir(baseDeSlug(slugDemo));
+        Entorno env(base, almacen.registro(), 0, true);
+        const bool nuevas = base.enTransaccion([&] {
+            if (!ventasParaDevolver(env).isEmpty()) return false;
+            sembrarVentasDemo(env, true);
+            return true;
+        });
+        return {false, {}, nuevas};
+    }
     NuevaTienda t;
     t.slug = slugDemo;
     t.usuario = QStringLiteral("admin");

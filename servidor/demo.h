@@ -14,9 +14,12 @@ struct ResultadoDemo
 {
     bool creada = false; // false: ya existía y no se tocó
     QString clave;       // la del administrador "admin", sólo al crearla
+    bool ventasNuevas = false; // ya existía sin ventas recientes para devolver: se le sembraron
 };
 
-// claveAdmin vacía: se genera una clave fuerte. giro: el del catálogo de demostración (girosDemo()).
+// Si ya existe no se toca, salvo que no le queden ventas recientes para devolver: entonces se le siembran
+// las de los últimos días otra vez. claveAdmin vacía: se genera una clave fuerte. giro: el del catálogo de
+// demostración (girosDemo()).
 ResultadoDemo crearDemo(Almacen& almacen, const QString& claveAdmin, bool claveTemporal,
                         const QString& giro = QStringLiteral("minimarket"));
 

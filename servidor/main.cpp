@@ -195,6 +195,7 @@ int main(int argc, char** argv)
             if (!r.creada) {
                 decir(QStringLiteral("La tienda demo ya existe (base %1); su clave no se vuelve a mostrar.")
                           .arg(baseDeSlug(slugDemo)));
+                if (r.ventasNuevas) decir(QStringLiteral("Se le agregaron ventas recientes para devolver."));
                 return 0;
             }
             decir(QStringLiteral("Tienda demo creada (base %1).").arg(baseDeSlug(slugDemo)));

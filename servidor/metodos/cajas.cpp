@@ -327,6 +327,7 @@ struct ColumnasVentas
     bool hay = false;
     bool conEstado = false;
     bool conFecha = false;
+    bool conDevolucion = false;
 };
 
 ColumnasVentas columnasVentas(const Registro& r)
@@ -339,6 +340,7 @@ ColumnasVentas columnasVentas(const Registro& r)
             m->buscar(QStringLiteral("amount_total")) && m->buscar(QStringLiteral("tarin_metodo"));
     c.conEstado = m->buscar(QStringLiteral("state")) != nullptr;
     c.conFecha = m->buscar(QStringLiteral("date_order")) != nullptr;
+    c.conDevolucion = m->buscar(QStringLiteral("tarin_devolucion_de")) != nullptr;
     return c;
 }
 
@@ -346,10 +348,13 @@ QHash<qint64, SumasCaja> sumarVentas(Entorno& env, const ColumnasVentas& c, cons
                                      QVariantList parametros)
 {
     QHash<qint64, SumasCaja> r;
-    QString sql =
-        QStringLiteral("SELECT COALESCE(session_id, 0), lower(COALESCE(tarin_metodo, '')), COUNT(*), "
-                       "COALESCE(SUM(amount_total), 0) FROM pos_order WHERE (%1)")
-            .arg(condicion);
+    // Una devolución suma su monto negativo (el reembolso sale de la gaveta) pero no es una venta más.
+    const QString cuenta =
+        c.conDevolucion ? QStringLiteral("SUM(CASE WHEN tarin_devolucion_de IS NULL THEN 1 ELSE 0 END)")
+                        : QStringLiteral("COUNT(*)");
+    QString sql = QStringLiteral("SELECT COALESCE(session_id, 0), lower(COALESCE(tarin_metodo, '')), %1, "
+                                 "COALESCE(SUM(amount_total), 0) FROM pos_order WHERE (%2)")
+                      .arg(cuenta, condicion);
     // Una venta anulada o en borrador no es dinero en la gaveta.
     if (c.conEstado) sql += QStringLiteral(" AND state IN ('paid', 'done', 'invoiced')");
     sql += QStringLiteral(" GROUP BY 1, 2");
@@ -406,6 +411,16 @@ AperturaCaja abrirSesionCaja(Entorno& env, std::optional<qint64> cajero, double 
     if (cajero) valores.insert(QStringLiteral("cajero_id"), *cajero);
     a.sesion = interno(env).crear(modeloSesiones, valores);
     return a;
+}
+
+std::optional<qint64> cajaDelEfectivo(Entorno& env)
+{
+    if (const auto s = sesionAbierta(env, std::nullopt)) return s->id;
+    QSqlQuery q = env.base().ejecutar(
+        QStringLiteral("SELECT id FROM pos_session WHERE state = ? ORDER BY start_at DESC, id DESC LIMIT 1"),
+        {abierta});
+    if (!q.next()) return std::nullopt;
+    return q.value(0).toLongLong();
 }
 
 QJsonArray alertasDeCajas(Entorno& env)

@@ -25,6 +25,7 @@ void registrarTienda(Registro& r);
 void registrarCatalogo(Registro& r);
 void registrarClientes(Registro& r);
 void registrarVentas(Registro& r);
+void registrarDevoluciones(Registro& r);
 
 // Usuarios
 struct UsuarioAutenticado
@@ -80,12 +81,17 @@ struct AperturaCaja
 };
 AperturaCaja abrirSesionCaja(Entorno& env, std::optional<qint64> cajero, double fondo,
                              const QDateTime& inicioUtc);
+// La caja por la que pasa el efectivo de una llamada que no nombra cajero (un reembolso, una cuenta, un
+// pago): la de la tienda si está abierta; si no, la abierta más recientemente que siga abierta. Sin
+// ninguna, nullopt: el movimiento se registra igual, sin sesión, y lo cuenta el día de la tienda.
+std::optional<qint64> cajaDelEfectivo(Entorno& env);
 // Avisos de cajas abiertas desde un día anterior, con la forma de alertas_app.
 QJsonArray alertasDeCajas(Entorno& env);
 
 // Sumas de ventas por sesión de caja (clave 0: ventas sin sesión). Las toma de "pos.order" cuando el
-// modelo de ventas declara session_id, amount_total y tarin_metodo (y, si los tiene, state y
-// date_order); sin modelo de ventas no hay ventas y todo suma cero.
+// modelo de ventas declara session_id, amount_total y tarin_metodo (y, si los tiene, state, date_order
+// y tarin_devolucion_de); sin modelo de ventas no hay ventas y todo suma cero. Una devolución resta su
+// reembolso de los montos y no cuenta como venta.
 struct SumasCaja
 {
     qint64 ventas = 0;

@@ -17,6 +17,7 @@ const Registro& registroTienda()
         registrarCatalogo(r);
         registrarClientes(r);
         registrarVentas(r);
+        registrarDevoluciones(r);
         r.cerrar();
         return r;
     }();

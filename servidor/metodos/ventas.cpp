@@ -98,11 +98,6 @@ bool falso(const QJsonValue& v)
     return v.isUndefined() || v.isNull() || (v.isBool() && !v.toBool());
 }
 
-double centavos(double v)
-{
-    return std::round(v * 100) / 100;
-}
-
 std::optional<qint64> idDe(const QJsonValue& v)
 {
     const double d = v.toDouble(-1);
@@ -330,12 +325,6 @@ struct LineaCalculada
     bool inventariable = false;
 };
 
-// El precio de góndola ya trae el ITBIS (18 %): el impuesto es la parte de más sobre el precio neto.
-double itbisIncluido(double monto)
-{
-    return centavos(monto - monto / 1.18);
-}
-
 std::optional<QJsonObject> respuestaGuardada(Entorno& env, const QString& uuid)
 {
     if (uuid.isEmpty()) return std::nullopt;
@@ -374,6 +363,17 @@ QString mimeDeImagen(const QByteArray& datos)
 }
 
 } // namespace
+
+double centavos(double v)
+{
+    return std::round(v * 100) / 100;
+}
+
+// El precio de góndola ya trae el ITBIS (18 %): el impuesto es la parte de más sobre el precio neto.
+double itbisIncluido(double monto)
+{
+    return centavos(monto - monto / 1.18);
+}
 
 QString tituloEcf(const QString& tipo)
 {

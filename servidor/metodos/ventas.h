@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -53,6 +54,15 @@ struct PedidoVenta
 // Registra la venta con fecha fechaUtc, todo o nada. Da la respuesta de crear_venta_app, o {"error": …}
 // sin haber escrito nada. Con un uuid ya registrado da la respuesta de aquella vez y no registra nada.
 QJsonObject registrarVenta(Entorno& env, const PedidoVenta& pedido, const QDateTime& fechaUtc);
+
+// Las ventas recientes que aún tienen algo que devolver, las más nuevas primero, como las contesta
+// ventas_recientes.
+QJsonArray ventasParaDevolver(Entorno& env);
+
+// Un monto redondeado a centavos.
+double centavos(double v);
+// ITBIS (18 %) que trae un monto de góndola, en centavos.
+double itbisIncluido(double monto);
 
 // Título impreso de un tipo de e-CF ("Factura de Consumo Electrónica" para E32); vacío si no se conoce.
 QString tituloEcf(const QString& tipo);

@@ -2,6 +2,7 @@
 // totales e ITBIS, existencias, caja, comprobante fiscal electrónico, venta repetida por su uuid, crédito,
 // soporte de transferencia, rechazos y la respuesta que llega tarde.
 
+#include "tests/support/rpc_tienda.h"
 #include "tests/support/servidor_tienda.h"
 
 #include <QBuffer>
@@ -18,36 +19,13 @@
 #include <QTimeZone>
 #include <QtTest>
 
+using namespace RpcTienda;
+
 namespace {
 
 const QString venta = QStringLiteral("pos.order");
 const QString crearVenta = QStringLiteral("crear_venta_app");
 const QString rangos = QStringLiteral("tarin.ecf.rango");
-
-QJsonValue json(const char* texto)
-{
-    const QJsonDocument d = QJsonDocument::fromJson(QByteArray(texto));
-    return d.isArray() ? QJsonValue(d.array()) : QJsonValue(d.object());
-}
-
-// Lista JSON de valores. QJsonArray{otraLista} copiaría la lista en vez de anidarla.
-template <typename... T> QJsonArray lista(const T&... valores)
-{
-    QJsonArray r;
-    (r.append(QJsonValue(valores)), ...);
-    return r;
-}
-
-QJsonArray dominio(const QString& campo, const QJsonValue& valor)
-{
-    return lista(lista(lista(campo, QStringLiteral("="), valor)));
-}
-
-// Fecha de la tienda (Santo Domingo, UTC−4 todo el año), calculada aparte del servidor.
-QDate hoyEnTienda()
-{
-    return QDateTime::currentDateTimeUtc().addSecs(-4 * 3600).date();
-}
 
 QByteArray pngDePrueba()
 {
@@ -59,89 +37,6 @@ QByteArray pngDePrueba()
     imagen.save(&b, "PNG");
     return png;
 }
-
-// Una sesión contra tarin-tienda; la cookie va a mano, como la manda el programa.
-class Conexion
-{
-public:
-    Conexion(QNetworkAccessManager* red, QString base) : _red(red), _base(std::move(base)) {}
-
-    bool entrar(const QString& db, const QString& clave)
-    {
-        const QJsonObject r = _post(QStringLiteral("/web/session/authenticate"),
-                                    {{QStringLiteral("db"), db},
-                                     {QStringLiteral("login"), QStringLiteral("admin")},
-                                     {QStringLiteral("password"), clave}},
-                                    20000);
-        return !_cookie.isEmpty() && r.contains(QStringLiteral("result"));
-    }
-
-    // El sobre completo; vacío si no llegó respuesta antes de `esperaMs`.
-    QJsonObject sobre(const QString& modelo, const QString& metodo, const QJsonArray& args,
-                      const QJsonObject& kwargs = {}, int esperaMs = 20000)
-    {
-        return _post(QStringLiteral("/web/dataset/call_kw"),
-                     {{QStringLiteral("model"), modelo},
-                      {QStringLiteral("method"), metodo},
-                      {QStringLiteral("args"), args},
-                      {QStringLiteral("kwargs"), kwargs}},
-                     esperaMs);
-    }
-
-    // El resultado; un error de JSON-RPC se avisa para que la comparación que sigue diga por qué falló.
-    QJsonValue llamar(const QString& modelo, const QString& metodo, const QJsonArray& args = {},
-                      const QJsonObject& kwargs = {})
-    {
-        const QJsonObject s = sobre(modelo, metodo, args, kwargs);
-        if (s.contains(QStringLiteral("error")))
-            qWarning("%s.%s: %s", qPrintable(modelo), qPrintable(metodo),
-                     QJsonDocument(s).toJson(QJsonDocument::Compact).constData());
-        return s.value(QStringLiteral("result"));
-    }
-
-    QJsonObject leerUno(const QString& modelo, qint64 id, const QStringList& campos)
-    {
-        return llamar(modelo, QStringLiteral("read"), lista(lista(id), QJsonArray::fromStringList(campos)))
-            .toArray()
-            .at(0)
-            .toObject();
-    }
-
-    qint64 contar(const QString& modelo, const QJsonArray& args = lista(QJsonArray{}))
-    {
-        return llamar(modelo, QStringLiteral("search_count"), args).toInteger(-1);
-    }
-
-private:
-    QJsonObject _post(const QString& ruta, const QJsonObject& params, int esperaMs)
-    {
-        QNetworkRequest peticion{QUrl(_base + ruta)};
-        peticion.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        if (!_cookie.isEmpty()) peticion.setRawHeader("Cookie", _cookie);
-        const QJsonObject sobre{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-                                {QStringLiteral("method"), QStringLiteral("call")},
-                                {QStringLiteral("params"), params}};
-        QNetworkReply* r = _red->post(peticion, QJsonDocument(sobre).toJson(QJsonDocument::Compact));
-        QEventLoop bucle;
-        QObject::connect(r, &QNetworkReply::finished, &bucle, &QEventLoop::quit);
-        QTimer::singleShot(esperaMs, &bucle, &QEventLoop::quit);
-        bucle.exec();
-        QJsonObject respuesta;
-        if (r->isFinished()) {
-            const QByteArray c = r->rawHeader("set-cookie");
-            if (!c.isEmpty()) _cookie = c.left(c.indexOf(';'));
-            respuesta = QJsonDocument::fromJson(r->readAll()).object();
-        } else {
-            r->abort();
-        }
-        r->deleteLater();
-        return respuesta;
-    }
-
-    QNetworkAccessManager* _red;
-    QString _base;
-    QByteArray _cookie;
-};
 
 } // namespace
 
@@ -206,25 +101,12 @@ Conexion PruebaServidorVentas::_tienda(ServidorTienda& s, const QString& slug)
 
 qint64 PruebaServidorVentas::_producto(const QString& nombre, double precio, bool exento, const QString& tipo)
 {
-    const qint64 plantilla = _c->llamar(QStringLiteral("product.template"), QStringLiteral("create"),
-                                        lista(QJsonObject{{QStringLiteral("name"), nombre},
-                                                          {QStringLiteral("list_price"), precio},
-                                                          {QStringLiteral("type"), tipo},
-                                                          {QStringLiteral("tarin_exento"), exento}}))
-                                 .toInteger();
-    return _c
-        ->llamar(QStringLiteral("product.product"), QStringLiteral("search"),
-                 dominio(QStringLiteral("product_tmpl_id"), plantilla))
-        .toArray()
-        .at(0)
-        .toInteger();
+    return crearProducto(*_c, nombre, precio, exento, tipo);
 }
 
 double PruebaServidorVentas::_existencia(qint64 variante)
 {
-    return _c->leerUno(QStringLiteral("product.product"), variante, {QStringLiteral("qty_available")})
-        .value(QStringLiteral("qty_available"))
-        .toDouble();
+    return existencia(*_c, variante);
 }
 
 QJsonObject PruebaServidorVentas::_vender(const QJsonArray& lineas, const QString& metodo,
