@@ -15,34 +15,45 @@ namespace {
 
 const QString kSeparador = QStringLiteral("  -  ");
 
-// Plegados: letras que el papel no lleva bien pasan a su forma sin acento.
-const QHash<char16_t, QString>& tablaVenta()
+using Plegado = QHash<char32_t, QString>;
+
+// Plegados: letras que el papel no lleva bien pasan a su forma sin acento. Esto lo comparten los dos; el de
+// venta suma los signos de apertura y el de devolución los guiones, la cedilla y los puntos suspensivos.
+Plegado plegadoComun()
 {
-    static const QHash<char16_t, QString> t{
-        {u'á', QStringLiteral("a")},  {u'é', QStringLiteral("e")}, {u'í', QStringLiteral("i")},
-        {u'ó', QStringLiteral("o")},  {u'ú', QStringLiteral("u")}, {u'ü', QStringLiteral("u")},
-        {u'Á', QStringLiteral("A")},  {u'É', QStringLiteral("E")}, {u'Í', QStringLiteral("I")},
-        {u'Ó', QStringLiteral("O")},  {u'Ú', QStringLiteral("U")}, {u'Ü', QStringLiteral("U")},
-        {u'ñ', QStringLiteral("n")},  {u'Ñ', QStringLiteral("N")}, {u'¡', QStringLiteral("!")},
-        {u'¿', QStringLiteral("?")},  {u'°', QStringLiteral("o")}, {u'“', QStringLiteral("\"")},
-        {u'”', QStringLiteral("\"")}, {u'’', QStringLiteral("'")},
+    return {
+        {U'á', QStringLiteral("a")},  {U'é', QStringLiteral("e")},  {U'í', QStringLiteral("i")},
+        {U'ó', QStringLiteral("o")},  {U'ú', QStringLiteral("u")},  {U'ü', QStringLiteral("u")},
+        {U'Á', QStringLiteral("A")},  {U'É', QStringLiteral("E")},  {U'Í', QStringLiteral("I")},
+        {U'Ó', QStringLiteral("O")},  {U'Ú', QStringLiteral("U")},  {U'Ü', QStringLiteral("U")},
+        {U'ñ', QStringLiteral("n")},  {U'Ñ', QStringLiteral("N")},  {U'°', QStringLiteral("o")},
+        {U'“', QStringLiteral("\"")}, {U'”', QStringLiteral("\"")}, {U'’', QStringLiteral("'")},
     };
+}
+
+const Plegado& tablaVenta()
+{
+    static const Plegado t = [] {
+        Plegado p = plegadoComun();
+        p.insert(U'¡', QStringLiteral("!"));
+        p.insert(U'¿', QStringLiteral("?"));
+        return p;
+    }();
     return t;
 }
 
-const QHash<char32_t, QString>& tablaDevolucion()
+const Plegado& tablaDevolucion()
 {
-    static const QHash<char32_t, QString> t{
-        {U'á', QStringLiteral("a")},   {U'é', QStringLiteral("e")}, {U'í', QStringLiteral("i")},
-        {U'ó', QStringLiteral("o")},   {U'ú', QStringLiteral("u")}, {U'ü', QStringLiteral("u")},
-        {U'Á', QStringLiteral("A")},   {U'É', QStringLiteral("E")}, {U'Í', QStringLiteral("I")},
-        {U'Ó', QStringLiteral("O")},   {U'Ú', QStringLiteral("U")}, {U'Ü', QStringLiteral("U")},
-        {U'ñ', QStringLiteral("n")},   {U'Ñ', QStringLiteral("N")}, {U'ç', QStringLiteral("c")},
-        {U'Ç', QStringLiteral("C")},   {U'·', QStringLiteral("-")}, {U'—', QStringLiteral("-")},
-        {U'–', QStringLiteral("-")},   {U'°', QStringLiteral("o")}, {U'“', QStringLiteral("\"")},
-        {U'”', QStringLiteral("\"")},  {U'‘', QStringLiteral("'")}, {U'’', QStringLiteral("'")},
-        {U'…', QStringLiteral("...")},
-    };
+    static const Plegado t = [] {
+        Plegado p = plegadoComun();
+        p.insert(U'ç', QStringLiteral("c"));
+        p.insert(U'Ç', QStringLiteral("C"));
+        for (const char32_t guion : {U'·', U'—', U'–'})
+            p.insert(guion, QStringLiteral("-"));
+        p.insert(U'‘', QStringLiteral("'"));
+        p.insert(U'…', QStringLiteral("..."));
+        return p;
+    }();
     return t;
 }
 
@@ -180,7 +191,7 @@ QString _ascii(const QString& texto)
     QString r;
     r.reserve(texto.size());
     for (const QChar c : texto) {
-        const auto i = tabla.constFind(c.unicode());
+        const auto i = tabla.constFind(char32_t(c.unicode()));
         if (i != tabla.cend())
             r += *i;
         else

@@ -66,25 +66,14 @@ class PruebaTicket : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<EntornoPrueba> _entorno;
-
 private Q_SLOTS:
+    // Cuatro horas detrás de UTC, sin horario de verano (como Santo Domingo).
     void initTestCase()
     {
-        // Cuatro horas detrás de UTC, sin horario de verano (como Santo Domingo).
         qputenv("TZ", "AST4");
         tzset();
     }
-    void init()
-    {
-        _entorno = std::make_unique<EntornoPrueba>();
-        Reloj::instalar(std::make_unique<RelojPrueba>(QDateTime(QDate(2026, 3, 9), QTime(1, 30), Qt::UTC)));
-    }
-    void cleanup()
-    {
-        Reloj::instalar(nullptr);
-        _entorno.reset();
-    }
+    void cleanup() { Reloj::instalar(nullptr); }
 
     // ---- Ticket de venta ----
 
@@ -339,7 +328,8 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, valor);
         QFETCH(bool, pulso);
-        if (valor.isValid()) _entorno->ajustes().fijar(QStringLiteral("impresora_abre_gaveta"), valor);
+        EntornoPrueba entorno;
+        if (valor.isValid()) entorno.ajustes().fijar(QStringLiteral("impresora_abre_gaveta"), valor);
         const bool abre = abreGavetaPref();
         QCOMPARE(abre, pulso);
         const QByteArray bytes = ticketVenta(reciboBase(), 80, abre);
@@ -448,44 +438,37 @@ private Q_SLOTS:
 
     // ---- Plegados, dinero y fecha ----
 
-    void plegadoVenta_data()
+    void plegados_data()
     {
         QTest::addColumn<QString>("texto");
-        QTest::addColumn<QString>("plegado");
+        QTest::addColumn<QString>("venta");      // por unidad UTF-16, lo demás pasa igual
+        QTest::addColumn<QString>("devolucion"); // por punto de código, luego solo ASCII imprimible
         QTest::newRow("vocales") << "áéíóúü ÁÉÍÓÚÜ"
+                                 << "aeiouu AEIOUU"
                                  << "aeiouu AEIOUU";
-        QTest::newRow("eñes y signos") << "¡Señor! ¿Año?"
-                                       << "!Senor! ?Ano?";
-        QTest::newRow("grado y comillas") << "25° “sí” it’s"
-                                          << "25o \"si\" it's";
-        QTest::newRow("lo demás pasa igual") << "Ça ‘x — € 🍺"
-                                             << "Ça ‘x — € 🍺";
+        QTest::newRow("eñes y cedillas") << "ñÑ çÇ"
+                                         << "nN çÇ"
+                                         << "nN cC";
+        QTest::newRow("signos de apertura") << "¡Sí! ¿Año?"
+                                            << "!Si! ?Ano?"
+                                            << "Si! Ano?";
+        QTest::newRow("grado y comillas") << "25° “x” ‘y’"
+                                          << "25o \"x\" ‘y'"
+                                          << "25o \"x\" 'y'";
+        QTest::newRow("guiones y puntos") << "a·b—c–d…"
+                                          << "a·b—c–d…"
+                                          << "a-b-c-d...";
+        QTest::newRow("fuera de Latin-1") << "x\ty € ½ 🍺z"
+                                          << "x\ty € ½ 🍺z"
+                                          << "xy   z";
     }
-    void plegadoVenta()
+    void plegados()
     {
         QFETCH(QString, texto);
-        QFETCH(QString, plegado);
-        QCOMPARE(_ascii(texto), plegado);
-    }
-
-    void plegadoDevolucion_data()
-    {
-        QTest::addColumn<QString>("texto");
-        QTest::addColumn<QString>("plegado");
-        QTest::newRow("vocales y eñes") << "áéíóúü ÁÉÍÓÚÜ ñÑ çÇ"
-                                        << "aeiouu AEIOUU nN cC";
-        QTest::newRow("guiones y punto medio") << "a·b—c–d"
-                                               << "a-b-c-d";
-        QTest::newRow("comillas y puntos") << "“x” ‘y’ 5°…"
-                                           << "\"x\" 'y' 5o...";
-        QTest::newRow("fuera de ASCII se cae") << "¡Hola!\tpan € ½ 🍺 ¿y?"
-                                               << "Hola!pan    y?";
-    }
-    void plegadoDevolucion()
-    {
-        QFETCH(QString, texto);
-        QFETCH(QString, plegado);
-        QCOMPARE(_asciiDevolucion(texto), plegado);
+        QFETCH(QString, venta);
+        QFETCH(QString, devolucion);
+        QCOMPARE(_ascii(texto), venta);
+        QCOMPARE(_asciiDevolucion(texto), devolucion);
     }
 
     void dinero_data()
@@ -533,6 +516,7 @@ private Q_SLOTS:
         QFETCH(bool, hay);
         QFETCH(QString, fecha);
         QFETCH(QString, texto);
+        Reloj::instalar(std::make_unique<RelojPrueba>(QDateTime(QDate(2026, 3, 9), QTime(1, 30), Qt::UTC)));
         QCOMPARE(_fecha(hay ? std::optional(fecha) : std::nullopt), texto);
     }
 };
