@@ -9,7 +9,7 @@ raiz="$(cd "$(dirname "$0")/.." && pwd)"
 FUZZ="${TARIN_BUILD_FUZZ:-$raiz/build-fuzz}"
 SEGUNDOS="${2:-${TARIN_FUZZ_SEGUNDOS:-30}}"
 SEMILLA="${TARIN_FUZZ_SEMILLA:-1}"
-if [ $# -ge 1 ]; then objetivos=("$1"); else objetivos=(registros cola balanza fecha jsonrpc dominio); fi
+if [ $# -ge 1 ]; then objetivos=("$1"); else objetivos=(registros cola balanza fecha ticket jsonrpc dominio); fi
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$raiz/scripts/ubsan.supp"

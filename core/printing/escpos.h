@@ -38,6 +38,10 @@ public:
     const QByteArray& bytes() const { return _bytes; }
 
 private:
+    void _posicion(int x);
+    // Manda solo lo que cambia del estado de la impresora.
+    void _aplicar(Estilo estilo, int alineacion);
+
     int _puntos;
     QByteArray _bytes;
     // Estado de la impresora tras lo ya escrito.

@@ -2,9 +2,7 @@
 
 #include "core/platform/reloj.h"
 
-#include <QDateTime>
-
-QString _fechaRecibo(const std::optional<QString>& fecha)
+QDateTime _momentoRecibo(const std::optional<QString>& fecha)
 {
     QDateTime cuando;
     if (fecha && fecha->size() >= 16) {
@@ -20,5 +18,10 @@ QString _fechaRecibo(const std::optional<QString>& fecha)
         if (anio < 1 || anio > 9999) cuando = QDateTime();
     }
     if (!cuando.isValid()) cuando = Reloj::de().ahora();
-    return cuando.toLocalTime().toString(QStringLiteral("dd/MM/yyyy  HH:mm"));
+    return cuando.toLocalTime();
+}
+
+QString _fechaRecibo(const std::optional<QString>& fecha)
+{
+    return _momentoRecibo(fecha).toString(QStringLiteral("dd/MM/yyyy  HH:mm"));
 }
