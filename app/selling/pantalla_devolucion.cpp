@@ -8,6 +8,7 @@
 #include "app/ui/dialogo.h"
 #include "app/ui/etiqueta.h"
 #include "core/checkout/resultado_venta.h"
+#include "core/printing/fecha_recibo.h"
 #include "core/printing/impresora_red.h"
 #include "core/shell/tarin.h"
 
@@ -45,6 +46,13 @@ QVBoxLayout* columnaDesplazable(QWidget* pagina, QVBoxLayout* caja, const QStrin
     area->setWidget(dentro);
     caja->addWidget(area, 1);
     return v;
+}
+
+// El servidor guarda la hora en UTC; el cajero la lee en la de la tienda. Ilegible: tal cual.
+QString fechaVisible(const QString& fecha)
+{
+    const auto local = fechaServidorLocal(fecha);
+    return local ? local->toString(QStringLiteral("dd/MM/yyyy HH:mm")) : fecha;
 }
 
 QPushButton* botonCantidad(const QString& texto, const QString& nombre, QWidget* padre)
@@ -180,7 +188,8 @@ void PantallaDevolucion::_mostrarLista()
         auto* fila = new FilaLista;
         fila->setObjectName(QStringLiteral("filaVenta"));
         fila->fijarTitulo(v.name, 1);
-        fila->fijarDetalle(v.cliente.isEmpty() ? v.fecha : v.fecha + QStringLiteral("  ·  ") + v.cliente);
+        const QString fecha = fechaVisible(v.fecha);
+        fila->fijarDetalle(v.cliente.isEmpty() ? fecha : fecha + QStringLiteral("  ·  ") + v.cliente);
         fila->fijarFinal(Tarin::pesos(v.total));
         fila->setProperty("venta", v.name);
         connect(fila, &QPushButton::clicked, this, [this, v] { _elegir(v); });

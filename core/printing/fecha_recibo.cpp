@@ -2,11 +2,11 @@
 
 #include "core/platform/reloj.h"
 
-QDateTime _momentoRecibo(const std::optional<QString>& fecha)
+std::optional<QDateTime> fechaServidorLocal(const QString& fecha)
 {
     QDateTime cuando;
-    if (fecha && fecha->size() >= 16) {
-        QString iso = *fecha;
+    if (fecha.size() >= 16) {
+        QString iso = fecha;
         const qsizetype blanco = iso.indexOf(QLatin1Char(' '));
         if (blanco >= 0) iso[blanco] = QLatin1Char('T');
         cuando = QDateTime::fromString(iso + QLatin1Char('Z'), Qt::ISODate);
@@ -17,8 +17,15 @@ QDateTime _momentoRecibo(const std::optional<QString>& fecha)
         const int anio = cuando.toLocalTime().date().year();
         if (anio < 1 || anio > 9999) cuando = QDateTime();
     }
-    if (!cuando.isValid()) cuando = Reloj::de().ahora();
+    if (!cuando.isValid()) return std::nullopt;
     return cuando.toLocalTime();
+}
+
+QDateTime _momentoRecibo(const std::optional<QString>& fecha)
+{
+    if (fecha)
+        if (auto cuando = fechaServidorLocal(*fecha)) return *cuando;
+    return Reloj::de().ahora().toLocalTime();
 }
 
 QString _fechaRecibo(const std::optional<QString>& fecha)

@@ -2,6 +2,7 @@
 // un cajero contra el servidor falso, con la impresora virtual en la red.
 
 #include "app/printing/impresora_usb.h"
+#include "app/selling/fila_lista.h"
 #include "app/selling/pantalla_devolucion.h"
 #include "app/ui/aviso_error.h"
 #include "core/checkout/resultado_venta.h"
@@ -161,6 +162,15 @@ private Q_SLOTS:
         auto* vacio = hijo<QLabel>(_p, QStringLiteral("textoLista"));
         QCOMPARE(vacio->isVisibleTo(_p), filas == 0);
         if (filas == 0) QCOMPARE(vacio->text(), QStringLiteral("No hay ventas para devolver"));
+        if (filas == 2) {
+            // La hora del servidor (UTC) se lee en la local, con el cliente detrás; sin cliente, sola.
+            const QString local = QDateTime(QDate(2026, 12, 15), QTime(14, 3), Qt::UTC)
+                                      .toLocalTime()
+                                      .toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+            const auto filasVenta = _p->findChildren<FilaLista*>(QStringLiteral("filaVenta"));
+            QCOMPARE(filasVenta.at(0)->detalle(), local + QStringLiteral("  ·  María Pérez"));
+            QVERIFY(!filasVenta.at(1)->detalle().contains(QStringLiteral("·")));
+        }
     }
 
     void listaQueNoCarga()
