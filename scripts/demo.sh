@@ -10,7 +10,7 @@ PUERTO="${TARIN_DEMO_PUERTO:-8069}"
 
 echo "== Compilando"
 cmake -S "$raiz" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" --target tarin tarin-tienda
+cmake --build "$BUILD" --target tarin tarin-tienda tarin-impresora-virtual
 
 mkdir -p "$DATOS"
 chmod 700 "$DATOS"
@@ -30,6 +30,14 @@ echo "== Arrancando tarin-tienda en 127.0.0.1:$PUERTO"
 servidor=$!
 trap 'kill $servidor 2>/dev/null || true' EXIT
 sleep 1
+
+# Una térmica de red de mentira: lo que Tarín imprime queda escrito renglón por renglón en un archivo.
+IMPRESORA="${TARIN_DEMO_IMPRESORA:-127.0.0.1:9100}"
+"$BUILD/tools/impresora/tarin-impresora-virtual" --escuchar "$IMPRESORA" >"$DATOS/impresora.txt" 2>&1 &
+impresora=$!
+trap 'kill $servidor $impresora 2>/dev/null || true' EXIT
+echo "== Impresora virtual en $IMPRESORA: en Tarín, Más → Impresora, IP ${IMPRESORA%:*} y puerto ${IMPRESORA##*:}."
+echo "   Los recibos se ven en $DATOS/impresora.txt"
 
 echo
 echo "   Tienda: demo    Usuario: admin"

@@ -4,9 +4,15 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-ImpresoraVirtual::ImpresoraVirtual(QObject* padre) : QObject(padre), _escucha(new QTcpServer(this))
+ImpresoraVirtual::ImpresoraVirtual(QObject* padre) : ImpresoraVirtual(QHostAddress::LocalHost, 0, padre)
 {
-    if (!_escucha->listen(QHostAddress::LocalHost, 0)) qFatal("La impresora virtual no pudo escuchar");
+    if (!escuchando()) qFatal("La impresora virtual no pudo escuchar");
+}
+
+ImpresoraVirtual::ImpresoraVirtual(const QHostAddress& direccion, quint16 puerto, QObject* padre)
+    : QObject(padre), _escucha(new QTcpServer(this))
+{
+    _escucha->listen(direccion, puerto);
     connect(_escucha, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* s = _escucha->nextPendingConnection()) {
             s->setParent(this);
@@ -20,6 +26,11 @@ ImpresoraVirtual::ImpresoraVirtual(QObject* padre) : QObject(padre), _escucha(ne
             });
         }
     });
+}
+
+bool ImpresoraVirtual::escuchando() const
+{
+    return _escucha->isListening();
 }
 
 quint16 ImpresoraVirtual::puerto() const

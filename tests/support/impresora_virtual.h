@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 
+class QHostAddress;
 class QTcpServer;
 
 // Impresora de recibos virtual: escucha en 127.0.0.1 (puerto libre) y guarda los bytes de cada conexión,
@@ -18,6 +19,10 @@ class ImpresoraVirtual : public QObject
     Q_OBJECT
 public:
     explicit ImpresoraVirtual(QObject* padre = nullptr);
+    // En una dirección y un puerto dados (la herramienta de la demostración); escuchando() dice si pudo.
+    ImpresoraVirtual(const QHostAddress& direccion, quint16 puerto, QObject* padre = nullptr);
+
+    bool escuchando() const;
 
     quint16 puerto() const;
     // Bytes de cada conexión ya cerrada, en el orden en que se cerraron.
