@@ -5,6 +5,7 @@
 #include "app/inventory/pantalla_bajo_stock.h"
 #include "app/shell/pantalla_proximamente.h"
 #include "app/ui/etiqueta_recortada.h"
+#include "app/ui/iconos.h"
 #include "core/inventory/alerta.h"
 #include "core/shell/tarin.h"
 #include "tests/support/buscar.h"
@@ -168,7 +169,9 @@ private Q_SLOTS:
         QTRY_VERIFY((recordatorios = qobject_cast<PantallaProximamente*>(_nav->actual())));
         QCOMPARE(texto(recordatorios, "tituloProximamente"), QStringLiteral("Recordatorios de crédito"));
         QCOMPARE(recordatorios->property("vencidas").toBool(), true);
-        QVERIFY(PantallaAlertas::_accionDe(Alerta{QStringLiteral("credito_por_vencer")}) == std::optional<bool>(false));
+        Alerta porVencer;
+        porVencer.tipo = QStringLiteral("credito_por_vencer");
+        QVERIFY(PantallaAlertas::_accionDe(porVencer) == std::optional<bool>(false));
     }
 
     // -2 y 2.4: uno sin nada en tienda ("agotado") y otro del que quedan 2, en filas y en el pedido copiado.
