@@ -182,7 +182,9 @@ QWidget* PantallaAlertas::_tarjeta(const Alerta& a)
         conteo->setProperty("rol", QStringLiteral("conteoAlerta"));
         conteo->setProperty("tono", tono);
         conteo->setAlignment(Qt::AlignCenter);
-        fila->addWidget(conteo);
+        conteo->setFixedHeight(22);
+        conteo->setMinimumWidth(22);
+        fila->addWidget(conteo, 0, Qt::AlignVCenter);
     }
     if (accion) {
         auto* chevron = new Etiqueta(t);

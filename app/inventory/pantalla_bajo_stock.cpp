@@ -168,7 +168,8 @@ QWidget* PantallaBajoStock::_fila(const Articulo& a)
     estado->setObjectName(QStringLiteral("estadoBajoStock"));
     estado->setProperty("rol", QStringLiteral("estadoBajo"));
     estado->setProperty("tono", agotado ? QStringLiteral("agotado") : QStringLiteral("quedan"));
-    h->addWidget(estado);
+    estado->setFixedHeight(24);
+    h->addWidget(estado, 0, Qt::AlignVCenter);
     return f;
 }
 

@@ -347,13 +347,13 @@ QLabel[rol="textoAviso"] { color: {navy}; font-weight: 600; }
 QLabel[rol="tituloAlerta"] { font-family: "{titulo}"; font-size: 15px; font-weight: 600; color: {navy}; }
 QLabel[rol="detalleAlerta"] { font-size: 13px; color: {pizarra}; }
 QLabel[rol="montoAlerta"] { font-family: "{titulo}"; font-size: 15px; font-weight: 700; color: {cyan}; }
-QLabel[rol="conteoAlerta"] { color: {blanco}; background: {cyan}; border-radius: 11px; padding: 2px 8px;
+QLabel[rol="conteoAlerta"] { color: {blanco}; background: {cyan}; border-radius: 11px; padding: 0 7px;
                              font-weight: 700; }
 QLabel[rol="montoAlerta"][tono="alta"] { color: {rojo}; }
 QLabel[rol="montoAlerta"][tono="media"] { color: {naranja}; }
 QLabel[rol="conteoAlerta"][tono="alta"] { background: {rojo}; }
 QLabel[rol="conteoAlerta"][tono="media"] { background: {naranja}; }
-QLabel[rol="estadoBajo"] { border-radius: 11px; padding: 2px 10px; font-weight: 600; color: {blanco}; }
+QLabel[rol="estadoBajo"] { border-radius: 12px; padding: 0 10px; font-weight: 600; color: {blanco}; }
 QLabel[rol="estadoBajo"][tono="agotado"] { background: {rojo}; }
 QLabel[rol="estadoBajo"][tono="quedan"] { background: {ambar}; }
 QLabel[rol="tituloVacio"] { font-family: "{titulo}"; font-size: 18px; font-weight: 600; color: {navy}; }
