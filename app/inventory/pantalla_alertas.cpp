@@ -87,13 +87,7 @@ QCoro::Task<> PantallaAlertas::_cargar()
     ++_cargas;
     _refrescar->setEnabled(false);
     _estado->hide();
-    while (QLayoutItem* item = _tarjetas->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    PiezasInventario::vaciar(_tarjetas);
     if (!_lista->refrescando()) _giro->iniciar();
     QList<Alerta> alertas;
     bool fallo = false;

@@ -96,13 +96,7 @@ QCoro::Task<> PantallaBajoStock::_cargar()
     _mensaje->hide();
     _encabezado->hide();
     _copiar->hide();
-    while (QLayoutItem* item = _filas->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    PiezasInventario::vaciar(_filas);
     if (!_lista->refrescando()) _giro->iniciar();
     QList<Articulo> productos;
     QString error;

@@ -42,6 +42,17 @@ QVBoxLayout* columna(QVBoxLayout* cuerpo)
     return caja;
 }
 
+void vaciar(QLayout* filas)
+{
+    while (QLayoutItem* item = filas->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
 QWidget* estado(QWidget* padre, QLabel** icono, QLabel** titulo, QLabel** texto)
 {
     auto* w = new QWidget(padre);

@@ -4,6 +4,7 @@
 
 enum class Icono;
 class QLabel;
+class QLayout;
 class QPixmap;
 class QVBoxLayout;
 class QWidget;
@@ -14,6 +15,8 @@ namespace PiezasInventario {
 QPixmap baldosa(Icono icono, const QColor& color, int lado);
 // Columna centrada de ancho cómodo dentro de una lista que ocupa toda la pantalla.
 QVBoxLayout* columna(QVBoxLayout* cuerpo);
+// Quita y borra las filas de una lista que se vuelve a cargar (ocultas ya, aunque se borren luego).
+void vaciar(QLayout* filas);
 // Estado de la lista entera (vacía o con falla): icono grande, título y texto, centrados.
 QWidget* estado(QWidget* padre, QLabel** icono, QLabel** titulo, QLabel** texto);
 

@@ -52,13 +52,7 @@ class PruebaAlertas : public MesaPrueba
 {
     Q_OBJECT
 
-    template <typename P> P* abrir()
-    {
-        auto* p = new P(_odoo);
-        _nav->mostrar(p);
-        if (!QTest::qWaitFor([p] { return !p->cargando(); }, 10000)) qWarning("la carga no terminó");
-        return p;
-    }
+    template <typename P> P* abrir() { return mostrarCargada(new P(_odoo)); }
 
 private Q_SLOTS:
     void initTestCase() { aplicarApariencia(); }

@@ -40,13 +40,9 @@ class PruebaInicio : public MesaPrueba
 {
     Q_OBJECT
 
-    // La pestaña abierta en el navegador con lo que conteste el servidor; espera a que termine de cargar.
     TabInicio* abrir(const QString& empresa = QStringLiteral("Colmado"))
     {
-        auto* tab = new TabInicio(_odoo, empresa);
-        _nav->mostrar(tab);
-        if (!QTest::qWaitFor([tab] { return !tab->cargando(); }, 10000)) qWarning("la carga no terminó");
-        return tab;
+        return mostrarCargada(new TabInicio(_odoo, empresa));
     }
 
 private Q_SLOTS:
