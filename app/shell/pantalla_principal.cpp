@@ -1,5 +1,6 @@
 #include "app/shell/pantalla_principal.h"
 
+#include "app/inventory/pantalla_alertas.h"
 #include "app/platform/notificaciones.h"
 #include "app/selling/muestras_catalogo.h"
 #include "app/selling/pantalla_vender.h"
@@ -9,6 +10,7 @@
 #include "app/shell/navegador.h"
 #include "app/shell/pantalla_proximamente.h"
 #include "app/shell/recorrido.h"
+#include "app/shell/tab_inicio.h"
 #include "app/shell/tab_mas.h"
 #include "app/ui/aviso.h"
 #include "app/ui/etiqueta.h"
@@ -205,7 +207,7 @@ QCoro::Task<> PantallaPrincipal::_abrirAlertas()
     QPointer vivo(this);
     Navegador* nav = navegador();
     if (!nav) co_return;
-    co_await nav->empujar(new PantallaProximamente(QStringLiteral("Alertas")));
+    co_await nav->empujar(new PantallaAlertas(_odoo));
     if (vivo) co_await _cargarAlertas();
 }
 
@@ -332,7 +334,7 @@ QWidget* PantallaPrincipal::_crearPestanas()
     _pestanas = new QStackedWidget(cara);
     _pestanas->setObjectName(QStringLiteral("pestanas"));
     // Las cuatro viven lado a lado y cada una conserva su estado.
-    _pestanas->addWidget(new PantallaProximamente(QStringLiteral("Inicio"), false, _pestanas));
+    _pestanas->addWidget(new TabInicio(_odoo, _empresa, _pestanas));
     _pestanas->addWidget(new PantallaVender(_odoo, _empresa, std::nullopt, _pestanas));
     _pestanas->addWidget(new PantallaProximamente(QStringLiteral("Ventas del día y cierre"), false, _pestanas));
     _pestanas->addWidget(new TabMas(_odoo, _empresa, _pestanas));

@@ -63,6 +63,8 @@ constexpr std::pair<Icono, const char*> kTabla[] = {
     {Icono::pdf, "picture_as_pdf"},
     {Icono::imagen, "image"},
     {Icono::chat, "chat"},
+    {Icono::copiar, "content_copy"},
+    {Icono::advertencia, "warning"},
 };
 
 // Un renderizador por archivo, abierto la primera vez; nulo cuando el nombre no está en el juego.

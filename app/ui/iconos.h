@@ -52,6 +52,8 @@ enum class Icono
     pdf,
     imagen,
     chat,
+    copiar,      // copiar al portapapeles
+    advertencia, // aviso de poco inventario en el tablero
 };
 
 // Iconos SVG del juego incluido en los recursos, teñidos con un color del tema. No dependen de

@@ -31,6 +31,7 @@ struct VentaRef;
 class MapaCarrito;
 struct EstadoCaja;
 struct RncInfo;
+struct ResumenGerencial;
 
 // Sesión con el servidor de la tienda: la única puerta al servidor. Una instancia por tienda abierta;
 // se pasa por constructor a cada pantalla (nada global la guarda). Toda llamada pasa por _call.
@@ -90,6 +91,12 @@ public:
     QCoro::Task<int> contarProductos();
     // Avisos pendientes; lanza ante un fallo (la insignia lo toma como lista vacía).
     QCoro::Task<QList<Alerta>> alertas();
+
+    // --- Tablero y lo que se está acabando (odoo_gerencia.cpp) ---
+    // Cifras del negocio en una llamada; lanza ante un fallo.
+    QCoro::Task<ResumenGerencial> resumenGerencial();
+    // Productos con 5 o menos en existencia, los más vacíos primero y luego por nombre; lanza.
+    QCoro::Task<QList<Articulo>> productosBajos();
 
     // --- Cajeros y cajas (odoo_cajas.cpp) ---
     // Cajeros para elegir al entrar, sin PIN; lista vacía ante cualquier fallo.

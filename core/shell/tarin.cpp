@@ -338,6 +338,26 @@ QLabel[rol="tituloGrande"] { font-family: "{titulo}"; font-size: 24px; font-weig
 QLabel[rol="cajaInfo"] { background: #E0F4F9; border: 1px solid {cyan}; border-radius: 10px; padding: 12px; }
 QFrame[rol="divisor"] { color: {gris}; }
 
+/* Tablero de inicio, alertas y lo que se está acabando */
+QLabel[rol="montoMediano"] { font-family: "{titulo}"; font-size: 20px; font-weight: 700; color: {navy}; }
+QFrame[rol="tarjetaOscura"] QLabel[rol="chipHoy"] { background: rgba(255, 255, 255, 30); border-radius: 14px;
+                                                     padding: 6px 12px; font-weight: 600; }
+QFrame[rol="tarjeta"][tono="aviso"] { background: #FFF4E0; border-color: {naranja}; }
+QLabel[rol="textoAviso"] { color: {navy}; font-weight: 600; }
+QLabel[rol="tituloAlerta"] { font-family: "{titulo}"; font-size: 15px; font-weight: 600; color: {navy}; }
+QLabel[rol="detalleAlerta"] { font-size: 13px; color: {pizarra}; }
+QLabel[rol="montoAlerta"] { font-family: "{titulo}"; font-size: 15px; font-weight: 700; color: {cyan}; }
+QLabel[rol="conteoAlerta"] { color: {blanco}; background: {cyan}; border-radius: 11px; padding: 0 7px;
+                             font-weight: 700; }
+QLabel[rol="montoAlerta"][tono="alta"] { color: {rojo}; }
+QLabel[rol="montoAlerta"][tono="media"] { color: {naranja}; }
+QLabel[rol="conteoAlerta"][tono="alta"] { background: {rojo}; }
+QLabel[rol="conteoAlerta"][tono="media"] { background: {naranja}; }
+QLabel[rol="estadoBajo"] { border-radius: 12px; padding: 0 10px; font-weight: 600; color: {blanco}; }
+QLabel[rol="estadoBajo"][tono="agotado"] { background: {rojo}; }
+QLabel[rol="estadoBajo"][tono="quedan"] { background: {ambar}; }
+QLabel[rol="tituloVacio"] { font-family: "{titulo}"; font-size: 18px; font-weight: 600; color: {navy}; }
+
 /* Cobro y venta hecha */
 QPushButton[rol="metodoLista"] { background: {blanco}; color: {navy}; border: 1px solid {gris}; text-align: left;
                                  padding: 0 14px; }

@@ -1,11 +1,13 @@
 // Pantalla principal e inicio del turno contra el servidor falso: caras, franjas, primer PIN, cajero,
 // caja del día, caja vencida, cambio de día y avisos.
 
+#include "app/inventory/pantalla_alertas.h"
 #include "app/platform/notificaciones.h"
 #include "app/register/pantalla_cajeros.h"
 #include "app/shell/navegador.h"
 #include "app/selling/pantalla_vender.h"
 #include "app/shell/pantalla_principal.h"
+#include "app/shell/tab_inicio.h"
 #include "app/ui/aviso.h"
 #include "app/ui/dialogo.h"
 #include "app/ui/insignia.h"
@@ -20,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -440,6 +444,31 @@ private Q_SLOTS:
         QTRY_COMPARE(p->conteoAlertas(), 0);
         QVERIFY(!insignia->isVisibleTo(p));
         QCOMPARE(NotificacionesAnotadas::avisos.size(), 1);
+    }
+
+    // Sin servidor de alertas la insignia queda en nada y sin notificación; la pantalla de alertas sí
+    // dice la falla, y al volver de ella se piden otra vez. El inicio de las pestañas es el tablero.
+    void alertasQueFallan()
+    {
+        const QString pedido = QStringLiteral("pos.order");
+        const QString metodo = QStringLiteral("alertas_app");
+        _falso->olvidarCola(pedido, metodo);
+        _falso->fallar(pedido, metodo, QStringLiteral("x"), QStringLiteral("caído"));
+        PantallaPrincipal* p = abrir();
+        QTRY_VERIFY(!p->fechaActual().isEmpty());
+        QVERIFY(qobject_cast<TabInicio*>(buscar<QStackedWidget>(p, QStringLiteral("pestanas"))->widget(0)));
+        QTRY_VERIFY(!_falso->llamadas(pedido, metodo).isEmpty());
+        QCOMPARE(p->conteoAlertas(), 0);
+        QVERIFY(NotificacionesAnotadas::avisos.isEmpty());
+
+        buscar<QToolButton>(p, QStringLiteral("pestanaAlertas"))->click();
+        PantallaAlertas* alertas = nullptr;
+        QTRY_VERIFY((alertas = qobject_cast<PantallaAlertas*>(_nav->actual())));
+        QTRY_VERIFY(alertas->fallo());
+        const qsizetype antes = _falso->llamadas(pedido, metodo).size();
+        alertas->volver();
+        QTRY_VERIFY(_nav->actual() == p);
+        QTRY_VERIFY(_falso->llamadas(pedido, metodo).size() > antes);
     }
 };
 

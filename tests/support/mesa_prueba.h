@@ -38,6 +38,13 @@ protected:
         _nav->show();
         QVERIFY(QTest::qWaitForWindowActive(_nav.get()));
     }
+    // Muestra la pantalla y espera a que termine su primera carga (la pantalla dice cargando()).
+    template <typename P> P* mostrarCargada(P* p)
+    {
+        _nav->mostrar(p);
+        if (!QTest::qWaitFor([p] { return !p->cargando(); }, 10000)) qWarning("la carga no terminó");
+        return p;
+    }
     // Para cleanup(): la ventana antes que la sesión, la sesión antes que su servidor y sus ajustes.
     void desmontar()
     {
