@@ -55,7 +55,8 @@ int main(int argc, char** argv)
     // Las pantallas más llenas también en las cajas de verdad: 1024 × 768 y una de 768 con barra de tareas.
     const QList<Forma> cajas = {{"1024x768", {1024, 768}}, {"1366x728", {1366, 728}}};
     const QStringList llenas = {QStringLiteral("vender"), QStringLiteral("cobrar"), QStringLiteral("principal"),
-                                QStringLiteral("principal_franjas")};
+                                QStringLiteral("principal_franjas"), QStringLiteral("impresora_red"),
+                                QStringLiteral("impresora_usb")};
 
     int hechas = 0;
     for (const auto& entrada : Recorrido::entradas()) {
