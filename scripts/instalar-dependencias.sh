@@ -9,8 +9,12 @@ PAQUETES=(
     # Qt 6 y bibliotecas
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-httpserver-dev qt6-websockets-dev libqt6sql6-sqlite libgl-dev
     qcoro-qt6-dev qtkeychain-qt6-dev libqrcodegencpp-dev libcups2-dev libsqlite3-dev
+    # comprobación de los archivos solo de Windows (sin Qt) con MinGW
+    g++-mingw-w64-x86-64
     # pruebas sin escritorio: bus de sesión y llavero para las credenciales, X virtual para la demo
     dbus-daemon gnome-keyring xvfb xauth
+    # cupsd propio de la prueba de la impresora del sistema
+    cups-daemon
     # fuzzing de los decodificadores: libFuzzer viene con el clang de Debian, no con g++
     clang-16 libclang-rt-16-dev
 )

@@ -39,6 +39,14 @@ probar() { # dir
     ' _ "$dir" "$JOBS"
 }
 
+# Los archivos solo de Windows no se compilan aquí: al menos que MinGW los acepte.
+for f in "$raiz"/app/platform/win32/*.cpp "$raiz"/host/win32/*.cpp; do
+    [ -e "$f" ] || continue
+    echo "== MinGW: ${f#"$raiz"/}"
+    x86_64-w64-mingw32-g++ -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I"$raiz" "$f"
+done
+fase "comprobación de Windows"
+
 # Para las pruebas basta la información de líneas (-g1): compila y enlaza bastante más rápido que -g, y
 # los informes de los sanitizadores siguen diciendo archivo y línea. Con sanitizadores, -O1.
 compilar "$NORMAL" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"

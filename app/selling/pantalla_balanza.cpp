@@ -8,6 +8,7 @@
 #include "app/ui/etiqueta.h"
 #include "app/ui/formulario.h"
 #include "app/ui/interruptor.h"
+#include "app/ui/pagina_espera.h"
 #include "app/ui/tarjeta.h"
 #include "core/selling/balanza.h"
 
@@ -35,11 +36,7 @@ PantallaBalanza::PantallaBalanza(QWidget* parent) : Pantalla(parent)
     _vistas = new QStackedWidget(this);
     fuera->addWidget(_vistas, 1);
 
-    auto* espera = new QWidget(_vistas);
-    auto* cajaEspera = new QVBoxLayout(espera);
-    _cargando = new Cargando(espera);
-    cajaEspera->addWidget(_cargando, 0, Qt::AlignCenter);
-    _vistas->addWidget(espera);
+    _cargando = agregarPaginaEspera(_vistas);
 
     auto* form = new QWidget(_vistas);
     QVBoxLayout* columna = Formulario::columnaCentrada(form, 560);

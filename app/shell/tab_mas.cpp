@@ -1,5 +1,6 @@
 #include "app/shell/tab_mas.h"
 
+#include "app/printing/pantalla_impresora.h"
 #include "app/register/pantalla_cajeros_admin.h"
 #include "app/selling/pantalla_balanza.h"
 #include "app/server/pantalla_entrar.h"
@@ -106,7 +107,7 @@ TabMas::TabMas(OdooPtr odoo, QString empresa, QWidget* parent)
              prox(QStringLiteral("Datos de la empresa")));
     _entrada(caja, Icono::impresora, QStringLiteral("Impresora"),
              QStringLiteral("Elige tu térmica (Bluetooth o red) y haz una prueba"), QStringLiteral("entradaImpresora"),
-             prox(QStringLiteral("Impresora")));
+             [] { return new PantallaImpresora; });
     _entrada(caja, Icono::balanza, QStringLiteral("Balanza"), QStringLiteral("Etiquetas de peso/precio (supermercado)"),
              QStringLiteral("entradaBalanza"), [] { return new PantallaBalanza; });
 

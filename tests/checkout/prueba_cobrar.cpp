@@ -13,6 +13,7 @@
 #include "core/printing/impresora_red.h"
 #include "tests/support/buscar.h"
 #include "tests/support/entorno_prueba.h"
+#include "tests/support/impresora_virtual.h"
 #include "tests/support/servidor_falso.h"
 #include "tests/support/tarea.h"
 
@@ -285,7 +286,8 @@ private Q_SLOTS:
     void ventaHechaImprimeSola()
     {
         EntornoPrueba entorno;
-        ImpresoraRed::recordar(QStringLiteral("127.0.0.1"), 80);
+        ImpresoraVirtual impresora;
+        ImpresoraRed::recordar(QStringLiteral("127.0.0.1"), 80, impresora.puerto());
         Impresion::de().reiniciar();
         DatosRecibo r;
         r.tienda = QStringLiteral("Colmado");
@@ -304,6 +306,8 @@ private Q_SLOTS:
                  QStringLiteral("Comprobante e-CF: se emite cuando la tienda tenga su RNC configurado."));
         hijo<QPushButton>(h, "botonImprimir")->click();
         QTRY_COMPARE(Impresion::de().pedidas(), 2);
+        // Cada pedido llega a la impresora antes de que la prueba la suelte.
+        QTRY_COMPARE(impresora.recibidos().size(), 2);
     }
 
     // Forma estrecha: sugerencias de efectivo, sin crédito si la tienda no lo tiene; Escape vuelve.

@@ -10,8 +10,11 @@
 #include "app/ui/aviso.h"
 #include "app/ui/hoja_inferior.h"
 #include "core/platform/reloj.h"
-#include "tests/support/tarea.h"
+#include "core/printing/impresora_red.h"
 #include "tests/support/entorno_prueba.h"
+#include "tests/support/impresora_sistema_falsa.h"
+#include "tests/support/impresora_virtual.h"
+#include "tests/support/tarea.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -506,15 +509,18 @@ private Q_SLOTS:
         QTest::newRow("USB") << "EPSON TM-T20"
                              << "" << false;
         QTest::newRow("red") << ""
-                             << "192.168.1.50" << false;
+                             << "127.0.0.1" << false;
     }
     void imprimir()
     {
         QFETCH(QString, usb);
         QFETCH(QString, ip);
         QFETCH(bool, sinImpresora);
+        // Nada sale de la prueba: la impresora del sistema es de mentira y la de red, la virtual.
+        ImpresoraSistemaFalsa sistema;
+        ImpresoraVirtual red;
         if (!usb.isEmpty()) _entorno->ajustes().fijar(QStringLiteral("impresora_usb_nombre"), usb);
-        if (!ip.isEmpty()) _entorno->ajustes().fijar(QStringLiteral("impresora_red_ip"), ip);
+        if (!ip.isEmpty()) ImpresoraRed::recordar(ip, 80, red.puerto());
         QSignalSpy pedidas(&Impresion::de(), &Impresion::pedida);
         auto d = arrancar(::imprimir(_host, basico()));
         ESPERAR(d);

@@ -56,7 +56,8 @@ int main(int argc, char** argv)
     const QList<Forma> cajas = {{"1024x768", {1024, 768}}, {"1366x728", {1366, 728}}};
     const QStringList llenas = {QStringLiteral("vender"), QStringLiteral("cobrar"), QStringLiteral("principal"),
                                 QStringLiteral("principal_franjas"), QStringLiteral("devolucion_detalle"),
-                                QStringLiteral("inicio")};
+                                QStringLiteral("inicio"), QStringLiteral("impresora_red"),
+                                QStringLiteral("impresora_usb")};
 
     int hechas = 0;
     for (const auto& entrada : Recorrido::entradas()) {
