@@ -33,11 +33,6 @@ QJsonObject rechazo(const QString& texto)
     return QJsonObject{{QStringLiteral("error"), texto}};
 }
 
-QString pesos(double v)
-{
-    return QStringLiteral("RD$") + QLocale(QLocale::English).toString(v, 'f', 2);
-}
-
 QString nombreTienda(Entorno& env)
 {
     QSqlQuery q = env.base().ejecutar(
@@ -213,6 +208,11 @@ QJsonValue abonar(Llamada& l)
 }
 
 } // namespace
+
+QString pesos(double v)
+{
+    return QStringLiteral("RD$") + QLocale(QLocale::English).toString(v, 'f', 2);
+}
 
 void movimientoDeCredito(Entorno& env, qint64 credito, double monto, const QString& nota)
 {

@@ -11,7 +11,6 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -162,18 +161,17 @@ QJsonArray alertasDeFlujo(Entorno& env)
     const double promedio = sumar(env, hoy.addDays(-diasFlujo), hoy, enEfectivo).total / diasFlujo;
     // Sin historia no hay con qué comparar: una tienda nueva no está "fuera de lo normal".
     if (promedio <= 0 || efectivoHoy <= vecesFlujo * promedio) return {};
-    const QLocale numeros(QLocale::English);
     return QJsonArray{QJsonObject{
         {QStringLiteral("tipo"), QStringLiteral("alto_flujo")},
         {QStringLiteral("severidad"), QStringLiteral("media")},
         {QStringLiteral("titulo"), QStringLiteral("Mucho efectivo hoy")},
         {QStringLiteral("detalle"),
-         QStringLiteral("Hoy entraron RD$%1 en efectivo, más de %2 veces el promedio diario de los últimos %3 "
-                        "días (RD$%4). Considera llevar parte al banco.")
-             .arg(numeros.toString(efectivoHoy, 'f', 2))
+         QStringLiteral("Hoy entraron %1 en efectivo, más de %2 veces el promedio diario de los últimos %3 "
+                        "días (%4). Considera llevar parte al banco.")
+             .arg(pesos(efectivoHoy))
              .arg(vecesFlujo)
              .arg(diasFlujo)
-             .arg(numeros.toString(centavos(promedio), 'f', 2))},
+             .arg(pesos(centavos(promedio)))},
         {QStringLiteral("cantidad"), 0},
         {QStringLiteral("monto"), efectivoHoy}}};
 }

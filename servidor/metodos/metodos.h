@@ -109,6 +109,9 @@ QHash<qint64, SumasCaja> ventasPorSesion(Entorno& env, const QList<qint64>& sesi
 // Ventas de un día de la tienda (date_order en hora local), por sesión.
 QHash<qint64, SumasCaja> ventasDelDia(Entorno& env, const QDate& dia);
 
+// Un monto para la persona: "RD$1,234.50".
+QString pesos(double v);
+
 // Crédito (tarin.credito). Un movimiento de efectivo de una cuenta (abono > 0, reintegro < 0) pasa por la
 // caja del efectivo; lo suman el efectivo de esa caja y el del día.
 void movimientoDeCredito(Entorno& env, qint64 credito, double monto, const QString& nota);
