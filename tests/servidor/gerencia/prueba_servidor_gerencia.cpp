@@ -70,6 +70,8 @@ private slots:
     void resumenPorDiaDeLaTienda();
     void corteMensual();
     void creditoRegistrarYAbonar();
+    void registrosRechazados_data();
+    void registrosRechazados();
     void abonosRechazados_data();
     void abonosRechazados();
     void devolucionDeVentaFiada();
@@ -177,6 +179,19 @@ void PruebaServidorGerencia::resumenPorDiaDeLaTienda()
              QStringList({QStringLiteral("Dulce=10"), QStringLiteral("Café=5"), QStringLiteral("Arroz=2")}));
     // Los tres inventariables quedaron en negativo; la funda no lleva inventario.
     QCOMPARE(r.value(QStringLiteral("bajo_inventario")).toInteger(), 3);
+
+    // Una línea de antes de guardar el costo se toma al costo de ahora: el dulce pasa de 2 a 3.
+    fijarCosto(*c, dulce, 3);
+    const QJsonArray deDulce = c->llamar(QStringLiteral("pos.order.line"), QStringLiteral("search"),
+                                         dominio(QStringLiteral("product_id"), dulce))
+                                   .toArray();
+    QCOMPARE(deDulce.size(), 1);
+    QCOMPARE(c->llamar(QStringLiteral("pos.order.line"), QStringLiteral("write"),
+                       lista(deDulce, QJsonObject{{QStringLiteral("tarin_costo"), false}})),
+             QJsonValue(true));
+    QCOMPARE(c->llamar(venta, QStringLiteral("resumen_gerencial"))[QStringLiteral("hoy")][QStringLiteral("ganancia")]
+                 .toDouble(),
+             150.0);
 }
 
 void PruebaServidorGerencia::corteMensual()
@@ -251,6 +266,30 @@ void PruebaServidorGerencia::creditoRegistrarYAbonar()
     QCOMPARE(efectivoEsperado(c), 300.0);
     QCOMPARE(c.llamar(venta, QStringLiteral("arqueo_dia")).toObject().value(QStringLiteral("efectivo")).toDouble(),
              200.0);
+}
+
+void PruebaServidorGerencia::registrosRechazados_data()
+{
+    QTest::addColumn<QString>("cliente");
+    QTest::addColumn<double>("monto");
+    QTest::addColumn<int>("plazo");
+    QTest::newRow("sin cliente") << QStringLiteral("   ") << 100.0 << 7;
+    QTest::newRow("monto cero") << QStringLiteral("Ana") << 0.0 << 7;
+    QTest::newRow("plazo de más") << QStringLiteral("Ana") << 100.0 << 400;
+}
+
+void PruebaServidorGerencia::registrosRechazados()
+{
+    QFETCH(QString, cliente);
+    QFETCH(double, monto);
+    QFETCH(int, plazo);
+    Conexion& c = *_credito;
+    const qint64 cuentas = c.contar(credito);
+    const QJsonObject r = c.llamar(credito, QStringLiteral("credito_registrar"),
+                                   lista(cliente, QStringLiteral("8095550000"), monto, plazo, QString()))
+                              .toObject();
+    QVERIFY2(!r.value(QStringLiteral("error")).toString().isEmpty(), qPrintable(QJsonDocument(r).toJson()));
+    QCOMPARE(c.contar(credito), cuentas);
 }
 
 void PruebaServidorGerencia::abonosRechazados_data()
