@@ -486,7 +486,8 @@ QHash<qint64, SumasCaja> ventasDelDia(Entorno& env, const QDate& dia)
     const ColumnasVentas c = columnasVentas(env.registro());
     if (!c.hay || !c.conFecha) return {};
     const QVariantList limites{inicioDiaUtc(dia), inicioDiaUtc(dia.addDays(1))};
-    QHash<qint64, SumasCaja> r = sumarVentas(env, c, QStringLiteral("date_order >= ? AND date_order < ?"), limites);
+    QHash<qint64, SumasCaja> r =
+        sumarVentas(env, c, QStringLiteral("date_order >= ? AND date_order < ?"), limites);
     sumarAbonos(env, r, QStringLiteral("fecha >= ? AND fecha < ?"), limites);
     return r;
 }

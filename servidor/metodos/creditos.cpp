@@ -53,18 +53,15 @@ struct Cuenta
     QString estado;
 };
 
-const QString selectCuenta =
-    QStringLiteral("SELECT id, cliente, COALESCE(whatsapp, ''), COALESCE(monto, 0), COALESCE(saldo, 0), vence, "
-                   "COALESCE(state, 'abierto') FROM tarin_credito ");
+const QString selectCuenta = QStringLiteral(
+    "SELECT id, cliente, COALESCE(whatsapp, ''), COALESCE(monto, 0), COALESCE(saldo, 0), vence, "
+    "COALESCE(state, 'abierto') FROM tarin_credito ");
 
 Cuenta cuentaDe(const QSqlQuery& q)
 {
-    return Cuenta{q.value(0).toLongLong(),
-                  q.value(1).toString(),
-                  q.value(2).toString(),
-                  q.value(3).toDouble(),
-                  q.value(4).toDouble(),
-                  QDate::fromString(q.value(5).toString(), Qt::ISODate),
+    return Cuenta{q.value(0).toLongLong(), q.value(1).toString(),
+                  q.value(2).toString(),   q.value(3).toDouble(),
+                  q.value(4).toDouble(),   QDate::fromString(q.value(5).toString(), Qt::ISODate),
                   q.value(6).toString()};
 }
 
@@ -78,8 +75,9 @@ std::optional<Cuenta> cuenta(Entorno& env, qint64 id)
 QList<Cuenta> cuentasAbiertas(Entorno& env)
 {
     QList<Cuenta> r;
-    QSqlQuery q = env.base().ejecutar(
-        selectCuenta + QStringLiteral("WHERE state = ? AND saldo > ? ORDER BY vence, id"), {abierto, medioCentavo});
+    QSqlQuery q =
+        env.base().ejecutar(selectCuenta + QStringLiteral("WHERE state = ? AND saldo > ? ORDER BY vence, id"),
+                            {abierto, medioCentavo});
     while (q.next())
         r << cuentaDe(q);
     return r;
@@ -135,7 +133,8 @@ QString textoDe(const Llamada& l, int i, const QString& nombre, const QString& m
 {
     const QJsonValue v = l.argumento(i, nombre);
     if (v.isUndefined() || v.isNull() || (v.isBool() && !v.toBool())) return {};
-    if (!v.isString()) throw ErrorOdoo::validacion(QStringLiteral("%1 espera «%2» como texto.").arg(metodo, nombre));
+    if (!v.isString())
+        throw ErrorOdoo::validacion(QStringLiteral("%1 espera «%2» como texto.").arg(metodo, nombre));
     return v.toString().trimmed();
 }
 
@@ -165,7 +164,8 @@ QJsonValue registrar(Llamada& l)
     if (!plazoValor.isUndefined() && !plazoValor.isNull()) {
         const double d = plazoValor.toDouble(-1);
         if (!plazoValor.isDouble() || d != std::floor(d) || d < 0 || d > plazoMaximo)
-            return rechazo(QStringLiteral("El plazo del crédito debe estar entre 0 y %1 días.").arg(plazoMaximo));
+            return rechazo(
+                QStringLiteral("El plazo del crédito debe estar entre 0 y %1 días.").arg(plazoMaximo));
         plazo = int(d);
     }
     const QDate hoy = hoyTienda();
@@ -188,9 +188,9 @@ QJsonValue abonar(Llamada& l)
     const QString metodo = QStringLiteral("credito_abonar");
     const double idValor = numeroDe(l, 0, QStringLiteral("id"), metodo);
     const double monto = numeroDe(l, 1, QStringLiteral("monto"), metodo);
-    const std::optional<Cuenta> c =
-        idValor >= 1 && idValor == std::floor(idValor) && idValor < 9.0e15 ? cuenta(l.env, qint64(idValor))
-                                                                          : std::nullopt;
+    const std::optional<Cuenta> c = idValor >= 1 && idValor == std::floor(idValor) && idValor < 9.0e15
+                                        ? cuenta(l.env, qint64(idValor))
+                                        : std::nullopt;
     if (!c) return rechazo(QStringLiteral("Esa cuenta de crédito no existe."));
     if (c->estado != abierto || c->saldo < medioCentavo)
         return rechazo(QStringLiteral("La cuenta de %1 ya está saldada.").arg(c->cliente));
@@ -295,7 +295,8 @@ void registrarCreditos(Registro& r)
 {
     // Cada entrada o salida de efectivo de una cuenta: un abono (positivo) o el reintegro de lo abonado
     // cuando se devuelve la venta (negativo). La caja las suma a su efectivo.
-    Modelo& a = r.modelo(modeloAbono).escrituraSoloServidor().sinBorrar().ordenPorDefecto(QStringLiteral("id"));
+    Modelo& a =
+        r.modelo(modeloAbono).escrituraSoloServidor().sinBorrar().ordenPorDefecto(QStringLiteral("id"));
     a.relacion(QStringLiteral("credito_id"), modeloCredito).obligatorio();
     a.campo(QStringLiteral("monto"), TipoCampo::Decimal);
     a.campo(QStringLiteral("fecha"), TipoCampo::FechaHora).obligatorio(); // UTC

@@ -235,8 +235,9 @@ QJsonValue crearDevolucionApp(Llamada& l)
         throw ErrorOdoo::usuario(QStringLiteral("Las devoluciones se reembolsan sólo en efectivo."));
 
     QSqlQuery q = env.base().ejecutar(
-        QStringLiteral("SELECT id, tarin_devolucion_de, %1, partner_id, tarin_metodo FROM pos_order WHERE name = ? "
-                       "ORDER BY id LIMIT 1")
+        QStringLiteral(
+            "SELECT id, tarin_devolucion_de, %1, partner_id, tarin_metodo FROM pos_order WHERE name = ? "
+            "ORDER BY id LIMIT 1")
             .arg(cobrada),
         {nombre});
     if (!q.next()) throw ErrorOdoo::usuario(QStringLiteral("No existe la venta «%1».").arg(nombre));
@@ -300,8 +301,7 @@ QJsonValue crearDevolucionApp(Llamada& l)
 
     // Lo fiado no se pagó: la devolución baja primero lo que se debe y sólo lo ya abonado sale de la
     // gaveta, como reintegro de la cuenta. Sin cuenta, todo sale en efectivo.
-    const DescuentoCredito credito =
-        aCredito ? descontarDeCredito(env, venta, total) : DescuentoCredito{};
+    const DescuentoCredito credito = aCredito ? descontarDeCredito(env, venta, total) : DescuentoCredito{};
     const double enEfectivo = centavos(total - credito.descontado);
     const std::optional<qint64> sesion = cajaDelEfectivo(env);
     Entorno e = env.comoServidor();
@@ -321,20 +321,21 @@ QJsonValue crearDevolucionApp(Llamada& l)
     const QString referencia = QStringLiteral("Devolución %1").arg(id, 4, 10, QLatin1Char('0'));
     env.base().ejecutar(QStringLiteral("UPDATE pos_order SET name = ? WHERE id = ?"), {referencia, id});
     if (credito.cuenta && enEfectivo > 0)
-        movimientoDeCredito(env, credito.cuenta, -enEfectivo, QStringLiteral("Reintegro de %1").arg(referencia));
+        movimientoDeCredito(env, credito.cuenta, -enEfectivo,
+                            QStringLiteral("Reintegro de %1").arg(referencia));
 
     for (const LineaDevuelta& d : devueltas) {
         const LineaVendida& v = *d.origen;
         QJsonObject valoresLinea{{QStringLiteral("order_id"), id},
-                            {QStringLiteral("product_id"), v.producto},
-                            {QStringLiteral("name"), v.nombre},
-                            {QStringLiteral("qty"), -d.cantidad},
-                            {QStringLiteral("price_unit"), v.precio},
-                            {QStringLiteral("discount"), v.descuento},
-                            {QStringLiteral("price_subtotal_incl"), -d.monto},
-                            {QStringLiteral("price_subtotal"), -centavos(d.monto - d.itbis)},
-                            {QStringLiteral("tarin_itbis"), -d.itbis},
-                            {QStringLiteral("refunded_orderline_id"), v.id}};
+                                 {QStringLiteral("product_id"), v.producto},
+                                 {QStringLiteral("name"), v.nombre},
+                                 {QStringLiteral("qty"), -d.cantidad},
+                                 {QStringLiteral("price_unit"), v.precio},
+                                 {QStringLiteral("discount"), v.descuento},
+                                 {QStringLiteral("price_subtotal_incl"), -d.monto},
+                                 {QStringLiteral("price_subtotal"), -centavos(d.monto - d.itbis)},
+                                 {QStringLiteral("tarin_itbis"), -d.itbis},
+                                 {QStringLiteral("refunded_orderline_id"), v.id}};
         // Vuelve con el costo con que salió: la ganancia del día se corrige por lo mismo que contó.
         if (!v.costo.isNull()) valoresLinea.insert(QStringLiteral("tarin_costo"), v.costo.toDouble());
         e.crear(modeloLineaVenta, valoresLinea);

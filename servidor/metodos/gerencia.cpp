@@ -62,10 +62,11 @@ Suma sumar(Entorno& env, const QDate& desde, const QDate& hasta, const QString& 
 double costo(Entorno& env, const QDate& desde, const QDate& hasta)
 {
     QSqlQuery q = env.base().ejecutar(
-        QStringLiteral("SELECT COALESCE(SUM(COALESCE(l.qty, 0) * COALESCE(l.tarin_costo, t.standard_price, 0)), 0) "
-                       "FROM pos_order_line l JOIN pos_order o ON o.id = l.order_id "
-                       "LEFT JOIN product_product p ON p.id = l.product_id "
-                       "LEFT JOIN product_template t ON t.id = p.product_tmpl_id WHERE %1 AND %2")
+        QStringLiteral(
+            "SELECT COALESCE(SUM(COALESCE(l.qty, 0) * COALESCE(l.tarin_costo, t.standard_price, 0)), 0) "
+            "FROM pos_order_line l JOIN pos_order o ON o.id = l.order_id "
+            "LEFT JOIN product_product p ON p.id = l.product_id "
+            "LEFT JOIN product_template t ON t.id = p.product_tmpl_id WHERE %1 AND %2")
             .arg(cobrada, enRango),
         limites(desde, hasta));
     return q.next() ? centavos(q.value(0).toDouble()) : 0.0;
@@ -88,8 +89,8 @@ QJsonArray top(Entorno& env, const QDate& hoy, bool porUnidades)
     QJsonArray r;
     while (q.next())
         r.append(QJsonObject{{QStringLiteral("producto"), q.value(0).toString()},
-                             {QStringLiteral("valor"), porUnidades ? q.value(1).toDouble()
-                                                                   : centavos(q.value(1).toDouble())}});
+                             {QStringLiteral("valor"),
+                              porUnidades ? q.value(1).toDouble() : centavos(q.value(1).toDouble())}});
     return r;
 }
 

@@ -65,8 +65,8 @@ QJsonArray alertasDeInventario(Entorno& env)
 QJsonValue alertas(Llamada& l)
 {
     QJsonArray r = alertasDeCajas(l.env);
-    for (const QJsonArray& grupo : {alertasDeCredito(l.env), alertasDeInventario(l.env), alertasDeFlujo(l.env),
-                                    alertasDeEcf(l.env)})
+    for (const QJsonArray& grupo :
+         {alertasDeCredito(l.env), alertasDeInventario(l.env), alertasDeFlujo(l.env), alertasDeEcf(l.env)})
         for (const QJsonValue& a : grupo)
             r.append(a);
     return r;

@@ -310,9 +310,13 @@ std::optional<Producto> productoDe(Entorno& env, qint64 variante)
     if (!q.next()) return std::nullopt;
     QDateTime cambio = QDateTime::fromString(q.value(5).toString(), formatoUtc);
     cambio.setTimeZone(QTimeZone::utc());
-    return Producto{q.value(0).toString(), q.value(1).toDouble(), q.value(6).toDouble(),
-                    q.value(2).toString() == QLatin1String("product"), q.value(3).toInt() != 0,
-                    q.value(4).toInt() != 0, cambio};
+    return Producto{q.value(0).toString(),
+                    q.value(1).toDouble(),
+                    q.value(6).toDouble(),
+                    q.value(2).toString() == QLatin1String("product"),
+                    q.value(3).toInt() != 0,
+                    q.value(4).toInt() != 0,
+                    cambio};
 }
 
 struct LineaCalculada

@@ -26,7 +26,8 @@ QString utcDeLaTienda(const QDate& dia, const QTime& hora)
     return QDateTime(dia, hora, Qt::UTC).addSecs(4 * 3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QJsonObject vender(Conexion& c, const QJsonArray& lineas, const QString& metodo, const QJsonObject& kwargs = {})
+QJsonObject vender(Conexion& c, const QJsonArray& lineas, const QString& metodo,
+                   const QJsonObject& kwargs = {})
 {
     return c.llamar(venta, QStringLiteral("crear_venta_app"), lista(lineas, metodo), kwargs).toObject();
 }
@@ -169,12 +170,15 @@ void PruebaServidorGerencia::resumenPorDiaDeLaTienda()
     auto nombres = [](const QJsonValue& lista) {
         QStringList n;
         for (const QJsonValue& v : lista.toArray())
-            n << QStringLiteral("%1=%2").arg(v[QStringLiteral("producto")].toString()).arg(v[QStringLiteral("valor")].toDouble());
+            n << QStringLiteral("%1=%2")
+                     .arg(v[QStringLiteral("producto")].toString())
+                     .arg(v[QStringLiteral("valor")].toDouble());
         return n;
     };
     // Netos de la devolución: arroz 200 − 100 + 100; café 150 + 100.
-    QCOMPARE(nombres(r.value(QStringLiteral("top_venta"))),
-             QStringList({QStringLiteral("Café=250"), QStringLiteral("Arroz=200"), QStringLiteral("Dulce=50")}));
+    QCOMPARE(
+        nombres(r.value(QStringLiteral("top_venta"))),
+        QStringList({QStringLiteral("Café=250"), QStringLiteral("Arroz=200"), QStringLiteral("Dulce=50")}));
     QCOMPARE(nombres(r.value(QStringLiteral("top_salida"))),
              QStringList({QStringLiteral("Dulce=10"), QStringLiteral("Café=5"), QStringLiteral("Arroz=2")}));
     // Los tres inventariables quedaron en negativo; la funda no lleva inventario.
@@ -189,7 +193,8 @@ void PruebaServidorGerencia::resumenPorDiaDeLaTienda()
     QCOMPARE(c->llamar(QStringLiteral("pos.order.line"), QStringLiteral("write"),
                        lista(deDulce, QJsonObject{{QStringLiteral("tarin_costo"), false}})),
              QJsonValue(true));
-    QCOMPARE(c->llamar(venta, QStringLiteral("resumen_gerencial"))[QStringLiteral("hoy")][QStringLiteral("ganancia")]
+    QCOMPARE(c->llamar(venta,
+                       QStringLiteral("resumen_gerencial"))[QStringLiteral("hoy")][QStringLiteral("ganancia")]
                  .toDouble(),
              150.0);
 }
@@ -213,14 +218,14 @@ void PruebaServidorGerencia::corteMensual()
     QCOMPARE(r.value(QStringLiteral("beneficio_operativo")).toDouble(), 150.0);
     QCOMPARE(r.value(QStringLiteral("resultado_caja")).toDouble(), 150.0);
 
-    const QJsonObject antes =
-        c->llamar(venta, QStringLiteral("corte_mensual_app"),
-                  lista(hoy.addMonths(-1).toString(QStringLiteral("yyyy-MM"))))
-            .toObject();
+    const QJsonObject antes = c->llamar(venta, QStringLiteral("corte_mensual_app"),
+                                        lista(hoy.addMonths(-1).toString(QStringLiteral("yyyy-MM"))))
+                                  .toObject();
     QCOMPARE(antes.value(QStringLiteral("ingresos")).toDouble(), 0.0);
-    QCOMPARE(datoDeError(c->sobre(venta, QStringLiteral("corte_mensual_app"), lista(QStringLiteral("2026-13"))),
-                         QStringLiteral("name")),
-             QStringLiteral("odoo.exceptions.ValidationError"));
+    QCOMPARE(
+        datoDeError(c->sobre(venta, QStringLiteral("corte_mensual_app"), lista(QStringLiteral("2026-13"))),
+                    QStringLiteral("name")),
+        QStringLiteral("odoo.exceptions.ValidationError"));
 }
 
 void PruebaServidorGerencia::creditoRegistrarYAbonar()
@@ -230,11 +235,10 @@ void PruebaServidorGerencia::creditoRegistrarYAbonar()
                  .toObject()
                  .value(QStringLiteral("ok")),
              QJsonValue(true));
-    const QJsonObject nueva =
-        c.llamar(credito, QStringLiteral("credito_registrar"),
-                 lista(QStringLiteral("Ana Pérez"), QStringLiteral("809-555-1234"), 500, 7,
-                       QStringLiteral("Compra de la semana")))
-            .toObject();
+    const QJsonObject nueva = c.llamar(credito, QStringLiteral("credito_registrar"),
+                                       lista(QStringLiteral("Ana Pérez"), QStringLiteral("809-555-1234"), 500,
+                                             7, QStringLiteral("Compra de la semana")))
+                                  .toObject();
     _cuenta = nueva.value(QStringLiteral("id")).toInteger();
     QVERIFY(_cuenta > 0);
     QCOMPARE(nueva.value(QStringLiteral("saldo")).toDouble(), 500.0);
@@ -264,8 +268,9 @@ void PruebaServidorGerencia::creditoRegistrarYAbonar()
                  .toDouble(),
              300.0);
     QCOMPARE(efectivoEsperado(c), 300.0);
-    QCOMPARE(c.llamar(venta, QStringLiteral("arqueo_dia")).toObject().value(QStringLiteral("efectivo")).toDouble(),
-             200.0);
+    QCOMPARE(
+        c.llamar(venta, QStringLiteral("arqueo_dia")).toObject().value(QStringLiteral("efectivo")).toDouble(),
+        200.0);
 }
 
 void PruebaServidorGerencia::registrosRechazados_data()
@@ -309,12 +314,13 @@ void PruebaServidorGerencia::abonosRechazados()
     Conexion& c = *_credito;
     QVERIFY(_cuenta > 0);
     const qint64 abonos = c.contar(abono);
-    const QJsonObject r =
-        c.llamar(credito, QStringLiteral("credito_abonar"), lista(cuenta.isNull() ? QJsonValue(_cuenta) : cuenta, monto))
-            .toObject();
+    const QJsonObject r = c.llamar(credito, QStringLiteral("credito_abonar"),
+                                   lista(cuenta.isNull() ? QJsonValue(_cuenta) : cuenta, monto))
+                              .toObject();
     QVERIFY2(!r.value(QStringLiteral("error")).toString().isEmpty(), qPrintable(QJsonDocument(r).toJson()));
     QCOMPARE(c.contar(abono), abonos);
-    QCOMPARE(c.leerUno(credito, _cuenta, {QStringLiteral("saldo")}).value(QStringLiteral("saldo")).toDouble(), 300.0);
+    QCOMPARE(c.leerUno(credito, _cuenta, {QStringLiteral("saldo")}).value(QStringLiteral("saldo")).toDouble(),
+             300.0);
     QCOMPARE(efectivoEsperado(c), 300.0);
 }
 
@@ -340,19 +346,22 @@ void PruebaServidorGerencia::devolucionDeVentaFiada()
                               .toString();
     qint64 cuenta = 0;
     for (const QJsonValue& v : pendientes(c))
-        if (v[QStringLiteral("cliente")].toString() == QLatin1String("Carlos")) cuenta = v[QStringLiteral("id")].toInteger();
+        if (v[QStringLiteral("cliente")].toString() == QLatin1String("Carlos"))
+            cuenta = v[QStringLiteral("id")].toInteger();
     QVERIFY(cuenta > 0);
     c.llamar(credito, QStringLiteral("credito_abonar"), lista(cuenta, 50));
     QCOMPARE(efectivoEsperado(c), 650.0);
 
     auto devolver = [&] {
-        return c.llamar(venta, QStringLiteral("crear_devolucion_app"),
-                        lista(fiada, lista(pieza(queso, 1)), QStringLiteral("efectivo")))
+        return c
+            .llamar(venta, QStringLiteral("crear_devolucion_app"),
+                    lista(fiada, lista(pieza(queso, 1)), QStringLiteral("efectivo")))
             .toObject();
     };
     // La primera unidad sólo baja lo que debe: nada sale de la gaveta.
     QCOMPARE(devolver().value(QStringLiteral("efectivo")).toDouble(), 0.0);
-    QCOMPARE(c.leerUno(credito, cuenta, {QStringLiteral("saldo")}).value(QStringLiteral("saldo")).toDouble(), 50.0);
+    QCOMPARE(c.leerUno(credito, cuenta, {QStringLiteral("saldo")}).value(QStringLiteral("saldo")).toDouble(),
+             50.0);
     QCOMPARE(efectivoEsperado(c), 650.0);
     // La segunda se come el saldo que queda y devuelve en efectivo lo ya abonado.
     const QJsonObject segunda = devolver();
@@ -385,7 +394,11 @@ void PruebaServidorGerencia::alertas()
         c->llamar(credito, QStringLiteral("credito_registrar"),
                   lista(QStringLiteral("Luz"), QString(), 40, plazo, QString()));
     QCOMPARE(c->llamar(credito, QStringLiteral("creditos_vencidos")).toArray().size(), 1);
-    QCOMPARE(c->llamar(credito, QStringLiteral("creditos_vencidos")).toArray().at(0)[QStringLiteral("dias_vencido")].toInteger(), 2);
+    QCOMPARE(c->llamar(credito, QStringLiteral("creditos_vencidos"))
+                 .toArray()
+                 .at(0)[QStringLiteral("dias_vencido")]
+                 .toInteger(),
+             2);
 
     vender(*c, lista(pieza(saco, 1)), QStringLiteral("efectivo"));
     QJsonArray a = c->llamar(venta, QStringLiteral("alertas_app")).toArray();
@@ -398,7 +411,8 @@ void PruebaServidorGerencia::alertas()
     const QJsonObject porVencer = buscarTipo(a, QStringLiteral("credito_por_vencer"));
     QCOMPARE(porVencer.value(QStringLiteral("cantidad")).toInteger(), 1); // vence en 3; el de 4 aún no
     QCOMPARE(porVencer.value(QStringLiteral("monto")).toDouble(), 40.0);
-    QCOMPARE(buscarTipo(a, QStringLiteral("bajo_inventario")).value(QStringLiteral("cantidad")).toInteger(), 1);
+    QCOMPARE(buscarTipo(a, QStringLiteral("bajo_inventario")).value(QStringLiteral("cantidad")).toInteger(),
+             1);
     for (const QJsonValue& v : a)
         for (const char* clave : {"severidad", "titulo", "detalle"})
             QVERIFY(!v[QLatin1String(clave)].toString().isEmpty());
