@@ -375,6 +375,24 @@ QHash<qint64, SumasCaja> sumarVentas(Entorno& env, const ColumnasVentas& c, cons
     return r;
 }
 
+// Los abonos en efectivo de las cuentas de crédito (y sus reintegros) entran a la gaveta pero no son ventas:
+// suman al efectivo y no al total ni a la cuenta de ventas.
+void sumarAbonos(Entorno& env, QHash<qint64, SumasCaja>& r, const QString& condicion,
+                 const QVariantList& parametros)
+{
+    if (!env.registro().buscar(QStringLiteral("tarin.credito.abono"))) return;
+    QSqlQuery q = env.base().ejecutar(
+        QStringLiteral("SELECT COALESCE(session_id, 0), COALESCE(SUM(monto), 0) FROM tarin_credito_abono "
+                       "WHERE (%1) GROUP BY 1")
+            .arg(condicion),
+        parametros);
+    while (q.next()) {
+        SumasCaja& s = r[q.value(0).toLongLong()];
+        s.abonos += q.value(1).toDouble();
+        s.efectivo += q.value(1).toDouble();
+    }
+}
+
 } // namespace
 
 QDate fechaTienda(const QDateTime& utc)
@@ -457,18 +475,27 @@ QHash<qint64, SumasCaja> ventasPorSesion(Entorno& env, const QList<qint64>& sesi
         marcas << QStringLiteral("?");
         parametros << id;
     }
-    return sumarVentas(env, c, QStringLiteral("session_id IN (%1)").arg(marcas.join(QLatin1Char(','))),
-                       parametros);
+    const QString condicion = QStringLiteral("session_id IN (%1)").arg(marcas.join(QLatin1Char(',')));
+    QHash<qint64, SumasCaja> r = sumarVentas(env, c, condicion, parametros);
+    sumarAbonos(env, r, condicion, parametros);
+    return r;
 }
 
 QHash<qint64, SumasCaja> ventasDelDia(Entorno& env, const QDate& dia)
 {
     const ColumnasVentas c = columnasVentas(env.registro());
     if (!c.hay || !c.conFecha) return {};
+    const QVariantList limites{inicioDiaUtc(dia), inicioDiaUtc(dia.addDays(1))};
+    QHash<qint64, SumasCaja> r =
+        sumarVentas(env, c, QStringLiteral("date_order >= ? AND date_order < ?"), limites);
+    sumarAbonos(env, r, QStringLiteral("fecha >= ? AND fecha < ?"), limites);
+    return r;
+}
+
+QString inicioDiaUtc(const QDate& dia)
+{
     // date_order va en UTC: el día de la tienda empieza a las 04:00 UTC.
-    const QDateTime desde = QDateTime(dia, QTime(0, 0), Qt::UTC).addSecs(-desfaseTiendaSegundos);
-    return sumarVentas(env, c, QStringLiteral("date_order >= ? AND date_order < ?"),
-                       {desde.toString(formatoUtc), desde.addDays(1).toString(formatoUtc)});
+    return QDateTime(dia, QTime(0, 0), Qt::UTC).addSecs(-desfaseTiendaSegundos).toString(formatoUtc);
 }
 
 void registrarCajas(Registro& r)

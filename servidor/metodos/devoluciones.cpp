@@ -43,6 +43,7 @@ struct LineaVendida
     double devuelta = 0;
     double montoDevuelto = 0;
     double itbisDevuelto = 0;
+    QVariant costo; // por unidad al venderla; nulo en las ventas de antes de guardarlo
 
     double quedan() const { return cantidad - devuelta; }
 };
@@ -54,7 +55,7 @@ QList<LineaVendida> lineasVendidas(Entorno& env, qint64 venta)
             "SELECT l.id, l.product_id, COALESCE(l.name, ''), COALESCE(l.qty, 0), "
             "COALESCE(l.price_unit, 0), COALESCE(l.discount, 0), COALESCE(l.price_subtotal_incl, 0), "
             "COALESCE(l.tarin_itbis, 0), -COALESCE(SUM(d.qty), 0), "
-            "-COALESCE(SUM(d.price_subtotal_incl), 0), -COALESCE(SUM(d.tarin_itbis), 0) "
+            "-COALESCE(SUM(d.price_subtotal_incl), 0), -COALESCE(SUM(d.tarin_itbis), 0), l.tarin_costo "
             "FROM pos_order_line l "
             "LEFT JOIN (SELECT x.* FROM pos_order_line x JOIN pos_order o ON o.id = x.order_id "
             "WHERE o.%1) d ON d.refunded_orderline_id = l.id "
@@ -66,7 +67,7 @@ QList<LineaVendida> lineasVendidas(Entorno& env, qint64 venta)
         r << LineaVendida{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString(),
                           q.value(3).toDouble(),   q.value(4).toDouble(),   q.value(5).toDouble(),
                           q.value(6).toDouble(),   q.value(7).toDouble(),   q.value(8).toDouble(),
-                          q.value(9).toDouble(),   q.value(10).toDouble()};
+                          q.value(9).toDouble(),   q.value(10).toDouble(),  q.value(11)};
     return r;
 }
 
@@ -234,8 +235,9 @@ QJsonValue crearDevolucionApp(Llamada& l)
         throw ErrorOdoo::usuario(QStringLiteral("Las devoluciones se reembolsan sólo en efectivo."));
 
     QSqlQuery q = env.base().ejecutar(
-        QStringLiteral("SELECT id, tarin_devolucion_de, %1, partner_id FROM pos_order WHERE name = ? "
-                       "ORDER BY id LIMIT 1")
+        QStringLiteral(
+            "SELECT id, tarin_devolucion_de, %1, partner_id, tarin_metodo FROM pos_order WHERE name = ? "
+            "ORDER BY id LIMIT 1")
             .arg(cobrada),
         {nombre});
     if (!q.next()) throw ErrorOdoo::usuario(QStringLiteral("No existe la venta «%1».").arg(nombre));
@@ -248,6 +250,7 @@ QJsonValue crearDevolucionApp(Llamada& l)
         throw ErrorOdoo::usuario(
             QStringLiteral("La venta «%1» no está cobrada: no se puede devolver.").arg(nombre));
     const QVariant cliente = q.value(3);
+    const bool aCredito = q.value(4).toString() == QLatin1String("credito");
 
     // Primero se revisa todo; sólo después se escribe.
     const QList<LineaVendida> vendidas = lineasVendidas(env, venta);
@@ -296,6 +299,10 @@ QJsonValue crearDevolucionApp(Llamada& l)
     total = centavos(total);
     impuesto = centavos(impuesto);
 
+    // Lo fiado no se pagó: la devolución baja primero lo que se debe y sólo lo ya abonado sale de la
+    // gaveta, como reintegro de la cuenta. Sin cuenta, todo sale en efectivo.
+    const DescuentoCredito credito = aCredito ? descontarDeCredito(env, venta, total) : DescuentoCredito{};
+    const double enEfectivo = centavos(total - credito.descontado);
     const std::optional<qint64> sesion = cajaDelEfectivo(env);
     Entorno e = env.comoServidor();
     QJsonObject valores{{QStringLiteral("name"), QStringLiteral("Devolución")},
@@ -304,7 +311,8 @@ QJsonValue crearDevolucionApp(Llamada& l)
                         {QStringLiteral("amount_total"), -total},
                         {QStringLiteral("amount_tax"), -impuesto},
                         {QStringLiteral("amount_untaxed"), -centavos(total - impuesto)},
-                        {QStringLiteral("tarin_metodo"), QStringLiteral("efectivo")},
+                        {QStringLiteral("tarin_metodo"),
+                         credito.cuenta ? QStringLiteral("credito") : QStringLiteral("efectivo")},
                         {QStringLiteral("tarin_devolucion_de"), venta},
                         {QStringLiteral("note"), QStringLiteral("Devolución de %1").arg(nombre)}};
     if (!cliente.isNull()) valores.insert(QStringLiteral("partner_id"), cliente.toLongLong());
@@ -312,24 +320,32 @@ QJsonValue crearDevolucionApp(Llamada& l)
     const qint64 id = e.crear(modeloVenta, valores);
     const QString referencia = QStringLiteral("Devolución %1").arg(id, 4, 10, QLatin1Char('0'));
     env.base().ejecutar(QStringLiteral("UPDATE pos_order SET name = ? WHERE id = ?"), {referencia, id});
+    if (credito.cuenta && enEfectivo > 0)
+        movimientoDeCredito(env, credito.cuenta, -enEfectivo,
+                            QStringLiteral("Reintegro de %1").arg(referencia));
 
     for (const LineaDevuelta& d : devueltas) {
         const LineaVendida& v = *d.origen;
-        e.crear(modeloLineaVenta,
-                QJsonObject{{QStringLiteral("order_id"), id},
-                            {QStringLiteral("product_id"), v.producto},
-                            {QStringLiteral("name"), v.nombre},
-                            {QStringLiteral("qty"), -d.cantidad},
-                            {QStringLiteral("price_unit"), v.precio},
-                            {QStringLiteral("discount"), v.descuento},
-                            {QStringLiteral("price_subtotal_incl"), -d.monto},
-                            {QStringLiteral("price_subtotal"), -centavos(d.monto - d.itbis)},
-                            {QStringLiteral("tarin_itbis"), -d.itbis},
-                            {QStringLiteral("refunded_orderline_id"), v.id}});
+        QJsonObject valoresLinea{{QStringLiteral("order_id"), id},
+                                 {QStringLiteral("product_id"), v.producto},
+                                 {QStringLiteral("name"), v.nombre},
+                                 {QStringLiteral("qty"), -d.cantidad},
+                                 {QStringLiteral("price_unit"), v.precio},
+                                 {QStringLiteral("discount"), v.descuento},
+                                 {QStringLiteral("price_subtotal_incl"), -d.monto},
+                                 {QStringLiteral("price_subtotal"), -centavos(d.monto - d.itbis)},
+                                 {QStringLiteral("tarin_itbis"), -d.itbis},
+                                 {QStringLiteral("refunded_orderline_id"), v.id}};
+        // Vuelve con el costo con que salió: la ganancia del día se corrige por lo mismo que contó.
+        if (!v.costo.isNull()) valoresLinea.insert(QStringLiteral("tarin_costo"), v.costo.toDouble());
+        e.crear(modeloLineaVenta, valoresLinea);
         if (articuloDe(env, v.producto).inventariable) moverExistencia(env, v.producto, d.cantidad);
     }
-    return QJsonObject{
-        {QStringLiteral("name"), referencia}, {QStringLiteral("id"), id}, {QStringLiteral("total"), total}};
+    return QJsonObject{{QStringLiteral("name"), referencia},
+                       {QStringLiteral("id"), id},
+                       {QStringLiteral("total"), total},
+                       {QStringLiteral("efectivo"), enEfectivo},
+                       {QStringLiteral("credito"), credito.descontado}};
 }
 
 } // namespace

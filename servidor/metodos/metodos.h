@@ -26,6 +26,8 @@ void registrarCatalogo(Registro& r);
 void registrarClientes(Registro& r);
 void registrarVentas(Registro& r);
 void registrarDevoluciones(Registro& r);
+void registrarCreditos(Registro& r);
+void registrarGerencia(Registro& r);
 
 // Usuarios
 struct UsuarioAutenticado
@@ -71,6 +73,8 @@ qint64 crearCajero(Entorno& env, const QString& nombre, const QString& pin, bool
 // Cajas (pos.session). Hora de la tienda: America/Santo_Domingo, UTC−4 todo el año (sin horario de verano).
 constexpr int desfaseTiendaSegundos = -4 * 3600;
 QDate fechaTienda(const QDateTime& utc);
+// Comienzo (00:00 de la tienda) de un día de la tienda, en UTC y con el formato de date_order.
+QString inicioDiaUtc(const QDate& dia);
 // Abre la caja de un cajero (sin cajero: la de la tienda) con inicio dado en UTC. Da el id de la sesión,
 // o el motivo del rechazo para la persona.
 struct AperturaCaja
@@ -99,9 +103,32 @@ struct SumasCaja
     double efectivo = 0;
     double tarjeta = 0; // tarjeta y transferencia
     double credito = 0;
+    double abonos = 0; // cobros de crédito en efectivo (un reintegro resta); ya van en efectivo
 };
 QHash<qint64, SumasCaja> ventasPorSesion(Entorno& env, const QList<qint64>& sesiones);
 // Ventas de un día de la tienda (date_order en hora local), por sesión.
 QHash<qint64, SumasCaja> ventasDelDia(Entorno& env, const QDate& dia);
+
+// Un monto para la persona: "RD$1,234.50".
+QString pesos(double v);
+
+// Crédito (tarin.credito). Un movimiento de efectivo de una cuenta (abono > 0, reintegro < 0) pasa por la
+// caja del efectivo; lo suman el efectivo de esa caja y el del día.
+void movimientoDeCredito(Entorno& env, qint64 credito, double monto, const QString& nota);
+// La devolución de una venta a crédito baja primero el saldo de su cuenta, hasta `monto`.
+struct DescuentoCredito
+{
+    qint64 cuenta = 0; // 0: la venta no abrió cuenta
+    double descontado = 0;
+};
+DescuentoCredito descontarDeCredito(Entorno& env, qint64 venta, double monto);
+// Avisos de cuentas vencidas y por vencer, con la forma de alertas_app.
+QJsonArray alertasDeCredito(Entorno& env);
+
+// Aviso de un día con efectivo fuera de lo normal, con la forma de alertas_app.
+QJsonArray alertasDeFlujo(Entorno& env);
+
+// Productos a la venta e inventariables con 5 o menos en existencia (los de "Se está acabando").
+qint64 productosBajos(Entorno& env);
 
 } // namespace TarinTienda

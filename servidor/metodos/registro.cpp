@@ -18,6 +18,8 @@ const Registro& registroTienda()
         registrarClientes(r);
         registrarVentas(r);
         registrarDevoluciones(r);
+        registrarCreditos(r);
+        registrarGerencia(r);
         r.cerrar();
         return r;
     }();

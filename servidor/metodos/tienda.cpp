@@ -3,6 +3,7 @@
 #include "servidor/entorno.h"
 #include "servidor/error_odoo.h"
 #include "servidor/metodos/metodos.h"
+#include "servidor/metodos/ventas.h"
 #include "servidor/modelo.h"
 
 #include <QJsonArray>
@@ -45,16 +46,9 @@ QJsonValue fijarModoCaja(Llamada& l)
     return QJsonObject{{QStringLiteral("ok"), true}};
 }
 
-// Lo mismo que lista la pantalla "Se está acabando": a la venta, inventariable y con 5 o menos.
 QJsonArray alertasDeInventario(Entorno& env)
 {
-    if (!env.registro().buscar(QStringLiteral("product.product"))) return {};
-    const QJsonArray dominio{
-        QJsonArray{QStringLiteral("sale_ok"), QStringLiteral("="), true},
-        QJsonArray{QStringLiteral("type"), QStringLiteral("="), QStringLiteral("product")},
-        QJsonArray{QStringLiteral("qty_available"), QStringLiteral("<="), 5},
-    };
-    const qint64 n = env.contar(QStringLiteral("product.product"), dominio);
+    const qint64 n = productosBajos(env);
     if (n == 0) return {};
     return QJsonArray{
         QJsonObject{{QStringLiteral("tipo"), QStringLiteral("bajo_inventario")},
@@ -67,17 +61,30 @@ QJsonArray alertasDeInventario(Entorno& env)
                     {QStringLiteral("monto"), 0}}};
 }
 
-// Por ahora sólo los avisos que salen de datos que este servidor guarda: cajas que siguen abiertas desde
-// otro día y productos por acabarse. Crédito, flujo de caja y e-CF llegan con sus modelos.
+// Lo más urgente primero: cajas abiertas desde otro día y crédito; luego inventario, efectivo y e-CF.
 QJsonValue alertas(Llamada& l)
 {
     QJsonArray r = alertasDeCajas(l.env);
-    for (const QJsonValue& a : alertasDeInventario(l.env))
-        r.append(a);
+    for (const QJsonArray& grupo :
+         {alertasDeCredito(l.env), alertasDeInventario(l.env), alertasDeFlujo(l.env), alertasDeEcf(l.env)})
+        for (const QJsonValue& a : grupo)
+            r.append(a);
     return r;
 }
 
 } // namespace
+
+// Lo mismo que lista la pantalla "Se está acabando": a la venta, inventariable y con 5 o menos.
+qint64 productosBajos(Entorno& env)
+{
+    if (!env.registro().buscar(QStringLiteral("product.product"))) return 0;
+    const QJsonArray dominio{
+        QJsonArray{QStringLiteral("sale_ok"), QStringLiteral("="), true},
+        QJsonArray{QStringLiteral("type"), QStringLiteral("="), QStringLiteral("product")},
+        QJsonArray{QStringLiteral("qty_available"), QStringLiteral("<="), 5},
+    };
+    return env.contar(QStringLiteral("product.product"), dominio);
+}
 
 void registrarTienda(Registro& r)
 {

@@ -291,6 +291,7 @@ struct Producto
 {
     QString nombre;
     double precioLista = 0;
+    double costo = 0; // standard_price de ahora
     bool inventariable = false;
     bool exento = false;
     bool vendible = false; // activo y sale_ok, como lo halla la caja
@@ -301,16 +302,21 @@ std::optional<Producto> productoDe(Entorno& env, qint64 variante)
 {
     QSqlQuery q = env.base().ejecutar(
         QStringLiteral("SELECT t.name, COALESCE(t.list_price, 0), t.type, COALESCE(t.tarin_exento, 0), "
-                       "COALESCE(t.active, 0) AND COALESCE(t.sale_ok, 0), t.write_date "
+                       "COALESCE(t.active, 0) AND COALESCE(t.sale_ok, 0), t.write_date, "
+                       "COALESCE(t.standard_price, 0) "
                        "FROM product_product p JOIN product_template t ON t.id = p.product_tmpl_id "
                        "WHERE p.id = ?"),
         {variante});
     if (!q.next()) return std::nullopt;
     QDateTime cambio = QDateTime::fromString(q.value(5).toString(), formatoUtc);
     cambio.setTimeZone(QTimeZone::utc());
-    return Producto{q.value(0).toString(), q.value(1).toDouble(),
-                    q.value(2).toString() == QLatin1String("product"), q.value(3).toInt() != 0,
-                    q.value(4).toInt() != 0, cambio};
+    return Producto{q.value(0).toString(),
+                    q.value(1).toDouble(),
+                    q.value(6).toDouble(),
+                    q.value(2).toString() == QLatin1String("product"),
+                    q.value(3).toInt() != 0,
+                    q.value(4).toInt() != 0,
+                    cambio};
 }
 
 struct LineaCalculada
@@ -322,6 +328,7 @@ struct LineaCalculada
     double descuento = 0;
     double monto = 0; // con ITBIS
     double itbis = 0;
+    double costo = 0; // por unidad, el del producto al venderlo
     bool inventariable = false;
 };
 
@@ -426,6 +433,7 @@ QJsonObject registrarVenta(Entorno& env, const PedidoVenta& pedido, const QDateT
             return rechazo(QStringLiteral("El total de «%1» es demasiado grande.").arg(p->nombre));
         c.itbis = p->exento ? 0 : itbisIncluido(c.monto);
         c.inventariable = p->inventariable;
+        c.costo = p->costo;
         lineas << c;
     }
 
@@ -510,7 +518,8 @@ QJsonObject registrarVenta(Entorno& env, const PedidoVenta& pedido, const QDateT
                                               {QStringLiteral("discount"), c.descuento},
                                               {QStringLiteral("price_subtotal_incl"), c.monto},
                                               {QStringLiteral("price_subtotal"), centavos(c.monto - c.itbis)},
-                                              {QStringLiteral("tarin_itbis"), c.itbis}});
+                                              {QStringLiteral("tarin_itbis"), c.itbis},
+                                              {QStringLiteral("tarin_costo"), c.costo}});
         // Sólo lo inventariable tiene existencia; puede quedar negativa si el conteo estaba mal.
         if (c.inventariable) moverExistencia(env, c.producto, -c.cantidad);
     }
@@ -759,6 +768,36 @@ QJsonValue emiteEcfApp(Llamada& l)
 
 } // namespace
 
+QJsonArray alertasDeEcf(Entorno& env)
+{
+    if (!env.registro().buscar(modeloRangoEcf)) return {};
+    const QDate hoy = fechaTienda(QDateTime::currentDateTimeUtc());
+    QJsonArray r;
+    for (const TipoEcf& t : tiposEcf) {
+        const QString tipo = QString::fromLatin1(t.codigo);
+        for (const Rango& rango : rangosDe(env, tipo)) {
+            if (rango.vencido(hoy)) continue;
+            const qint64 quedan = std::max<qint64>(0, rango.total() - rango.usados);
+            // Pocos: menos del 10 % del rango o menos de 50 números, lo que avise antes.
+            if (quedan * 10 >= rango.total() && quedan >= 50) continue;
+            r.append(QJsonObject{
+                {QStringLiteral("tipo"), QStringLiteral("encf_bajo")},
+                {QStringLiteral("severidad"), quedan == 0 ? QStringLiteral("alta") : QStringLiteral("media")},
+                {QStringLiteral("titulo"), quedan == 0 ? QStringLiteral("Se agotaron los e-CF %1").arg(tipo)
+                                                       : QStringLiteral("Quedan pocos e-CF %1").arg(tipo)},
+                {QStringLiteral("detalle"),
+                 QStringLiteral("Del rango %1–%2 quedan %3 de %4 números. Solicita otro rango a la DGII.")
+                     .arg(rango.desde)
+                     .arg(rango.hasta)
+                     .arg(quedan)
+                     .arg(rango.total())},
+                {QStringLiteral("cantidad"), quedan},
+                {QStringLiteral("monto"), 0}});
+        }
+    }
+    return r;
+}
+
 void registrarVentas(Registro& r)
 {
     // Exento de ITBIS (alimentos básicos, medicinas): sin él, el precio de góndola trae el 18 %.
@@ -802,6 +841,9 @@ void registrarVentas(Registro& r)
     lv.campo(QStringLiteral("price_subtotal_incl"), TipoCampo::Decimal); // con ITBIS
     lv.campo(QStringLiteral("price_subtotal"), TipoCampo::Decimal);      // sin ITBIS
     lv.campo(QStringLiteral("tarin_itbis"), TipoCampo::Decimal);
+    // Costo por unidad al venderla: la ganancia no cambia si después cambia el costo del producto. Las
+    // líneas de antes no lo tienen (nulo) y se toman al costo de ahora.
+    lv.campo(QStringLiteral("tarin_costo"), TipoCampo::Decimal);
 
     // Un rango con números usados se archiva: borrarlo dejaría dar otra vez sus e-CF.
     Modelo& rg = r.modelo(modeloRangoEcf)

@@ -19,6 +19,8 @@ inline const QString modeloLineaVenta = QStringLiteral("pos.order.line");
 inline const QString modeloRangoEcf = QStringLiteral("tarin.ecf.rango");
 inline const QString modeloAdjunto = QStringLiteral("ir.attachment");
 inline const QString modeloCredito = QStringLiteral("tarin.credito");
+// Entradas y salidas de efectivo de una cuenta de crédito (abonos y reintegros).
+inline const QString modeloAbono = QStringLiteral("tarin.credito.abono");
 
 struct LineaVenta
 {
@@ -58,6 +60,9 @@ QJsonObject registrarVenta(Entorno& env, const PedidoVenta& pedido, const QDateT
 // Las ventas recientes que aún tienen algo que devolver, las más nuevas primero, como las contesta
 // ventas_recientes.
 QJsonArray ventasParaDevolver(Entorno& env);
+
+// Avisos de rangos de e-CF vigentes a los que les quedan pocos números, con la forma de alertas_app.
+QJsonArray alertasDeEcf(Entorno& env);
 
 // Un monto redondeado a centavos.
 double centavos(double v);
