@@ -25,6 +25,8 @@ struct CajaCajero;
 struct Cajero;
 struct Categoria;
 struct ClienteBusca;
+struct CorteDia;
+struct CreditoInfo;
 struct DatosEmpresa;
 struct ResultadoVenta;
 struct VentaRef;
@@ -182,6 +184,23 @@ public:
     // Devuelve en efectivo las cantidades (en el orden en que se pusieron) de la venta `venta`; da el
     // nombre de la devolución ("Devolución" si no viene). Lanza.
     QCoro::Task<ResultadoVenta> registrarDevolucion(MapaCarrito cantidades, QString venta);
+
+    // --- Cortes (odoo_corte.cpp) ---
+    // Ventas pagadas del día local de hoy (límites pasados a UTC), la más nueva primero, hasta 300; lanza.
+    QCoro::Task<CorteDia> corteDelDia();
+    // Resultado del mes "AAAA-MM"; lo que no es un objeto cuenta como objeto vacío. Lanza ante un fallo.
+    QCoro::Task<QJsonObject> corteMensual(QString mes);
+
+    // --- Crédito (odoo_credito.cpp) ---
+    // Cuentas abiertas con saldo; lanza.
+    QCoro::Task<QList<CreditoInfo>> creditosPendientes();
+    // Solo las que ya vencieron; lanza.
+    QCoro::Task<QList<CreditoInfo>> creditosVencidos();
+    // Abre una cuenta; un "error" en la respuesta lanza OdooError con su texto.
+    QCoro::Task<CreditoInfo> creditoRegistrar(QString cliente, QString whatsapp, int plazoDias, QString detalle,
+                                              double monto);
+    // Abona a una cuenta; igual que arriba.
+    QCoro::Task<CreditoInfo> creditoAbonar(int id, double monto);
 
     // --- Recibo (odoo_recibo.cpp) ---
     // Empresa para el encabezado del recibo; lanza ante un fallo.
