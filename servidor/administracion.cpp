@@ -3,11 +3,17 @@
 #include "servidor/almacen.h"
 #include "servidor/entorno.h"
 #include "servidor/error_odoo.h"
+#include "servidor/base_tienda.h"
 #include "servidor/metodos/metodos.h"
+#include "servidor/metodos/ventas.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSqlQuery>
+
+#include <algorithm>
 
 namespace TarinTienda {
 
@@ -67,6 +73,50 @@ QString abrirCajaVieja(Almacen& almacen, const CajaVieja& caja)
         if (!a.error.isEmpty()) throw ErrorOdoo::usuario(a.error);
         return a.nombre;
     });
+}
+
+int sembrarHistorial(Almacen& almacen, const QString& slug, int dias, int porDia)
+{
+    if (!slugValido(slug))
+        throw ErrorOdoo::validacion(QStringLiteral("Nombre corto no válido «%1».").arg(slug));
+    if (dias < 1 || porDia < 1)
+        throw ErrorOdoo::validacion(QStringLiteral("Los días y las ventas por día deben ser 1 o más."));
+    BaseTienda& base = almacen.abrir(baseDeSlug(slug));
+    Entorno env(base, almacen.registro(), 0, true);
+    QList<qint64> productos;
+    QSqlQuery q = base.ejecutar(QStringLiteral(
+        "SELECT p.id FROM product_product p JOIN product_template t ON t.id = p.product_tmpl_id "
+        "WHERE t.active = 1 AND t.sale_ok = 1 ORDER BY p.id"));
+    while (q.next())
+        productos << q.value(0).toLongLong();
+    if (productos.isEmpty()) throw ErrorOdoo::usuario(QStringLiteral("La tienda no tiene productos a la venta."));
+    // Semilla fija: dos corridas dan la misma tienda y las cifras se comparan.
+    QRandomGenerator azar(20261215);
+    static const char* const metodos[] = {"efectivo", "efectivo", "efectivo", "tarjeta", "transferencia"};
+    const QDateTime ahora = QDateTime::currentDateTimeUtc();
+    const QDate hoy = fechaTienda(ahora);
+    int hechas = 0;
+    for (int d = dias - 1; d >= 0; --d) {
+        base.enTransaccion([&] {
+            for (int i = 0; i < porDia; ++i) {
+                PedidoVenta p;
+                p.metodo = QString::fromLatin1(metodos[azar.bounded(5)]);
+                const int nLineas = 1 + int(azar.bounded(4));
+                for (int l = 0; l < nLineas; ++l)
+                    p.lineas << LineaVenta{productos.at(int(azar.bounded(qsizetype(productos.size())))),
+                                           double(1 + azar.bounded(3)), 0.0, std::nullopt};
+                // Entre las 8:00 y las 21:00 de la tienda; hoy, nunca después de ahora.
+                const QDateTime local(hoy.addDays(-d), QTime(8, 0).addSecs(int(azar.bounded(13 * 3600))), Qt::UTC);
+                const QDateTime utc = std::min(local.addSecs(-desfaseTiendaSegundos), ahora.addSecs(-60));
+                const QJsonObject r = registrarVenta(env, p, utc);
+                if (r.contains(QStringLiteral("error")))
+                    throw ErrorOdoo::usuario(r.value(QStringLiteral("error")).toString());
+                ++hechas;
+            }
+            return 0;
+        });
+    }
+    return hechas;
 }
 
 ResultadoImportacionRnc importarRnc(Almacen& almacen, const QString& slug, const QString& archivo)

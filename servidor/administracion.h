@@ -43,6 +43,11 @@ struct CajaVieja
 // Da el nombre de la sesión abierta; lanza ErrorOdoo si la tienda no existe o la caja no se puede abrir.
 QString abrirCajaVieja(Almacen& almacen, const CajaVieja& caja);
 
+// Historial para medir: `porDia` ventas en cada uno de los últimos `dias` días de la tienda (hoy incluido,
+// sólo a horas ya pasadas), con productos, métodos y horas al azar de una semilla fija. Una transacción por
+// día. Da cuántas se registraron; lanza ErrorOdoo si la tienda no existe o no tiene productos a la venta.
+int sembrarHistorial(Almacen& almacen, const QString& slug, int dias, int porDia);
+
 // Importa en tienda_SLUG la lista de contribuyentes que publica la DGII. Lanza ErrorOdoo si la tienda no
 // existe o el archivo no se puede leer.
 ResultadoImportacionRnc importarRnc(Almacen& almacen, const QString& slug, const QString& archivo);

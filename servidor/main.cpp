@@ -129,7 +129,14 @@ int main(int argc, char** argv)
         QStringLiteral("Contesta crear_venta_app MS milisegundos después de registrar la venta (pruebas de "
                        "respuesta perdida)."),
         QStringLiteral("MS"), QStringLiteral("0"));
-    p.addOptions({listaRnc, giro, retrasoVenta});
+    const QCommandLineOption historial(
+        QStringLiteral("sembrar-historial"),
+        QStringLiteral("Registra en tienda_SLUG --dias días × --por-dia ventas al azar (para medir) y termina."),
+        QStringLiteral("SLUG"));
+    const QCommandLineOption porDia(QStringLiteral("por-dia"),
+                                    QStringLiteral("Con --sembrar-historial: ventas por día (300)."),
+                                    QStringLiteral("N"), QStringLiteral("300"));
+    p.addOptions({listaRnc, giro, retrasoVenta, historial, porDia});
     p.process(app);
 
     const QString carpeta = p.isSet(datos)
@@ -172,6 +179,16 @@ int main(int argc, char** argv)
             if (!ok) return fallar(QStringLiteral("--fondo espera un monto."));
             Almacen almacen(carpeta, registroTienda());
             decir(QStringLiteral("Caja %1 abierta.").arg(abrirCajaVieja(almacen, c)));
+            return 0;
+        }
+        if (p.isSet(historial)) {
+            bool ok = false;
+            const int nDias = p.value(dias).toInt(&ok);
+            if (!ok) return fallar(QStringLiteral("--dias espera un número de días."));
+            const int n = p.value(porDia).toInt(&ok);
+            if (!ok) return fallar(QStringLiteral("--por-dia espera un número de ventas."));
+            Almacen almacen(carpeta, registroTienda());
+            decir(QStringLiteral("%1 ventas registradas.").arg(sembrarHistorial(almacen, p.value(historial), nDias, n)));
             return 0;
         }
         if (p.isSet(listaRnc)) {
