@@ -188,7 +188,7 @@ void BaseTienda::migrar(const Registro& registro)
                     aplicar(QStringLiteral("indice unico %1.%2").arg(t, c.nombre),
                             QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"u_%1_%2\" ON \"%1\" (\"%2\")")
                                 .arg(t, c.nombre));
-                else if (c.tipo == TipoCampo::Relacion)
+                else if (c.tipo == TipoCampo::Relacion || c.indexado)
                     aplicar(QStringLiteral("indice %1.%2").arg(t, c.nombre),
                             QStringLiteral("CREATE INDEX IF NOT EXISTS \"i_%1_%2\" ON \"%1\" (\"%2\")")
                                 .arg(t, c.nombre));

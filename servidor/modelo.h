@@ -44,6 +44,7 @@ struct Campo
     bool privado = false;     // nunca sale del servidor ni entra en un dominio
     bool soloLectura = false; // sólo lo escribe el propio servidor
     bool unico = false;
+    bool indexado = false; // con índice propio: se busca por rangos (fechas)
     // Campo relacionado "relacion.campo": no es columna; se lee, filtra, ordena y escribe a través de la
     // relación (many2one de este modelo). Su tipo es el del campo destino.
     QString relacionado;
@@ -78,6 +79,11 @@ struct Campo
     Campo& irrepetible()
     {
         unico = true;
+        return *this;
+    }
+    Campo& conIndice()
+    {
+        indexado = true;
         return *this;
     }
     Campo& entre(double desde, double hasta)

@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace TarinTienda {
 
 namespace {
@@ -72,26 +74,49 @@ double costo(Entorno& env, const QDate& desde, const QDate& hasta)
     return q.next() ? centavos(q.value(0).toDouble()) : 0.0;
 }
 
-// Los productos de los últimos 30 días por dinero o por unidades, netos de devoluciones.
-QJsonArray top(Entorno& env, const QDate& hoy, bool porUnidades)
+// Los productos de los últimos 30 días por dinero y por unidades, netos de devoluciones: una sola pasada
+// por las líneas para las dos listas.
+struct Tops
 {
-    const QString valor = porUnidades ? QStringLiteral("SUM(COALESCE(l.qty, 0))")
-                                      : QStringLiteral("SUM(COALESCE(l.price_subtotal_incl, 0))");
+    QJsonArray venta;
+    QJsonArray salida;
+};
+
+Tops tops(Entorno& env, const QDate& hoy)
+{
     QSqlQuery q = env.base().ejecutar(
-        QStringLiteral("SELECT COALESCE(t.name, MAX(l.name), ''), %1 AS valor "
+        QStringLiteral("SELECT COALESCE(t.name, MAX(l.name), ''), SUM(COALESCE(l.price_subtotal_incl, 0)), "
+                       "SUM(COALESCE(l.qty, 0)) "
                        "FROM pos_order_line l JOIN pos_order o ON o.id = l.order_id "
                        "LEFT JOIN product_product p ON p.id = l.product_id "
-                       "LEFT JOIN product_template t ON t.id = p.product_tmpl_id WHERE %2 AND %3 "
-                       "GROUP BY l.product_id HAVING valor > 0.0001 ORDER BY valor DESC, 1 LIMIT %4")
-            .arg(valor, cobrada, enRango)
-            .arg(largoTop),
+                       "LEFT JOIN product_template t ON t.id = p.product_tmpl_id WHERE %1 AND %2 "
+                       "GROUP BY l.product_id")
+            .arg(cobrada, enRango),
         limites(hoy.addDays(1 - diasTop), hoy.addDays(1)));
-    QJsonArray r;
+    struct Fila
+    {
+        QString nombre;
+        double dinero = 0;
+        double unidades = 0;
+    };
+    QList<Fila> filas;
     while (q.next())
-        r.append(QJsonObject{{QStringLiteral("producto"), q.value(0).toString()},
-                             {QStringLiteral("valor"),
-                              porUnidades ? q.value(1).toDouble() : centavos(q.value(1).toDouble())}});
-    return r;
+        filas.append({q.value(0).toString(), centavos(q.value(1).toDouble()), q.value(2).toDouble()});
+    // Mayor valor primero; a igual valor, por nombre. Sólo lo que quedó por encima de cero.
+    const auto lista = [&filas](double Fila::*valor) {
+        QList<const Fila*> orden;
+        for (const Fila& f : filas)
+            if (f.*valor > 0.0001) orden.append(&f);
+        std::sort(orden.begin(), orden.end(), [valor](const Fila* x, const Fila* y) {
+            return x->*valor != y->*valor ? x->*valor > y->*valor : x->nombre < y->nombre;
+        });
+        QJsonArray r;
+        for (qsizetype i = 0; i < std::min<qsizetype>(orden.size(), largoTop); ++i)
+            r.append(QJsonObject{{QStringLiteral("producto"), orden.at(i)->nombre},
+                                 {QStringLiteral("valor"), orden.at(i)->*valor}});
+        return r;
+    };
+    return Tops{lista(&Fila::dinero), lista(&Fila::unidades)};
 }
 
 QJsonObject periodo(const Suma& s)
@@ -110,6 +135,7 @@ QJsonValue resumenGerencial(Llamada& l)
     // La semana empieza el lunes.
     const QDate lunes = hoy.addDays(1 - hoy.dayOfWeek());
     const QDate primero(hoy.year(), hoy.month(), 1);
+    const Tops masVendidos = tops(env, hoy);
     QJsonArray serie;
     for (int i = 6; i >= 0; --i) {
         const QDate dia = hoy.addDays(-i);
@@ -120,8 +146,8 @@ QJsonValue resumenGerencial(Llamada& l)
                        {QStringLiteral("semana"), periodo(sumar(env, lunes, manana))},
                        {QStringLiteral("mes"), periodo(sumar(env, primero, manana))},
                        {QStringLiteral("serie_7d"), serie},
-                       {QStringLiteral("top_venta"), top(env, hoy, false)},
-                       {QStringLiteral("top_salida"), top(env, hoy, true)},
+                       {QStringLiteral("top_venta"), masVendidos.venta},
+                       {QStringLiteral("top_salida"), masVendidos.salida},
                        {QStringLiteral("bajo_inventario"), productosBajos(env)}};
 }
 

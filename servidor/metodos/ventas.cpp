@@ -808,7 +808,8 @@ void registrarVentas(Registro& r)
     Modelo& v = r.modelo(modeloVenta).escrituraSoloAdmin().sinBorrar().ordenPorDefecto(QStringLiteral("id desc"));
     v.campo(QStringLiteral("name"), TipoCampo::Caracter).obligatorio();
     v.relacion(QStringLiteral("partner_id"), QStringLiteral("res.partner"));
-    v.campo(QStringLiteral("date_order"), TipoCampo::FechaHora).obligatorio(); // UTC
+    // UTC. Con índice: el tablero, los cortes y los avisos suman por rangos de días.
+    v.campo(QStringLiteral("date_order"), TipoCampo::FechaHora).obligatorio().conIndice();
     v.seleccion(QStringLiteral("state"),
                 {QStringLiteral("draft"), QStringLiteral("paid"), QStringLiteral("done"),
                  QStringLiteral("invoiced"), QStringLiteral("cancel")})
