@@ -120,7 +120,11 @@ QCoro::Task<> PantallaRecordatoriosCredito::_cargar()
     if (!_lista->refrescando()) _giro->iniciar();
     QList<CreditoInfo> cuentas;
     try {
-        cuentas = co_await (_soloVencidos ? odoo->creditosVencidos() : odoo->creditosPendientes());
+        // Sin el operador ?: dentro del co_await: GCC destruye antes de tiempo la tarea temporal.
+        if (_soloVencidos)
+            cuentas = co_await odoo->creditosVencidos();
+        else
+            cuentas = co_await odoo->creditosPendientes();
     } catch (...) {
         // Una falla se ve como una lista vacía, no como un error.
         cuentas.clear();

@@ -91,10 +91,20 @@ class PruebaCredito : public MesaPrueba
     QList<QByteArray> _urls;
     bool _abre = true;
 
+    // Las tarjetas y filas nuevas se muestran en la vuelta siguiente del bucle de eventos: se espera a verlas.
     PantallaCredito* abrirCuentas(const QJsonArray& cuentas)
     {
         _falso->responder(kCredito, kPendientes, cuentas);
-        return mostrarCargada(new PantallaCredito(_odoo));
+        auto* p = mostrarCargada(new PantallaCredito(_odoo));
+        if (!QTest::qWaitFor([&] { return ids(p, "tarjetaCredito").size() == cuentas.size(); }))
+            qWarning("faltan tarjetas");
+        return p;
+    }
+    PantallaRecordatoriosCredito* abrirRecordatorios(bool soloVencidos, qsizetype filas)
+    {
+        auto* p = mostrarCargada(new PantallaRecordatoriosCredito(_odoo, soloVencidos));
+        if (!QTest::qWaitFor([&] { return ids(p, "filaCredito").size() == filas; })) qWarning("faltan filas");
+        return p;
     }
     QFrame* tarjeta(const QWidget* p, int id)
     {
@@ -184,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(visible<QLabel>(t, QStringLiteral("venceCredito"))->property("vencida").toBool(), dias >= 1);
 
         _falso->responder(kCredito, kPendientes, una);
-        auto* recordatorios = mostrarCargada(new PantallaRecordatoriosCredito(_odoo, false));
+        auto* recordatorios = abrirRecordatorios(false, 1);
         auto* fila = visible<QWidget>(recordatorios, QStringLiteral("filaCredito"));
         QVERIFY(fila);
         QTEST(texto(fila, "estadoFila"), "estado");
@@ -228,7 +238,7 @@ private Q_SLOTS:
         hijo<ListaRefrescable>(p, QStringLiteral("listaCredito"))->pedirRefresco();
         QTRY_COMPARE(_falso->llamadas(kCredito, kPendientes).size(), 2);
         QTRY_VERIFY(!p->cargando());
-        QCOMPARE(ids(p, "tarjetaCredito"), (QList<int>{2, 3, 1}));
+        QTRY_COMPARE(ids(p, "tarjetaCredito"), (QList<int>{2, 3, 1}));
         QCOMPARE(texto(p, "totalCredito"), QStringLiteral("RD$60.00"));
         QVERIFY(ultimoAviso(p).isEmpty());
     }
@@ -298,7 +308,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         const QJsonValue nueva = cuenta(9, QStringLiteral("Juan Perez"), 1250.5, -15);
         QTest::newRow("completo, 15 días")
-            << "  juan perez " << "1,250.50" << 0 << nueva
+            << "  juan perez " << "1,250.50" << 1 << nueva
             << QJsonArray{"Juan Perez", "809-555-0142", 1250.5, 15, "arroz y aceite"} << "";
         QTest::newRow("sin cliente") << "   " << "100" << -1 << QJsonValue() << QJsonArray{}
                                      << "Pon el cliente y el monto.";
@@ -394,7 +404,7 @@ private Q_SLOTS:
         _falso->responder(kCredito, kPendientes,
                           QJsonArray{cuenta(1, QStringLiteral("Sin número útil"), 80, -3, QStringLiteral("555-0142")),
                                      cuenta(2, QStringLiteral("José"), 1250.5, 4, QStringLiteral("809 555 0142"))});
-        auto* p = mostrarCargada(new PantallaRecordatoriosCredito(_odoo, false));
+        auto* p = abrirRecordatorios(false, 2);
         QCOMPARE(texto(p, "tituloBarra"), QStringLiteral("Recordatorios de crédito"));
         QCOMPARE(ids(p, "filaCredito"), (QList<int>{2, 1}));
         const auto filas = p->findChildren<_FilaCredito*>(QStringLiteral("filaCredito"));
@@ -433,7 +443,7 @@ private Q_SLOTS:
         QFETCH(bool, soloVencidos);
         QFETCH(QString, metodo);
         _falso->fallar(kCredito, metodo, QStringLiteral("odoo.exceptions.UserError"), QStringLiteral("Caído"));
-        auto* p = mostrarCargada(new PantallaRecordatoriosCredito(_odoo, soloVencidos));
+        auto* p = abrirRecordatorios(soloVencidos, 0);
         QTEST(texto(p, "tituloBarra"), "titulo");
         QCOMPARE(_falso->llamadas().size(), 1);
         QCOMPARE(_falso->llamadas().at(0).metodo(), metodo);
