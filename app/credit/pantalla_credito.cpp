@@ -85,8 +85,8 @@ void PantallaCredito::resizeEvent(QResizeEvent* e)
 {
     Pantalla::resizeEvent(e);
     _botonNuevo->adjustSize();
+    // Sin raise(): queda sobre la lista por ser el último hijo, y bajo la hoja y los diálogos.
     _botonNuevo->move(width() - _botonNuevo->width() - 20, height() - _botonNuevo->height() - 20);
-    _botonNuevo->raise();
 }
 
 QString PantallaCredito::lineaVence(const CreditoInfo& c)
