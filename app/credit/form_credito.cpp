@@ -52,7 +52,8 @@ _FormCredito::_FormCredito(QWidget* anfitrion, OdooPtr odoo)
     // Las comas de miles se toleran: quien lee el monto las quita.
     _monto->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]*(\\.[0-9]*)?")), _monto));
-    _detalle = Formulario::campo(caja, QStringLiteral("Detalle (opcional)"), {}, QStringLiteral("campoDetalle"));
+    _detalle =
+        Formulario::campo(caja, QStringLiteral("Detalle (opcional)"), {}, QStringLiteral("campoDetalle"));
 
     auto* filaPlazo = new QHBoxLayout;
     filaPlazo->setContentsMargins(0, 8, 0, 0);
@@ -61,7 +62,8 @@ _FormCredito::_FormCredito(QWidget* anfitrion, OdooPtr odoo)
     filaPlazo->addWidget(etiquetaPlazo);
     _plazo = new Chips(Chips::Unica, panel());
     _plazo->setObjectName(QStringLiteral("chipsPlazo"));
-    for (const int dias : kPlazos) _plazo->agregar(QString::number(dias) + QStringLiteral(" días"), dias);
+    for (const int dias : kPlazos)
+        _plazo->agregar(QString::number(dias) + QStringLiteral(" días"), dias);
     _plazo->fijarSeleccion({2});
     filaPlazo->addWidget(_plazo, 1);
     caja->addLayout(filaPlazo);

@@ -92,8 +92,8 @@ void PantallaCredito::resizeEvent(QResizeEvent* e)
 QString PantallaCredito::lineaVence(const CreditoInfo& c)
 {
     if (c.diasVencido < 1) return QStringLiteral("Vence ") + c.vence;
-    return QStringLiteral("Venció hace ") + CuentasCredito::dias(c.diasVencido) + QStringLiteral(" (") + c.vence +
-           QStringLiteral(")");
+    return QStringLiteral("Venció hace ") + CuentasCredito::dias(c.diasVencido) + QStringLiteral(" (") +
+           c.vence + QStringLiteral(")");
 }
 
 QString PantallaCredito::textoCuentas(qsizetype n)
@@ -129,12 +129,14 @@ QCoro::Task<> PantallaCredito::_cargar()
 void PantallaCredito::_mostrar()
 {
     double suma = 0;
-    for (const CreditoInfo& c : std::as_const(_cuentas)) suma += c.saldo;
+    for (const CreditoInfo& c : std::as_const(_cuentas))
+        suma += c.saldo;
     _total->setText(Tarin::pesos(suma));
     _conteo->setText(textoCuentas(_cuentas.size()));
     _vacio->setVisible(_cuentas.isEmpty() && !cargando());
     PiezasInventario::vaciar(_tarjetas);
-    for (const CreditoInfo& c : std::as_const(_cuentas)) _tarjetas->addWidget(_tarjeta(c));
+    for (const CreditoInfo& c : std::as_const(_cuentas))
+        _tarjetas->addWidget(_tarjeta(c));
 }
 
 QWidget* PantallaCredito::_tarjeta(const CreditoInfo& c)

@@ -80,9 +80,11 @@ PantallaRecordatoriosCredito::PantallaRecordatoriosCredito(OdooPtr odoo, bool so
     auto* caja = new QVBoxLayout(this);
     caja->setContentsMargins(0, 0, 0, 0);
     caja->setSpacing(0);
-    auto* barra = new BarraApp(
-        soloVencidos ? QStringLiteral("Créditos vencidos") : QStringLiteral("Recordatorios de crédito"), this);
-    _refrescar = barra->agregarAccion(Icono::actualizar, QStringLiteral("Actualizar"), QStringLiteral("botonActualizar"));
+    auto* barra = new BarraApp(soloVencidos ? QStringLiteral("Créditos vencidos")
+                                            : QStringLiteral("Recordatorios de crédito"),
+                               this);
+    _refrescar = barra->agregarAccion(Icono::actualizar, QStringLiteral("Actualizar"),
+                                      QStringLiteral("botonActualizar"));
     connect(_refrescar, &QToolButton::clicked, this, [this] { tarin::lanzar(_cargar()); });
     caja->addWidget(barra);
 

@@ -11,18 +11,20 @@
 
 namespace {
 
-QJsonObject cuenta(int id, const char* cliente, const char* whatsapp, double saldo, const char* vence, int dias)
+QJsonObject cuenta(int id, const char* cliente, const char* whatsapp, double saldo, const char* vence,
+                   int dias)
 {
     const QString nombre = QString::fromUtf8(cliente);
-    return {{QStringLiteral("id"), id},
-            {QStringLiteral("cliente"), nombre},
-            {QStringLiteral("whatsapp"), QString::fromUtf8(whatsapp)},
-            {QStringLiteral("saldo"), saldo},
-            {QStringLiteral("vence"), QString::fromUtf8(vence)},
-            {QStringLiteral("dias_vencido"), dias},
-            {QStringLiteral("mensaje"), QStringLiteral("Hola, ") + nombre +
-                                            QStringLiteral(". Te recordamos que tienes un saldo pendiente.\n"
-                                                           "Puedes pasar a abonar cuando gustes. ¡Gracias!")}};
+    return {
+        {QStringLiteral("id"), id},
+        {QStringLiteral("cliente"), nombre},
+        {QStringLiteral("whatsapp"), QString::fromUtf8(whatsapp)},
+        {QStringLiteral("saldo"), saldo},
+        {QStringLiteral("vence"), QString::fromUtf8(vence)},
+        {QStringLiteral("dias_vencido"), dias},
+        {QStringLiteral("mensaje"), QStringLiteral("Hola, ") + nombre +
+                                        QStringLiteral(". Te recordamos que tienes un saldo pendiente.\n"
+                                                       "Puedes pasar a abonar cuando gustes. ¡Gracias!")}};
 }
 
 QJsonArray cuentasMuestra()
@@ -42,7 +44,8 @@ TARIN_RECORRIDO("credito", [](ContextoRecorrido& c) -> Pantalla* {
 TARIN_RECORRIDO("credito_nuevo", [](ContextoRecorrido& c) -> Pantalla* {
     c.responder(QStringLiteral("tarin.credito"), QStringLiteral("creditos_pendientes"), cuentasMuestra());
     auto* p = new PantallaCredito(c.odoo);
-    QTimer::singleShot(0, p, [p] { p->findChild<QPushButton*>(QStringLiteral("botonNuevoCredito"))->click(); });
+    QTimer::singleShot(0, p,
+                       [p] { p->findChild<QPushButton*>(QStringLiteral("botonNuevoCredito"))->click(); });
     return p;
 })
 TARIN_RECORRIDO("recordatorios_credito", [](ContextoRecorrido& c) -> Pantalla* {

@@ -6,8 +6,9 @@ namespace CuentasCredito {
 
 void ordenar(QList<CreditoInfo>& cuentas)
 {
-    std::stable_sort(cuentas.begin(), cuentas.end(),
-                     [](const CreditoInfo& a, const CreditoInfo& b) { return a.diasVencido > b.diasVencido; });
+    std::stable_sort(cuentas.begin(), cuentas.end(), [](const CreditoInfo& a, const CreditoInfo& b) {
+        return a.diasVencido > b.diasVencido;
+    });
 }
 
 QString dias(int n)

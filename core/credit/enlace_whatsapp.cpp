@@ -16,7 +16,8 @@ QByteArray baseCodificada()
     base.setQuery(QString());
     base.setFragment(QString());
     QByteArray b = base.toEncoded();
-    while (b.endsWith('/')) b.chop(1);
+    while (b.endsWith('/'))
+        b.chop(1);
     return b;
 }
 
@@ -26,8 +27,8 @@ QUrl de(const QString& numero, const QString& mensaje)
 {
     // Se arma ya codificado y se lee sin corregir nada: QUrl no vuelve a decodificar la consulta (un
     // "+" o un "&" del mensaje seguirían siendo texto) ni toca los saltos de línea.
-    const QByteArray url = baseCodificada() + '/' + QUrl::toPercentEncoding(numero) + "?text=" +
-                           QUrl::toPercentEncoding(mensaje);
+    const QByteArray url = baseCodificada() + '/' + QUrl::toPercentEncoding(numero) +
+                           "?text=" + QUrl::toPercentEncoding(mensaje);
     return QUrl::fromEncoded(url, QUrl::StrictMode);
 }
 

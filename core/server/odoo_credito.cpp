@@ -9,16 +9,19 @@ const QString kCredito = QStringLiteral("tarin.credito");
 QList<CreditoInfo> listaDe(const QJsonValue& r)
 {
     if (!r.isArray())
-        throw ErrorRed(ErrorRed::RespuestaInvalida, QStringLiteral("Las cuentas de crédito no llegaron como lista"));
+        throw ErrorRed(ErrorRed::RespuestaInvalida,
+                       QStringLiteral("Las cuentas de crédito no llegaron como lista"));
     QList<CreditoInfo> cuentas;
-    for (const QJsonValue& v : r.toArray()) cuentas.append(CreditoInfo::desde(v));
+    for (const QJsonValue& v : r.toArray())
+        cuentas.append(CreditoInfo::desde(v));
     return cuentas;
 }
 
 CreditoInfo cuentaDe(const QJsonValue& r)
 {
     if (!r.isObject())
-        throw ErrorRed(ErrorRed::RespuestaInvalida, QStringLiteral("La cuenta de crédito no llegó como objeto"));
+        throw ErrorRed(ErrorRed::RespuestaInvalida,
+                       QStringLiteral("La cuenta de crédito no llegó como objeto"));
     return CreditoInfo::desde(r);
 }
 } // namespace
@@ -35,8 +38,8 @@ QCoro::Task<QList<CreditoInfo>> Odoo::creditosVencidos()
     co_return listaDe(co_await _call(kCredito, QStringLiteral("creditos_vencidos"), QJsonArray{}));
 }
 
-QCoro::Task<CreditoInfo> Odoo::creditoRegistrar(QString cliente, QString whatsapp, int plazoDias, QString detalle,
-                                               double monto)
+QCoro::Task<CreditoInfo> Odoo::creditoRegistrar(QString cliente, QString whatsapp, int plazoDias,
+                                                QString detalle, double monto)
 {
     auto yo = shared_from_this();
     // El orden de los argumentos es el del servidor, no el de este método.
