@@ -1,8 +1,8 @@
 #include "app/inventory/pantalla_alertas.h"
 
+#include "app/credit/pantalla_recordatorios_credito.h"
 #include "app/inventory/piezas_inventario.h"
 #include "app/shell/navegador.h"
-#include "app/shell/pantalla_proximamente.h"
 #include "app/shell/recorrido.h"
 #include "app/ui/barra_app.h"
 #include "app/ui/cargando.h"
@@ -193,10 +193,7 @@ void PantallaAlertas::_abrirRecordatorios(bool vencidas)
 {
     Navegador* nav = navegador();
     if (!nav) return;
-    // Provisional hasta que existan los recordatorios de crédito, que recibirán la sesión y `vencidas`.
-    auto* p = new PantallaProximamente(QStringLiteral("Recordatorios de crédito"));
-    p->setProperty("vencidas", vencidas);
-    nav->mostrar(p);
+    nav->mostrar(new PantallaRecordatoriosCredito(_odoo, vencidas));
 }
 
 namespace {

@@ -395,6 +395,17 @@ QFrame[rol="recibo"] QLabel[rol="graciasRecibo"] { font-family: "{titulo}"; font
 QFrame[rol="recibo"] QLabel[rol="firmaRecibo"] { color: {azulPalido}; font-size: 10px; }
 QFrame[rol="reglaRecibo"] { background: {gris}; border: none; }
 
+/* Crédito: cuentas por cobrar y recordatorios */
+QFrame[rol="tarjeta"][vencida="true"] { border: 2px solid {rojo}; }
+QLabel[rol="venceCredito"] { font-size: 14px; color: {pizarra}; }
+QLabel[rol="venceCredito"][vencida="true"] { color: {rojo}; font-weight: 600; }
+QLabel[rol="debeCredito"] { font-family: "{titulo}"; font-size: 15px; font-weight: 600; color: {navy}; }
+QLabel[rol="debeCredito"][vencida="true"] { color: {rojo}; }
+QLabel[rol="estadoCredito"] { font-size: 13px; color: {pizarra}; }
+QLabel[rol="estadoCredito"][tono="hoy"] { color: {naranja}; }
+QLabel[rol="estadoCredito"][tono="vencida"] { color: {rojo}; }
+QPushButton[rol="whatsapp"]:disabled { background: {gris}; color: {pizarra}; }
+
 /* Marca de foco del teclado, al final para ganar a las reglas de cada rol: el borde cian del acento en
    todo lo que toma el foco (muchas cajas no tienen ratón) */
 QPushButton:focus, QPushButton[rol]:focus, QPushButton[rol][tipo]:focus, QToolButton:focus, QToolButton[rol]:focus,

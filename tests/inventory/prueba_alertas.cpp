@@ -1,9 +1,9 @@
 // Alertas y lo que se está acabando: lectura de cada alerta, las llamadas al servidor y las dos
 // pantallas manejadas como un usuario contra el servidor falso.
 
+#include "app/credit/pantalla_recordatorios_credito.h"
 #include "app/inventory/pantalla_alertas.h"
 #include "app/inventory/pantalla_bajo_stock.h"
-#include "app/shell/pantalla_proximamente.h"
 #include "app/ui/etiqueta_recortada.h"
 #include "app/ui/iconos.h"
 #include "core/inventory/alerta.h"
@@ -159,10 +159,12 @@ private Q_SLOTS:
         QTest::mouseClick(tarjetas.at(1), Qt::LeftButton);
         QVERIFY(_nav->actual() == p);
         QTest::mouseClick(tarjetas.at(0), Qt::LeftButton);
-        PantallaProximamente* recordatorios = nullptr;
-        QTRY_VERIFY((recordatorios = qobject_cast<PantallaProximamente*>(_nav->actual())));
-        QCOMPARE(texto(recordatorios, "tituloProximamente"), QStringLiteral("Recordatorios de crédito"));
-        QCOMPARE(recordatorios->property("vencidas").toBool(), true);
+        PantallaRecordatoriosCredito* recordatorios = nullptr;
+        QTRY_VERIFY((recordatorios = qobject_cast<PantallaRecordatoriosCredito*>(_nav->actual())));
+        QVERIFY(recordatorios->soloVencidos());
+        QTRY_VERIFY(!recordatorios->cargando());
+        QCOMPARE(_falso->llamadas(QStringLiteral("tarin.credito"), QStringLiteral("creditos_vencidos")).size(), 1);
+        QVERIFY(_falso->llamadas(QStringLiteral("tarin.credito"), QStringLiteral("creditos_pendientes")).isEmpty());
         Alerta porVencer;
         porVencer.tipo = QStringLiteral("credito_por_vencer");
         QVERIFY(PantallaAlertas::_accionDe(porVencer) == std::optional<bool>(false));
