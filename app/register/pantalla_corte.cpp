@@ -158,6 +158,8 @@ void PantallaCorte::_mostrar()
 
     caja->addWidget(_ventasDeHoy(*_corte, contenido));
     _columna->addWidget(contenido);
+    // Sin esperar a que el diseño lo muestre en la vuelta siguiente del bucle.
+    contenido->show();
     _contenido = contenido;
     _fijarEnAccion(_enAccion);
 }

@@ -194,6 +194,7 @@ void PantallaCorteMensual::_mostrar()
         h->addWidget(etiqueta(Tarin::pesos(numero(c, QStringLiteral("monto"))), QStringLiteral("valorFila"),
                               QStringLiteral("montoCategoria"), fila));
         _filasCategoria->addWidget(fila);
+        fila->show();
         ++filas;
     }
     _categorias->setVisible(filas > 0);

@@ -57,7 +57,8 @@ int main(int argc, char** argv)
     const QStringList llenas = {QStringLiteral("vender"), QStringLiteral("cobrar"), QStringLiteral("principal"),
                                 QStringLiteral("principal_franjas"), QStringLiteral("devolucion_detalle"),
                                 QStringLiteral("inicio"), QStringLiteral("impresora_red"),
-                                QStringLiteral("impresora_usb")};
+                                QStringLiteral("impresora_usb"), QStringLiteral("corte"),
+                                QStringLiteral("corte_vacio"), QStringLiteral("corte_mensual")};
 
     int hechas = 0;
     for (const auto& entrada : Recorrido::entradas()) {
