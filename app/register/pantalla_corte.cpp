@@ -171,9 +171,10 @@ QWidget* PantallaCorte::_cabecera(const CorteDia& c, QWidget* padre)
     auto* caja = new QVBoxLayout(cab);
     caja->setContentsMargins(20, 18, 20, 18);
     caja->addWidget(etiqueta(QStringLiteral("Vendido hoy"), QStringLiteral("secundario"), {}, cab));
-    caja->addWidget(etiqueta(Tarin::pesos(c.total), QStringLiteral("montoGrande"), QStringLiteral("totalHoy"), cab));
-    const QString conteo =
-        QString::number(c.cantidad) + (c.cantidad == 1 ? QStringLiteral(" venta") : QStringLiteral(" ventas"));
+    caja->addWidget(
+        etiqueta(Tarin::pesos(c.total), QStringLiteral("montoGrande"), QStringLiteral("totalHoy"), cab));
+    const QString conteo = QString::number(c.cantidad) +
+                           (c.cantidad == 1 ? QStringLiteral(" venta") : QStringLiteral(" ventas"));
     caja->addWidget(etiqueta(conteo, QStringLiteral("secundario"), QStringLiteral("conteoHoy"), cab));
     return cab;
 }
@@ -186,7 +187,8 @@ QWidget* PantallaCorte::_tarjetaCaja(const EstadoCaja& e, QWidget* padre)
 
     auto* arriba = new QHBoxLayout;
     arriba->setSpacing(12);
-    arriba->addWidget(new IconoCandado(e.abierta, e.abierta ? IconoCandado::Tono::Verde : IconoCandado::Tono::Gris, t));
+    arriba->addWidget(
+        new IconoCandado(e.abierta, e.abierta ? IconoCandado::Tono::Verde : IconoCandado::Tono::Gris, t));
     arriba->addWidget(etiqueta(e.abierta ? QStringLiteral("Caja abierta") : QStringLiteral("Caja cerrada"),
                                QStringLiteral("nombreCajero"), QStringLiteral("estadoCaja"), t),
                       1);
@@ -197,11 +199,12 @@ QWidget* PantallaCorte::_tarjetaCaja(const EstadoCaja& e, QWidget* padre)
     if (e.abierta) {
         caja->addWidget(PiezasCaja::fila(QStringLiteral("Ventas de esta caja"), Tarin::pesos(e.total),
                                          QStringLiteral("valorVentasCaja"), t));
-        caja->addWidget(PiezasCaja::fila(QStringLiteral("Efectivo esperado"), Tarin::pesos(e.efectivoEsperado),
-                                         QStringLiteral("valorEsperado"), t));
+        caja->addWidget(PiezasCaja::fila(QStringLiteral("Efectivo esperado"),
+                                         Tarin::pesos(e.efectivoEsperado), QStringLiteral("valorEsperado"),
+                                         t));
         if (e.tarjeta > 0)
-            caja->addWidget(PiezasCaja::fila(QStringLiteral("Tarjeta / transferencia"), Tarin::pesos(e.tarjeta),
-                                             QStringLiteral("valorTarjeta"), t));
+            caja->addWidget(PiezasCaja::fila(QStringLiteral("Tarjeta / transferencia"),
+                                             Tarin::pesos(e.tarjeta), QStringLiteral("valorTarjeta"), t));
         if (e.credito > 0)
             caja->addWidget(PiezasCaja::fila(QStringLiteral("A crédito (fiado)"), Tarin::pesos(e.credito),
                                              QStringLiteral("valorCredito"), t));
@@ -209,7 +212,8 @@ QWidget* PantallaCorte::_tarjetaCaja(const EstadoCaja& e, QWidget* padre)
 
     auto* abajo = new QHBoxLayout;
     abajo->setSpacing(12);
-    auto* boton = new QPushButton(e.abierta ? QStringLiteral("Cerrar caja") : QStringLiteral("Abrir caja"), t);
+    auto* boton =
+        new QPushButton(e.abierta ? QStringLiteral("Cerrar caja") : QStringLiteral("Abrir caja"), t);
     boton->setObjectName(e.abierta ? QStringLiteral("botonCerrarCaja") : QStringLiteral("botonAbrirCaja"));
     connect(boton, &QPushButton::clicked, this, [this] { tarin::lanzar(_accionCaja()); });
     auto* giro = new Cargando(t, 20);
@@ -250,7 +254,8 @@ QWidget* PantallaCorte::_ventasDeHoy(const CorteDia& c, QWidget* padre)
         horaL->setVisible(!hora.isEmpty());
         textos->addWidget(horaL);
         h->addLayout(textos, 1);
-        h->addWidget(etiqueta(Tarin::pesos(v.monto), QStringLiteral("finalFila"), QStringLiteral("montoVenta"), fila));
+        h->addWidget(
+            etiqueta(Tarin::pesos(v.monto), QStringLiteral("finalFila"), QStringLiteral("montoVenta"), fila));
         t->cuerpo()->addWidget(fila);
     }
     return t;

@@ -92,10 +92,10 @@ PantallaCorteMensual::PantallaCorteMensual(OdooPtr odoo, QWidget* parent)
 
     auto* rejilla = new QGridLayout;
     rejilla->setSpacing(12);
-    _ingresos = baldosa(rejilla, 0, 0, 1, QStringLiteral("Ingresos (ventas)"), QStringLiteral("valorIngresos"),
-                        columna);
-    _operativos = baldosa(rejilla, 0, 1, 1, QStringLiteral("Gasto operativo"), QStringLiteral("valorOperativos"),
-                          columna);
+    _ingresos = baldosa(rejilla, 0, 0, 1, QStringLiteral("Ingresos (ventas)"),
+                        QStringLiteral("valorIngresos"), columna);
+    _operativos = baldosa(rejilla, 0, 1, 1, QStringLiteral("Gasto operativo"),
+                          QStringLiteral("valorOperativos"), columna);
     _beneficio = baldosa(rejilla, 1, 0, 1, QStringLiteral("Beneficio operativo"),
                          QStringLiteral("valorBeneficio"), columna);
     _inversion = baldosa(rejilla, 1, 1, 1, QStringLiteral("Inversión (materiales)"),
@@ -110,9 +110,10 @@ PantallaCorteMensual::PantallaCorteMensual(OdooPtr odoo, QWidget* parent)
     _filasCategoria = categorias->cuerpo();
     col->addWidget(categorias);
 
-    auto* pie = etiqueta(QStringLiteral("El corte va del 1 al último día del mes. El anticipo (préstamo) no cuenta "
-                                        "como gasto; los materiales cuentan como inversión."),
-                         QStringLiteral("secundario"), QStringLiteral("pieCorteMensual"), columna);
+    auto* pie =
+        etiqueta(QStringLiteral("El corte va del 1 al último día del mes. El anticipo (préstamo) no cuenta "
+                                "como gasto; los materiales cuentan como inversión."),
+                 QStringLiteral("secundario"), QStringLiteral("pieCorteMensual"), columna);
     pie->setWordWrap(true);
     col->addWidget(pie);
 

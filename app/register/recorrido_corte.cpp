@@ -44,12 +44,14 @@ TARIN_RECORRIDO("corte_vacio", [](ContextoRecorrido& c) -> Pantalla* {
 })
 
 TARIN_RECORRIDO("corte_mensual", ([](ContextoRecorrido& c) -> Pantalla* {
-    const auto categoria = [](const char* nombre, double monto) {
-        return QJsonObject{{QStringLiteral("categoria"), QString::fromUtf8(nombre)},
-                           {QStringLiteral("monto"), monto}};
-    };
-    c.responder(QStringLiteral("pos.order"), QStringLiteral("corte_mensual_app"),
-                QJsonObject{{QStringLiteral("ingresos"), 184250.0},
+                    const auto categoria = [](const char* nombre, double monto) {
+                        return QJsonObject{{QStringLiteral("categoria"), QString::fromUtf8(nombre)},
+                                           {QStringLiteral("monto"), monto}};
+                    };
+                    c.responder(
+                        QStringLiteral("pos.order"), QStringLiteral("corte_mensual_app"),
+                        QJsonObject{
+                            {QStringLiteral("ingresos"), 184250.0},
                             {QStringLiteral("operativos"), 61340.5},
                             {QStringLiteral("inversion"), 135000.0},
                             {QStringLiteral("beneficio_operativo"), 122909.5},
@@ -59,5 +61,5 @@ TARIN_RECORRIDO("corte_mensual", ([](ContextoRecorrido& c) -> Pantalla* {
                              QJsonArray{categoria("Alquiler", 25000), categoria("Nómina", 22800),
                                         categoria("Electricidad", 8740.5), categoria("Agua y teléfono", 2300),
                                         categoria("Transporte", 2500)}}});
-    return new PantallaCorteMensual(c.odoo);
-}))
+                    return new PantallaCorteMensual(c.odoo);
+                }))

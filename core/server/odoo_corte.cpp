@@ -17,7 +17,8 @@ QJsonArray argumentosDia(const LimitesDia& dia)
                    QJsonArray{QStringLiteral("paid"), QStringLiteral("done"), QStringLiteral("invoiced")}},
         QJsonArray{QStringLiteral("date_order"), QStringLiteral(">="), dia.desde},
         QJsonArray{QStringLiteral("date_order"), QStringLiteral("<="), dia.hasta}};
-    const QJsonArray campos{QStringLiteral("name"), QStringLiteral("amount_total"), QStringLiteral("date_order")};
+    const QJsonArray campos{QStringLiteral("name"), QStringLiteral("amount_total"),
+                            QStringLiteral("date_order")};
     return {dominio, campos};
 }
 
@@ -35,8 +36,8 @@ QCoro::Task<CorteDia> Odoo::corteDelDia()
     // "date_order" se guarda en UTC: con la fecha local tal cual se perderían las ventas de la noche
     // (en Santo Domingo, desde las 20:00), así que se piden los límites del día local pasados a UTC.
     const LimitesDia dia = limitesDiaUtc(Reloj::de().ahora().toLocalTime().date());
-    co_return CorteDia::desdeOdoo(co_await _call(kPedido, QStringLiteral("search_read"), argumentosDia(dia),
-                                                 kwargsDia()));
+    co_return CorteDia::desdeOdoo(
+        co_await _call(kPedido, QStringLiteral("search_read"), argumentosDia(dia), kwargsDia()));
 }
 
 QCoro::Task<QJsonObject> Odoo::corteMensual(QString mes)

@@ -45,7 +45,8 @@ QStringList etiquetasDe(const QWidget* w)
 QStringList textosDe(const QWidget* raiz, const QString& nombre)
 {
     QStringList l;
-    for (const QLabel* e : raiz->findChildren<QLabel*>(nombre)) l << e->text();
+    for (const QLabel* e : raiz->findChildren<QLabel*>(nombre))
+        l << e->text();
     return l;
 }
 
@@ -95,8 +96,9 @@ private Q_SLOTS:
 
     void llamadaDelDia()
     {
-        _falso->responder(kPedido, kVentas,
-                          valor(R"([{"name": "Venta 0042", "amount_total": 350, "date_order": "2026-03-11 01:30:00"}])"));
+        _falso->responder(
+            kPedido, kVentas,
+            valor(R"([{"name": "Venta 0042", "amount_total": 350, "date_order": "2026-03-11 01:30:00"}])"));
         _falso->responder(kPedido, kEstado, valor(kAbierta));
         auto* p = abrir(new PantallaCorte(_odoo));
         const auto llamadas = _falso->llamadas(kPedido, kVentas);
@@ -106,8 +108,10 @@ private Q_SLOTS:
             [["state", "in", ["paid", "done", "invoiced"]],
              ["date_order", ">=", "2026-03-10 04:00:00"],
              ["date_order", "<=", "2026-03-11 03:59:59"]],
-            ["name", "amount_total", "date_order"]])").toArray());
-        QCOMPARE(llamadas.first().kwargs(), valor(R"({"order": "date_order desc", "limit": 300})").toObject());
+            ["name", "amount_total", "date_order"]])")
+                                              .toArray());
+        QCOMPARE(llamadas.first().kwargs(),
+                 valor(R"({"order": "date_order desc", "limit": 300})").toObject());
         // La venta de las 21:30 de aquí (01:30 UTC de mañana) cae dentro y se ve con su hora local.
         QCOMPARE(textosDe(p, QStringLiteral("horaVenta")), QStringList{QStringLiteral("21:30")});
         QCOMPARE(_falso->llamadas(kPedido, kEstado).first().args(), valor("[null]").toArray());
@@ -117,12 +121,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("fecha");
         QTest::addColumn<QString>("hora");
-        QTest::newRow("mañana UTC, noche aquí") << "2026-03-11 01:30:00" << "21:30";
-        QTest::newRow("mediodía") << "2026-03-10 16:05:59" << "12:05";
-        QTest::newRow("sin segundos") << "2026-03-10 16:05" << "12:05";
-        QTest::newRow("corta: sin hora") << "2026-03-10 16:0" << "";
-        QTest::newRow("solo la fecha") << "2026-03-10" << "";
-        QTest::newRow("vacía") << "" << "";
+        QTest::newRow("mañana UTC, noche aquí") << "2026-03-11 01:30:00"
+                                                << "21:30";
+        QTest::newRow("mediodía") << "2026-03-10 16:05:59"
+                                  << "12:05";
+        QTest::newRow("sin segundos") << "2026-03-10 16:05"
+                                      << "12:05";
+        QTest::newRow("corta: sin hora") << "2026-03-10 16:0"
+                                         << "";
+        QTest::newRow("solo la fecha") << "2026-03-10"
+                                       << "";
+        QTest::newRow("vacía") << ""
+                               << "";
     }
     void horaDeLaVenta()
     {
@@ -138,17 +148,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("conteo");
         QTest::addColumn<QStringList>("nombres");
         QTest::addColumn<QStringList>("montos");
-        QTest::newRow("ninguna") << valor("[]") << "RD$0.00" << "0 ventas" << QStringList{} << QStringList{};
+        QTest::newRow("ninguna") << valor("[]") << "RD$0.00"
+                                 << "0 ventas" << QStringList{} << QStringList{};
         QTest::newRow("una") << valor(R"([{"name": "Venta 0001", "amount_total": 1234.5,
                                            "date_order": "2026-03-10 13:00:00"}])")
-                             << "RD$1,234.50" << "1 venta" << QStringList{"Venta 0001"}
-                             << QStringList{"RD$1,234.50"};
+                             << "RD$1,234.50"
+                             << "1 venta" << QStringList{"Venta 0001"} << QStringList{"RD$1,234.50"};
         QTest::newRow("varias, en el orden del servidor; monto nulo es 0")
             << valor(R"([{"name": "Venta 0003", "amount_total": 2000, "date_order": "2026-03-10 15:00:00"},
                          {"name": "Venta 0002", "amount_total": null, "date_order": "2026-03-10"},
                          "basura",
                          {"name": "Venta 0001", "amount_total": 10.25, "date_order": "2026-03-10 13:00:00"}])")
-            << "RD$2,010.25" << "3 ventas" << QStringList{"Venta 0003", "Venta 0002", "Venta 0001"}
+            << "RD$2,010.25"
+            << "3 ventas" << QStringList{"Venta 0003", "Venta 0002", "Venta 0001"}
             << QStringList{"RD$2,000.00", "RD$0.00", "RD$10.25"};
     }
     void encabezadoYVentas()
@@ -180,18 +192,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("boton");
         QTest::newRow("abierta, con todo")
             << valor(kAbierta)
-            << QStringList{"Caja abierta", "POS/0007", "Ventas de esta caja", "RD$4,500.00", "Efectivo esperado",
-                           "RD$5,500.00", "Tarjeta / transferencia", "RD$1,000.00", "A crédito (fiado)",
-                           "RD$250.50"}
+            << QStringList{"Caja abierta",      "POS/0007",    "Ventas de esta caja",     "RD$4,500.00",
+                           "Efectivo esperado", "RD$5,500.00", "Tarjeta / transferencia", "RD$1,000.00",
+                           "A crédito (fiado)", "RD$250.50"}
             << "botonCerrarCaja";
         QTest::newRow("abierta, solo efectivo y sin nombre")
             << valor(R"({"abierta": true, "total": 800, "efectivo_esperado": 2800})")
-            << QStringList{"Caja abierta", "Ventas de esta caja", "RD$800.00", "Efectivo esperado", "RD$2,800.00"}
+            << QStringList{"Caja abierta", "Ventas de esta caja", "RD$800.00", "Efectivo esperado",
+                           "RD$2,800.00"}
             << "botonCerrarCaja";
         QTest::newRow("cerrada") << valor(R"({"abierta": false, "sesion": "POS/0006", "total": 99})")
                                  << QStringList{"Caja cerrada"} << "botonAbrirCaja";
-        QTest::newRow("respuesta rara: cerrada") << valor("[1, 2]") << QStringList{"Caja cerrada"}
-                                                 << "botonAbrirCaja";
+        QTest::newRow("respuesta rara: cerrada")
+            << valor("[1, 2]") << QStringList{"Caja cerrada"} << "botonAbrirCaja";
     }
     void tarjetaDeCaja()
     {
@@ -227,7 +240,8 @@ private Q_SLOTS:
                            QStringLiteral("No puedes ver las ventas"));
         _falso->responder(kPedido, kVentas, valor(R"([{"name": "Venta 0001", "amount_total": 50}])"));
         if (fallaEstado)
-            _falso->fallar(kPedido, kEstado, QStringLiteral("odoo.exceptions.UserError"), QStringLiteral("Sin caja"));
+            _falso->fallar(kPedido, kEstado, QStringLiteral("odoo.exceptions.UserError"),
+                           QStringLiteral("Sin caja"));
         _falso->responder(kPedido, kEstado, valor(kAbierta));
         auto* p = abrir(new PantallaCorte(_odoo));
         auto* error = hijo<QLabel>(p, "errorCorte");
@@ -264,13 +278,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("recarga");
         QTest::newRow("cerrar") << true << "5,400" << valor(R"({"ok": true})") << valor("[5400, null]")
                                 << "Caja cerrada. Corte asentado." << true;
-        QTest::newRow("abrir con fondo") << false << "1500" << valor(R"({"ok": true})") << valor("[1500, null]")
-                                         << "Caja abierta con RD$1,500.00 de fondo." << true;
-        QTest::newRow("abrir sin fondo") << false << "" << valor(R"({"ok": true})") << valor("[null, null]")
-                                         << "Caja abierta." << true;
-        QTest::newRow("abrir rechazado")
-            << false << "" << valor(R"({"error": "Ya hay una caja abierta"})") << valor("[null, null]")
-            << "Ya hay una caja abierta" << false;
+        QTest::newRow("abrir con fondo")
+            << false << "1500" << valor(R"({"ok": true})") << valor("[1500, null]")
+            << "Caja abierta con RD$1,500.00 de fondo." << true;
+        QTest::newRow("abrir sin fondo")
+            << false << "" << valor(R"({"ok": true})") << valor("[null, null]") << "Caja abierta." << true;
+        QTest::newRow("abrir rechazado") << false << "" << valor(R"({"error": "Ya hay una caja abierta"})")
+                                         << valor("[null, null]") << "Ya hay una caja abierta" << false;
     }
     void abrirOCerrarCaja()
     {
@@ -317,8 +331,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("boton");
         QTest::addColumn<QString>("pantalla");
-        QTest::newRow("arqueo") << "botonArqueo" << "pantallaArqueo";
-        QTest::newRow("auditoría") << "botonCajasCajeros" << "pantallaCajasCajeros";
+        QTest::newRow("arqueo") << "botonArqueo"
+                                << "pantallaArqueo";
+        QTest::newRow("auditoría") << "botonCajasCajeros"
+                                   << "pantallaCajasCajeros";
     }
     void arqueoYAuditoria()
     {
@@ -354,17 +370,18 @@ private Q_SLOTS:
                          "beneficio_operativo": 107999.5, "resultado_caja": 99999.5, "comprometido": 12500,
                          "por_categoria": [{"categoria": "Luz", "monto": 4500},
                                            {"categoria": "Alquiler", "monto": 25000}]})")
-            << "RD$99,999.50" << Colores::blanco << "RD$107,999.50" << "exito"
-            << QStringList{"Luz", "RD$4,500.00", "Alquiler", "RD$25,000.00"};
+            << "RD$99,999.50" << Colores::blanco << "RD$107,999.50"
+            << "exito" << QStringList{"Luz", "RD$4,500.00", "Alquiler", "RD$25,000.00"};
         QTest::newRow("negativo, sin por_categoria")
             << valor(R"({"ingresos": 1000, "operativos": 3000, "beneficio_operativo": -2000,
                          "resultado_caja": -2500.75, "inversion": "mucho"})")
-            << "RD$-2,500.75" << Colores::rojoClaro << "RD$-2,000.00" << "error" << QStringList{};
-        QTest::newRow("cero, categorías vacías")
-            << valor(R"({"resultado_caja": 0, "por_categoria": []})") << "RD$0.00" << Colores::blanco
-            << "RD$0.00" << "exito" << QStringList{};
-        QTest::newRow("no es un objeto") << valor("[1]") << "RD$0.00" << Colores::blanco << "RD$0.00" << "exito"
-                                         << QStringList{};
+            << "RD$-2,500.75" << Colores::rojoClaro << "RD$-2,000.00"
+            << "error" << QStringList{};
+        QTest::newRow("cero, categorías vacías") << valor(R"({"resultado_caja": 0, "por_categoria": []})")
+                                                 << "RD$0.00" << Colores::blanco << "RD$0.00"
+                                                 << "exito" << QStringList{};
+        QTest::newRow("no es un objeto") << valor("[1]") << "RD$0.00" << Colores::blanco << "RD$0.00"
+                                         << "exito" << QStringList{};
     }
     void resultadoDelMes()
     {
@@ -388,9 +405,10 @@ private Q_SLOTS:
         auto* seccion = hijo<QWidget>(p, "seccionCategorias");
         QCOMPARE(seccion->isVisibleTo(p), !categorias.isEmpty());
         if (!categorias.isEmpty()) QCOMPARE(etiquetasDe(seccion).mid(1), categorias);
-        QCOMPARE(hijo<QLabel>(p, "pieCorteMensual")->text(),
-                 QStringLiteral("El corte va del 1 al último día del mes. El anticipo (préstamo) no cuenta como "
-                                "gasto; los materiales cuentan como inversión."));
+        QCOMPARE(
+            hijo<QLabel>(p, "pieCorteMensual")->text(),
+            QStringLiteral("El corte va del 1 al último día del mes. El anticipo (préstamo) no cuenta como "
+                           "gasto; los materiales cuentan como inversión."));
     }
 
     void mesEnCursoNoAvanza()
@@ -429,7 +447,8 @@ private Q_SLOTS:
     {
         _falso->responder(kPedido, kMensual, valor(R"({"ingresos": 700, "resultado_caja": 300,
                                                        "por_categoria": [{"categoria": "Luz", "monto": 400}]})"));
-        _falso->fallar(kPedido, kMensual, QStringLiteral("odoo.exceptions.UserError"), QStringLiteral("Mes cerrado"));
+        _falso->fallar(kPedido, kMensual, QStringLiteral("odoo.exceptions.UserError"),
+                       QStringLiteral("Mes cerrado"));
         auto* p = abrir(new PantallaCorteMensual(_odoo));
         hijo<QPushButton>(p, "flechaAnterior")->click();
         QTRY_COMPARE(_falso->llamadas(kPedido, kMensual).size(), 2);
