@@ -16,23 +16,10 @@
 #include "core/shell/tarin.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-Etiqueta* etiqueta(const QString& texto, const QString& rol, const QString& nombre, QWidget* padre)
-{
-    auto* l = new Etiqueta(texto, padre);
-    if (!rol.isEmpty()) l->setProperty("rol", rol);
-    if (!nombre.isEmpty()) l->setObjectName(nombre);
-    return l;
-}
-
-} // namespace
 
 PantallaCorte::PantallaCorte(OdooPtr odoo, bool conAtras, QWidget* parent)
     : Pantalla(parent), _odoo(std::move(odoo))
@@ -56,7 +43,7 @@ PantallaCorte::PantallaCorte(OdooPtr odoo, bool conAtras, QWidget* parent)
     QWidget* columna = _columna->parentWidget();
     _giro = new Cargando(columna, 32);
     _columna->addWidget(_giro, 0, Qt::AlignHCenter);
-    _error = etiqueta({}, {}, QStringLiteral("errorCorte"), columna);
+    _error = Etiqueta::con({}, {}, QStringLiteral("errorCorte"), columna);
     _error->setAlignment(Qt::AlignCenter);
     _error->setWordWrap(true);
     _error->setMargin(24);
@@ -65,17 +52,9 @@ PantallaCorte::PantallaCorte(OdooPtr odoo, bool conAtras, QWidget* parent)
     _columna->addWidget(_error);
     caja->addWidget(_lista, 1);
     connect(_lista, &ListaRefrescable::refrescar, this, [this] { tarin::lanzar(_cargar()); });
+    _lista->refrescarConF5De(this);
 
     tarin::lanzar(_cargar());
-}
-
-void PantallaCorte::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_F5) {
-        _lista->pedirRefresco();
-        return;
-    }
-    Pantalla::keyPressEvent(e);
 }
 
 QCoro::Task<> PantallaCorte::_cargar()
@@ -170,12 +149,12 @@ QWidget* PantallaCorte::_cabecera(const CorteDia& c, QWidget* padre)
     cab->setProperty("rol", QStringLiteral("tarjetaOscura"));
     auto* caja = new QVBoxLayout(cab);
     caja->setContentsMargins(20, 18, 20, 18);
-    caja->addWidget(etiqueta(QStringLiteral("Vendido hoy"), QStringLiteral("secundario"), {}, cab));
+    caja->addWidget(Etiqueta::con(QStringLiteral("Vendido hoy"), QStringLiteral("secundario"), {}, cab));
     caja->addWidget(
-        etiqueta(Tarin::pesos(c.total), QStringLiteral("montoGrande"), QStringLiteral("totalHoy"), cab));
+        Etiqueta::con(Tarin::pesos(c.total), QStringLiteral("montoGrande"), QStringLiteral("totalHoy"), cab));
     const QString conteo = QString::number(c.cantidad) +
                            (c.cantidad == 1 ? QStringLiteral(" venta") : QStringLiteral(" ventas"));
-    caja->addWidget(etiqueta(conteo, QStringLiteral("secundario"), QStringLiteral("conteoHoy"), cab));
+    caja->addWidget(Etiqueta::con(conteo, QStringLiteral("secundario"), QStringLiteral("conteoHoy"), cab));
     return cab;
 }
 
@@ -189,11 +168,13 @@ QWidget* PantallaCorte::_tarjetaCaja(const EstadoCaja& e, QWidget* padre)
     arriba->setSpacing(12);
     arriba->addWidget(
         new IconoCandado(e.abierta, e.abierta ? IconoCandado::Tono::Verde : IconoCandado::Tono::Gris, t));
-    arriba->addWidget(etiqueta(e.abierta ? QStringLiteral("Caja abierta") : QStringLiteral("Caja cerrada"),
-                               QStringLiteral("nombreCajero"), QStringLiteral("estadoCaja"), t),
-                      1);
+    arriba->addWidget(
+        Etiqueta::con(e.abierta ? QStringLiteral("Caja abierta") : QStringLiteral("Caja cerrada"),
+                      QStringLiteral("nombreCajero"), QStringLiteral("estadoCaja"), t),
+        1);
     if (e.abierta && !e.sesion.isEmpty())
-        arriba->addWidget(etiqueta(e.sesion, QStringLiteral("secundario"), QStringLiteral("sesionCaja"), t));
+        arriba->addWidget(
+            Etiqueta::con(e.sesion, QStringLiteral("secundario"), QStringLiteral("sesionCaja"), t));
     caja->addLayout(arriba);
 
     if (e.abierta) {
@@ -231,8 +212,8 @@ QWidget* PantallaCorte::_ventasDeHoy(const CorteDia& c, QWidget* padre)
     auto* t = new Tarjeta(QStringLiteral("Ventas de hoy"), padre);
     t->setObjectName(QStringLiteral("ventasDeHoy"));
     if (c.ventas.isEmpty()) {
-        auto* vacio = etiqueta(QStringLiteral("Todavía no hay ventas hoy"), QStringLiteral("secundario"),
-                               QStringLiteral("textoSinVentas"), t);
+        auto* vacio = Etiqueta::con(QStringLiteral("Todavía no hay ventas hoy"), QStringLiteral("secundario"),
+                                    QStringLiteral("textoSinVentas"), t);
         vacio->setAlignment(Qt::AlignCenter);
         t->cuerpo()->addWidget(vacio);
         return t;
@@ -250,12 +231,12 @@ QWidget* PantallaCorte::_ventasDeHoy(const CorteDia& c, QWidget* padre)
         nombre->setProperty("rol", QStringLiteral("tituloFila"));
         textos->addWidget(nombre);
         const QString hora = v.hora();
-        auto* horaL = etiqueta(hora, QStringLiteral("detalleFila"), QStringLiteral("horaVenta"), fila);
+        auto* horaL = Etiqueta::con(hora, QStringLiteral("detalleFila"), QStringLiteral("horaVenta"), fila);
         horaL->setVisible(!hora.isEmpty());
         textos->addWidget(horaL);
         h->addLayout(textos, 1);
-        h->addWidget(
-            etiqueta(Tarin::pesos(v.monto), QStringLiteral("finalFila"), QStringLiteral("montoVenta"), fila));
+        h->addWidget(Etiqueta::con(Tarin::pesos(v.monto), QStringLiteral("finalFila"),
+                                   QStringLiteral("montoVenta"), fila));
         t->cuerpo()->addWidget(fila);
     }
     return t;

@@ -35,10 +35,6 @@ public:
 
     QCoro::Task<> _cargar();
 
-protected:
-    // F5 refresca aunque el foco esté en otra parte de la pantalla.
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     void _mostrar();
     QWidget* _cabecera(const CorteDia& c, QWidget* padre);

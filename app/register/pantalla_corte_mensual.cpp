@@ -14,19 +14,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
-
-Etiqueta* etiqueta(const QString& texto, const QString& rol, const QString& nombre, QWidget* padre)
-{
-    auto* l = new Etiqueta(texto, padre);
-    if (!rol.isEmpty()) l->setProperty("rol", rol);
-    if (!nombre.isEmpty()) l->setObjectName(nombre);
-    return l;
-}
 
 double numero(const QJsonObject& m, const QString& clave)
 {
@@ -39,8 +30,8 @@ QLabel* baldosa(QGridLayout* rejilla, int fila, int columna, int ancho, const QS
                 const QString& nombre, QWidget* padre)
 {
     auto* t = new Tarjeta({}, padre);
-    t->cuerpo()->addWidget(etiqueta(rotulo, QStringLiteral("secundario"), {}, t));
-    QLabel* monto = etiqueta(Tarin::pesos(0), QStringLiteral("montoMediano"), nombre, t);
+    t->cuerpo()->addWidget(Etiqueta::con(rotulo, QStringLiteral("secundario"), {}, t));
+    QLabel* monto = Etiqueta::con(Tarin::pesos(0), QStringLiteral("montoMediano"), nombre, t);
     t->cuerpo()->addWidget(monto);
     rejilla->addWidget(t, fila, columna, 1, ancho);
     return monto;
@@ -74,6 +65,7 @@ PantallaCorteMensual::PantallaCorteMensual(OdooPtr odoo, QWidget* parent)
     _lista->cuerpo()->addStretch();
     QWidget* columna = col->parentWidget();
     connect(_lista, &ListaRefrescable::refrescar, this, [this] { tarin::lanzar(_cargar()); });
+    _lista->refrescarConF5De(this);
     caja->addWidget(_lista, 1);
 
     _giro = new Cargando(columna, 32);
@@ -83,11 +75,12 @@ PantallaCorteMensual::PantallaCorteMensual(OdooPtr odoo, QWidget* parent)
     cab->setProperty("rol", QStringLiteral("tarjetaOscura"));
     auto* cajaCab = new QVBoxLayout(cab);
     cajaCab->setContentsMargins(20, 18, 20, 18);
-    cajaCab->addWidget(etiqueta(QStringLiteral("Resultado de caja"), QStringLiteral("secundario"), {}, cab));
-    _resultadoCaja = etiqueta({}, QStringLiteral("montoGrande"), QStringLiteral("resultadoCaja"), cab);
+    cajaCab->addWidget(
+        Etiqueta::con(QStringLiteral("Resultado de caja"), QStringLiteral("secundario"), {}, cab));
+    _resultadoCaja = Etiqueta::con({}, QStringLiteral("montoGrande"), QStringLiteral("resultadoCaja"), cab);
     cajaCab->addWidget(_resultadoCaja);
-    cajaCab->addWidget(etiqueta(QStringLiteral("Ingresos − gastos − inversión del mes"),
-                                QStringLiteral("secundario"), {}, cab));
+    cajaCab->addWidget(Etiqueta::con(QStringLiteral("Ingresos − gastos − inversión del mes"),
+                                     QStringLiteral("secundario"), {}, cab));
     col->addWidget(cab);
 
     auto* rejilla = new QGridLayout;
@@ -110,10 +103,10 @@ PantallaCorteMensual::PantallaCorteMensual(OdooPtr odoo, QWidget* parent)
     _filasCategoria = categorias->cuerpo();
     col->addWidget(categorias);
 
-    auto* pie =
-        etiqueta(QStringLiteral("El corte va del 1 al último día del mes. El anticipo (préstamo) no cuenta "
-                                "como gasto; los materiales cuentan como inversión."),
-                 QStringLiteral("secundario"), QStringLiteral("pieCorteMensual"), columna);
+    auto* pie = Etiqueta::con(
+        QStringLiteral("El corte va del 1 al último día del mes. El anticipo (préstamo) no cuenta "
+                       "como gasto; los materiales cuentan como inversión."),
+        QStringLiteral("secundario"), QStringLiteral("pieCorteMensual"), columna);
     pie->setWordWrap(true);
     col->addWidget(pie);
 
@@ -124,15 +117,6 @@ PantallaCorteMensual::PantallaCorteMensual(OdooPtr odoo, QWidget* parent)
 QDate PantallaCorteMensual::mes() const
 {
     return _barraMes->mes();
-}
-
-void PantallaCorteMensual::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_F5) {
-        _lista->pedirRefresco();
-        return;
-    }
-    Pantalla::keyPressEvent(e);
 }
 
 QCoro::Task<> PantallaCorteMensual::_cargar()
@@ -192,8 +176,8 @@ void PantallaCorteMensual::_mostrar()
         auto* n = new EtiquetaRecortada(nombre.isString() ? nombre.toString() : QString(), fila);
         n->setObjectName(QStringLiteral("nombreCategoria"));
         h->addWidget(n, 1);
-        h->addWidget(etiqueta(Tarin::pesos(numero(c, QStringLiteral("monto"))), QStringLiteral("valorFila"),
-                              QStringLiteral("montoCategoria"), fila));
+        h->addWidget(Etiqueta::con(Tarin::pesos(numero(c, QStringLiteral("monto"))),
+                                   QStringLiteral("valorFila"), QStringLiteral("montoCategoria"), fila));
         _filasCategoria->addWidget(fila);
         fila->show();
         ++filas;

@@ -29,9 +29,6 @@ public:
 
     QCoro::Task<> _cargar();
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     void _mostrar();
 
