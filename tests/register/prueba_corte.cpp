@@ -11,6 +11,7 @@
 #include "core/register/corte_dia.h"
 #include "core/shell/tarin.h"
 #include "tests/support/buscar.h"
+#include "tests/support/json_prueba.h"
 #include "tests/support/mesa_prueba.h"
 
 #include <QJsonDocument>
@@ -27,20 +28,6 @@ const QString kPedido = QStringLiteral("pos.order");
 const QString kVentas = QStringLiteral("search_read");
 const QString kEstado = QStringLiteral("estado_caja_app");
 const QString kMensual = QStringLiteral("corte_mensual_app");
-
-QJsonValue valor(const char* json)
-{
-    return QJsonDocument::fromJson(QByteArray("[") + json + "]").array().at(0);
-}
-
-// Textos de las etiquetas a la vista dentro de `w`, en orden de creación.
-QStringList etiquetasDe(const QWidget* w)
-{
-    QStringList l;
-    for (const QLabel* e : w->findChildren<QLabel*>())
-        if (e->isVisibleTo(w) && !e->text().isEmpty()) l << e->text();
-    return l;
-}
 
 QStringList textosDe(const QWidget* raiz, const QString& nombre)
 {
