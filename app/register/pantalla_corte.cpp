@@ -29,9 +29,9 @@ PantallaCorte::PantallaCorte(OdooPtr odoo, bool conAtras, QWidget* parent)
     caja->setContentsMargins(0, 0, 0, 0);
     caja->setSpacing(0);
     auto* barra = new BarraApp(QStringLiteral("Corte de caja"), this, conAtras);
-    _refrescar = barra->agregarAccion(Icono::actualizar, QStringLiteral("Actualizar"),
-                                      QStringLiteral("botonActualizar"));
-    connect(_refrescar, &QToolButton::clicked, this, [this] { tarin::lanzar(_cargar()); });
+    QToolButton* refrescar = barra->agregarAccion(Icono::actualizar, QStringLiteral("Actualizar"),
+                                                  QStringLiteral("botonActualizar"));
+    connect(refrescar, &QToolButton::clicked, this, [this] { tarin::lanzar(_cargar()); });
     caja->addWidget(barra);
 
     _lista = new ListaRefrescable(this);
@@ -41,8 +41,8 @@ PantallaCorte::PantallaCorte(OdooPtr odoo, bool conAtras, QWidget* parent)
     _columna->setSpacing(12);
     _lista->cuerpo()->addStretch();
     QWidget* columna = _columna->parentWidget();
-    _giro = new Cargando(columna, 32);
-    _columna->addWidget(_giro, 0, Qt::AlignHCenter);
+    auto* giro = new Cargando(columna, 32);
+    _columna->addWidget(giro, 0, Qt::AlignHCenter);
     _error = Etiqueta::con({}, {}, QStringLiteral("errorCorte"), columna);
     _error->setAlignment(Qt::AlignCenter);
     _error->setWordWrap(true);
@@ -53,6 +53,7 @@ PantallaCorte::PantallaCorte(OdooPtr odoo, bool conAtras, QWidget* parent)
     caja->addWidget(_lista, 1);
     connect(_lista, &ListaRefrescable::refrescar, this, [this] { tarin::lanzar(_cargar()); });
     _lista->refrescarConF5De(this);
+    _cargas.emplace(_lista, giro, refrescar);
 
     tarin::lanzar(_cargar());
 }
@@ -61,13 +62,9 @@ QCoro::Task<> PantallaCorte::_cargar()
 {
     QPointer vivo(this);
     OdooPtr odoo = _odoo;
-    const int generacion = ++_generacion;
-    ++_cargas;
-    _refrescar->setEnabled(false);
+    const int numero = _cargas->empezar();
     _error->hide();
     if (_contenido) _contenido->hide();
-    // Al tirar de la lista ya gira su propio indicador.
-    if (!_lista->refrescando()) _giro->iniciar();
 
     std::optional<CorteDia> corte;
     QString error;
@@ -87,13 +84,7 @@ QCoro::Task<> PantallaCorte::_cargar()
         if (!vivo) co_return;
     }
 
-    if (--_cargas == 0) {
-        _refrescar->setEnabled(true);
-        _giro->detener();
-        _lista->terminarRefresco();
-    }
-    // Una carga vieja que termina tarde no pisa a la más nueva.
-    if (generacion != _generacion) co_return;
+    if (!_cargas->terminar(numero)) co_return;
     _corte = corte;
     _estado = estado;
     if (!corte) {

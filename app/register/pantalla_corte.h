@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/pantalla.h"
+#include "app/ui/cargas_lista.h"
 #include "core/register/corte_dia.h"
 #include "core/register/estado_caja.h"
 #include "core/server/odoo.h"
@@ -14,7 +15,6 @@ class Cargando;
 class ListaRefrescable;
 class QLabel;
 class QPushButton;
-class QToolButton;
 class QVBoxLayout;
 
 // "Corte de caja": lo vendido hoy, la caja de la tienda con sus acciones de abrir y cerrar, y las ventas
@@ -26,7 +26,7 @@ class PantallaCorte : public Pantalla
 public:
     explicit PantallaCorte(OdooPtr odoo, bool conAtras = true, QWidget* parent = nullptr);
 
-    bool cargando() const { return _cargas > 0; }
+    bool cargando() const { return _cargas->enCurso(); }
     // Lo último que se cargó: las ventas (nada si falló) y el estado de la caja (nada si falló).
     const std::optional<CorteDia>& corte() const { return _corte; }
     const std::optional<EstadoCaja>& estado() const { return _estado; }
@@ -46,14 +46,11 @@ private:
     OdooPtr _odoo;
     std::optional<CorteDia> _corte;
     std::optional<EstadoCaja> _estado;
-    int _cargas = 0;
-    int _generacion = 0;
+    std::optional<CargasLista> _cargas;
     bool _enAccion = false;
 
-    QToolButton* _refrescar;
     ListaRefrescable* _lista;
     QVBoxLayout* _columna;
-    Cargando* _giro;
     QLabel* _error;
     QPointer<QWidget> _contenido;
     QPointer<QPushButton> _botonCaja;

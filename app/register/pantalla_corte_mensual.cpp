@@ -68,8 +68,9 @@ PantallaCorteMensual::PantallaCorteMensual(OdooPtr odoo, QWidget* parent)
     _lista->refrescarConF5De(this);
     caja->addWidget(_lista, 1);
 
-    _giro = new Cargando(columna, 32);
-    col->addWidget(_giro, 0, Qt::AlignHCenter);
+    auto* giro = new Cargando(columna, 32);
+    col->addWidget(giro, 0, Qt::AlignHCenter);
+    _cargas.emplace(_lista, giro);
 
     auto* cab = new QFrame(columna);
     cab->setProperty("rol", QStringLiteral("tarjetaOscura"));
@@ -123,9 +124,7 @@ QCoro::Task<> PantallaCorteMensual::_cargar()
 {
     QPointer vivo(this);
     OdooPtr odoo = _odoo;
-    const int generacion = ++_generacion;
-    ++_cargas;
-    if (!_lista->refrescando()) _giro->iniciar();
+    const int numero = _cargas->empezar();
     std::optional<QJsonObject> r;
     try {
         r = co_await odoo->corteMensual(BarraMes::aTexto(_barraMes->mes()));
@@ -133,12 +132,8 @@ QCoro::Task<> PantallaCorteMensual::_cargar()
         // Sin aviso: se queda lo que ya se veía.
     }
     if (!vivo) co_return;
-    if (--_cargas == 0) {
-        _giro->detener();
-        _lista->terminarRefresco();
-    }
     // La respuesta de un mes que ya se dejó atrás no se muestra.
-    if (generacion != _generacion || !r) co_return;
+    if (!_cargas->terminar(numero) || !r) co_return;
     _resultado = *r;
     _mostrar();
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "app/shell/pantalla.h"
+#include "app/ui/cargas_lista.h"
 #include "core/server/odoo.h"
 
 #include <QCoroTask>
 #include <QDate>
 #include <QJsonObject>
+
+#include <optional>
 
 class BarraMes;
 class Cargando;
@@ -22,7 +25,7 @@ class PantallaCorteMensual : public Pantalla
 public:
     explicit PantallaCorteMensual(OdooPtr odoo, QWidget* parent = nullptr);
 
-    bool cargando() const { return _cargas > 0; }
+    bool cargando() const { return _cargas->enCurso(); }
     QDate mes() const;
     // Lo último que llegó bien (vacío al principio: todo en cero).
     const QJsonObject& resultado() const { return _resultado; }
@@ -34,12 +37,10 @@ private:
 
     OdooPtr _odoo;
     QJsonObject _resultado;
-    int _cargas = 0;
-    int _generacion = 0;
+    std::optional<CargasLista> _cargas;
 
     BarraMes* _barraMes;
     ListaRefrescable* _lista;
-    Cargando* _giro;
     QLabel* _resultadoCaja;
     QLabel* _ingresos;
     QLabel* _operativos;
