@@ -82,6 +82,7 @@ PantallaCajasCajeros::PantallaCajasCajeros(OdooPtr odoo, QWidget* parent)
     columna->addLayout(_tarjetas);
     caja->addWidget(_lista, 1);
     connect(_lista, &ListaRefrescable::refrescar, this, [this] { tarin::lanzar(_cargar()); });
+    _cargas.emplace(_lista, _giro, _refrescar);
 
     tarin::lanzar(_cargar());
 }
@@ -89,20 +90,11 @@ PantallaCajasCajeros::PantallaCajasCajeros(OdooPtr odoo, QWidget* parent)
 QCoro::Task<> PantallaCajasCajeros::_cargar()
 {
     QPointer vivo(this);
-    const int generacion = ++_generacion;
-    ++_cargas;
-    _refrescar->setEnabled(false);
+    const int numero = _cargas->empezar();
     _vacio->hide();
-    // Al tirar de la lista ya gira su propio indicador.
-    if (!_lista->refrescando()) _giro->iniciar();
     QList<CajaCajero> cajas = co_await _odoo->cajasEstado(); // nunca falla: vacía
     if (!vivo) co_return;
-    if (--_cargas == 0) {
-        _refrescar->setEnabled(true);
-        _giro->detener();
-        _lista->terminarRefresco();
-    }
-    if (generacion != _generacion) co_return;
+    if (!_cargas->terminar(numero)) co_return;
     ordenarCajas(cajas);
     _cajas = cajas;
     _mostrar();

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "app/shell/pantalla.h"
+#include "app/ui/cargas_lista.h"
 #include "core/register/estado_caja.h"
 #include "core/server/odoo.h"
 
 #include <QCoroTask>
 #include <QList>
+
+#include <optional>
 
 class Cargando;
 class ListaRefrescable;
@@ -20,7 +23,7 @@ class PantallaCajasCajeros : public Pantalla
 public:
     explicit PantallaCajasCajeros(OdooPtr odoo, QWidget* parent = nullptr);
 
-    bool cargando() const { return _cargas > 0; }
+    bool cargando() const { return _cargas->enCurso(); }
     bool cerrando() const { return _cerrando; }
     const QList<CajaCajero>& cajas() const { return _cajas; }
 
@@ -33,8 +36,7 @@ private:
 
     OdooPtr _odoo;
     QList<CajaCajero> _cajas;
-    int _cargas = 0;
-    int _generacion = 0;
+    std::optional<CargasLista> _cargas;
     bool _cerrando = false;
 
     QToolButton* _refrescar;

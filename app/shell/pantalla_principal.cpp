@@ -2,6 +2,7 @@
 
 #include "app/inventory/pantalla_alertas.h"
 #include "app/platform/notificaciones.h"
+#include "app/register/pantalla_corte.h"
 #include "app/selling/muestras_catalogo.h"
 #include "app/selling/pantalla_vender.h"
 #include "app/shell/barra_inferior.h"
@@ -336,7 +337,7 @@ QWidget* PantallaPrincipal::_crearPestanas()
     // Las cuatro viven lado a lado y cada una conserva su estado.
     _pestanas->addWidget(new TabInicio(_odoo, _empresa, _pestanas));
     _pestanas->addWidget(new PantallaVender(_odoo, _empresa, std::nullopt, _pestanas));
-    _pestanas->addWidget(new PantallaProximamente(QStringLiteral("Ventas del día y cierre"), false, _pestanas));
+    _pestanas->addWidget(new PantallaCorte(_odoo, false, _pestanas));
     _pestanas->addWidget(new TabMas(_odoo, _empresa, _pestanas));
     caja->addWidget(_pestanas, 1);
     _barra = new BarraInferior(cara);

@@ -25,20 +25,12 @@
 
 namespace {
 
-Etiqueta* etiqueta(const QString& texto, const QString& rol, const QString& nombre, QWidget* padre)
-{
-    auto* l = new Etiqueta(texto, padre);
-    if (!rol.isEmpty()) l->setProperty("rol", rol);
-    if (!nombre.isEmpty()) l->setObjectName(nombre);
-    return l;
-}
-
 // Tarjeta pequeña con un rótulo y un monto.
 Tarjeta* tarjetaMonto(const QString& rotulo, double monto, const QString& nombre, QWidget* padre)
 {
     auto* t = new Tarjeta(QString(), padre);
-    t->cuerpo()->addWidget(etiqueta(rotulo, QStringLiteral("secundario"), QString(), t));
-    t->cuerpo()->addWidget(etiqueta(Tarin::pesos(monto), QStringLiteral("montoMediano"), nombre, t));
+    t->cuerpo()->addWidget(Etiqueta::con(rotulo, QStringLiteral("secundario"), QString(), t));
+    t->cuerpo()->addWidget(Etiqueta::con(Tarin::pesos(monto), QStringLiteral("montoMediano"), nombre, t));
     return t;
 }
 
@@ -57,7 +49,8 @@ Tarjeta* listaTop(const QString& titulo, const QList<TopProducto>& lista, const 
         auto* n = new EtiquetaRecortada(p.producto, fila);
         n->setObjectName(QStringLiteral("productoTop"));
         h->addWidget(n, 1);
-        h->addWidget(etiqueta(valor(p.valor), QStringLiteral("valorFila"), QStringLiteral("valorTop"), fila));
+        h->addWidget(
+            Etiqueta::con(valor(p.valor), QStringLiteral("valorFila"), QStringLiteral("valorTop"), fila));
         t->cuerpo()->addWidget(fila);
     }
     return t;
@@ -92,12 +85,13 @@ TabInicio::TabInicio(OdooPtr odoo, QString empresa, QWidget* parent) : Pantalla(
     QWidget* columna = _columna->parentWidget();
 
     const QString titulo = empresa.isEmpty() ? QStringLiteral("Mi tienda") : empresa;
-    _columna->addWidget(etiqueta(titulo, QStringLiteral("tituloGrande"), QStringLiteral("tituloInicio"), columna));
-    _columna->addWidget(etiqueta(QStringLiteral("Cómo va tu negocio hoy"), QStringLiteral("secundario"), QString(),
-                                 columna));
+    _columna->addWidget(
+        Etiqueta::con(titulo, QStringLiteral("tituloGrande"), QStringLiteral("tituloInicio"), columna));
+    _columna->addWidget(Etiqueta::con(QStringLiteral("Cómo va tu negocio hoy"), QStringLiteral("secundario"),
+                                      QString(), columna));
     _giro = new Cargando(columna, 32);
     _columna->addWidget(_giro, 0, Qt::AlignHCenter);
-    _sinResumen = etiqueta(QStringLiteral("Baja para actualizar"), QStringLiteral("secundario"),
+    _sinResumen = Etiqueta::con(QStringLiteral("Baja para actualizar"), QStringLiteral("secundario"),
                            QStringLiteral("textoSinResumen"), columna);
     _sinResumen->setAlignment(Qt::AlignCenter);
     _sinResumen->hide();
@@ -214,15 +208,16 @@ QWidget* TabInicio::_tarjetaHoy(const ResumenGerencial& r)
     auto* caja = new QVBoxLayout(t);
     caja->setContentsMargins(20, 18, 20, 18);
     caja->setSpacing(6);
-    caja->addWidget(etiqueta(QStringLiteral("Vendido hoy"), QStringLiteral("secundario"), QString(), t));
-    caja->addWidget(etiqueta(Tarin::pesos(r.totalHoy), QStringLiteral("montoGrande"), QStringLiteral("totalHoy"), t));
+    caja->addWidget(Etiqueta::con(QStringLiteral("Vendido hoy"), QStringLiteral("secundario"), QString(), t));
+    caja->addWidget(
+        Etiqueta::con(Tarin::pesos(r.totalHoy), QStringLiteral("montoGrande"), QStringLiteral("totalHoy"), t));
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);
     const QString ventas = QString::number(r.ventasHoy) +
                            (r.ventasHoy == 1 ? QStringLiteral(" venta") : QStringLiteral(" ventas"));
-    chips->addWidget(etiqueta(ventas, QStringLiteral("chipHoy"), QStringLiteral("chipVentas"), t));
-    chips->addWidget(etiqueta(QStringLiteral("Ganancia ") + Tarin::pesos(r.gananciaHoy), QStringLiteral("chipHoy"),
-                              QStringLiteral("chipGanancia"), t));
+    chips->addWidget(Etiqueta::con(ventas, QStringLiteral("chipHoy"), QStringLiteral("chipVentas"), t));
+    chips->addWidget(Etiqueta::con(QStringLiteral("Ganancia ") + Tarin::pesos(r.gananciaHoy),
+                                   QStringLiteral("chipHoy"), QStringLiteral("chipGanancia"), t));
     chips->addStretch();
     caja->addSpacing(4);
     caja->addLayout(chips);
@@ -243,7 +238,7 @@ QWidget* TabInicio::_filaBajoInventario(int cantidad)
     const QString texto = QString::number(cantidad) +
                           (cantidad == 1 ? QStringLiteral(" producto bajo") : QStringLiteral(" productos bajos")) +
                           QStringLiteral(" en inventario");
-    auto* l = etiqueta(texto, QStringLiteral("textoAviso"), QStringLiteral("textoBajoInventario"), fila);
+    auto* l = Etiqueta::con(texto, QStringLiteral("textoAviso"), QStringLiteral("textoBajoInventario"), fila);
     l->setWordWrap(true);
     h->addWidget(l, 1);
     auto* ver = new QPushButton(QStringLiteral("Ver qué pedir"), fila);

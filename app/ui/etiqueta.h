@@ -15,6 +15,15 @@ public:
         setTextFormat(Qt::PlainText);
         setText(texto);
     }
+
+    // Con su rol de la hoja de estilo y su objectName (cada uno solo si no está vacío).
+    static Etiqueta* con(const QString& texto, const QString& rol, const QString& nombre, QWidget* padre)
+    {
+        auto* l = new Etiqueta(texto, padre);
+        if (!rol.isEmpty()) l->setProperty("rol", rol);
+        if (!nombre.isEmpty()) l->setObjectName(nombre);
+        return l;
+    }
 };
 
 // Ayuda emergente con texto de afuera: las ayudas de Qt adivinan marcado; así se muestra tal cual.

@@ -90,6 +90,20 @@ void ListaRefrescable::_soltar()
     if (basta) pedirRefresco();
 }
 
+void ListaRefrescable::refrescarConF5De(QWidget* pantalla)
+{
+    pantalla->installEventFilter(this);
+}
+
+bool ListaRefrescable::eventFilter(QObject* objeto, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F5) {
+        pedirRefresco();
+        return true;
+    }
+    return QScrollArea::eventFilter(objeto, e);
+}
+
 void ListaRefrescable::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F5) {

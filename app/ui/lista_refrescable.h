@@ -30,11 +30,14 @@ public:
     // Lo que hace F5: no hace nada si ya está refrescando.
     void pedirRefresco();
     void terminarRefresco();
+    // F5 también cuando el foco está en otra parte de `pantalla` (la tecla sube hasta ella sin usarse).
+    void refrescarConF5De(QWidget* pantalla);
 
 Q_SIGNALS:
     void refrescar();
 
 protected:
+    bool eventFilter(QObject* objeto, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;

@@ -358,6 +358,11 @@ QLabel[rol="estadoBajo"][tono="agotado"] { background: {rojo}; }
 QLabel[rol="estadoBajo"][tono="quedan"] { background: {ambar}; }
 QLabel[rol="tituloVacio"] { font-family: "{titulo}"; font-size: 18px; font-weight: 600; color: {navy}; }
 
+/* Cortes: montos con tono (el rojo sobre la tarjeta oscura, claro) */
+QLabel[rol="montoMediano"][tono="exito"] { color: {verde}; }
+QLabel[rol="montoMediano"][tono="error"] { color: {rojo}; }
+QFrame[rol="tarjetaOscura"] QLabel[tono="error"] { color: {rojoClaro}; }
+
 /* Cobro y venta hecha */
 QPushButton[rol="metodoLista"] { background: {blanco}; color: {navy}; border: 1px solid {gris}; text-align: left;
                                  padding: 0 14px; }
@@ -423,6 +428,7 @@ ListaRefrescable:focus { border: 2px solid {cyan}; border-radius: 12px; }
         {"{ambar}", hex(ambar)},     {"{fondo}", hex(fondo)},        {"{blanco}", hex(blanco)},
         {"{whatsapp}", hex(whatsapp)}, {"{titulo}", familiaTitulo}, {"{cuerpo}", familiaCuerpo},
         {"{naranja}", hex(naranja)},   {"{azulPalido}", hex(azulPalido)},
+        {"{rojoClaro}", hex(rojoClaro)},
     };
     for (const auto& [clave, valor] : valores) t.hojaEstilo.replace(QLatin1String(clave), valor);
     return t;

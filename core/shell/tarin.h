@@ -25,6 +25,8 @@ inline const QColor pizarra{0x5B, 0x6B, 0x7F};
 inline const QColor grisClaro{0xE3, 0xE6, 0xEB};
 inline const QColor fondo{0xF6, 0xF7, 0xF2};
 inline const QColor azulPalido{0xA9, 0xC2, 0xD8};
+// Rojo que se lee sobre el azul marino de las tarjetas oscuras.
+inline const QColor rojoClaro{0xFF, 0x9E, 0x9B};
 inline const QColor whatsapp{0x25, 0xD3, 0x66};
 inline const QColor blanco{0xFF, 0xFF, 0xFF};
 } // namespace Colores

@@ -8,6 +8,7 @@
 #include "app/shell/tarin_app.h"
 #include "app/ui/dialogo.h"
 #include "tests/support/buscar.h"
+#include "tests/support/json_prueba.h"
 #include "tests/support/tarea.h"
 #include "tests/support/entorno_prueba.h"
 #include "tests/support/mesa_prueba.h"
@@ -30,10 +31,6 @@ const QString kPedido = QStringLiteral("pos.order");
 const QString kAbrir = QStringLiteral("abrir_caja_app");
 const QString kCerrar = QStringLiteral("cerrar_caja_app");
 
-QJsonValue valor(const char* json)
-{
-    return QJsonDocument::fromJson(QByteArray("[") + json + "]").array().at(0);
-}
 QJsonArray arreglo(const char* json)
 {
     return QJsonDocument::fromJson(json).array();
@@ -49,14 +46,6 @@ EstadoCaja estadoAbierto(double esperado, bool efectivo = true)
     e.manejaEfectivo = efectivo;
     e.fechaApertura = QStringLiteral("08/03/2026");
     return e;
-}
-
-QStringList etiquetasDe(const QWidget* w)
-{
-    QStringList l;
-    for (const QLabel* e : w->findChildren<QLabel*>())
-        if (e->isVisibleTo(w) && !e->text().isEmpty()) l << e->text();
-    return l;
 }
 
 QJsonObject caja(int id, const char* cajero, bool abierta, bool deHoy, int dias, double credito = 0)

@@ -4,6 +4,7 @@
 #include "app/inventory/pantalla_alertas.h"
 #include "app/platform/notificaciones.h"
 #include "app/register/pantalla_cajeros.h"
+#include "app/register/pantalla_corte.h"
 #include "app/shell/navegador.h"
 #include "app/selling/pantalla_vender.h"
 #include "app/shell/pantalla_principal.h"
@@ -447,7 +448,8 @@ private Q_SLOTS:
     }
 
     // Sin servidor de alertas la insignia queda en nada y sin notificación; la pantalla de alertas sí
-    // dice la falla, y al volver de ella se piden otra vez. El inicio de las pestañas es el tablero.
+    // dice la falla, y al volver de ella se piden otra vez. El inicio de las pestañas es el tablero y la
+    // de ventas, el corte del día.
     void alertasQueFallan()
     {
         const QString pedido = QStringLiteral("pos.order");
@@ -456,7 +458,9 @@ private Q_SLOTS:
         _falso->fallar(pedido, metodo, QStringLiteral("x"), QStringLiteral("caído"));
         PantallaPrincipal* p = abrir();
         QTRY_VERIFY(!p->fechaActual().isEmpty());
-        QVERIFY(qobject_cast<TabInicio*>(buscar<QStackedWidget>(p, QStringLiteral("pestanas"))->widget(0)));
+        auto* pestanas = buscar<QStackedWidget>(p, QStringLiteral("pestanas"));
+        QVERIFY(qobject_cast<TabInicio*>(pestanas->widget(0)));
+        QVERIFY(qobject_cast<PantallaCorte*>(pestanas->widget(2)));
         QTRY_VERIFY(!_falso->llamadas(pedido, metodo).isEmpty());
         QCOMPARE(p->conteoAlertas(), 0);
         QVERIFY(NotificacionesAnotadas::avisos.isEmpty());

@@ -6,6 +6,7 @@
 #include "tests/support/teclear.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
 #include <QtTest>
@@ -60,4 +61,13 @@ inline QStringList botonesBajos(const QWidget* raiz)
             bajos << (b->objectName().isEmpty() ? b->text() : b->objectName()) +
                          QStringLiteral(" (%1)").arg(b->height());
     return bajos;
+}
+
+// Textos no vacíos de las etiquetas de `w` que se verían con él, en orden de creación.
+inline QStringList etiquetasDe(const QWidget* w)
+{
+    QStringList l;
+    for (const QLabel* e : w->findChildren<QLabel*>())
+        if (e->isVisibleTo(w) && !e->text().isEmpty()) l << e->text();
+    return l;
 }

@@ -58,7 +58,9 @@ int main(int argc, char** argv)
                                 QStringLiteral("principal_franjas"), QStringLiteral("devolucion_detalle"),
                                 QStringLiteral("inicio"), QStringLiteral("impresora_red"),
                                 QStringLiteral("impresora_usb"), QStringLiteral("credito"),
-                                QStringLiteral("credito_nuevo"), QStringLiteral("recordatorios_credito")};
+                                QStringLiteral("credito_nuevo"), QStringLiteral("recordatorios_credito"),
+                                QStringLiteral("corte"), QStringLiteral("corte_vacio"),
+                                QStringLiteral("corte_mensual")};
 
     int hechas = 0;
     for (const auto& entrada : Recorrido::entradas()) {
