@@ -45,9 +45,11 @@ CorteDia CorteDia::desdeOdoo(const QJsonValue& v)
         venta.monto = monto.isDouble() ? monto.toDouble() : 0;
         venta.fecha = textoDe(m, QStringLiteral("date_order"));
         c.total += venta.monto;
+        // Una devolución (monto negativo) resta de lo vendido y sale en la lista, pero no es una venta más:
+        // así la cuenta es la del tablero.
+        if (venta.monto >= 0) ++c.cantidad;
         c.ventas.append(venta);
     }
-    c.cantidad = int(c.ventas.size());
     return c;
 }
 

@@ -17,7 +17,8 @@ struct VentaDia
     QString hora() const;
 };
 
-// Lo vendido hoy según las ventas traídas (a lo sumo las 300 más nuevas), la más nueva primero.
+// Lo vendido hoy según las ventas traídas (a lo sumo las 300 más nuevas), la más nueva primero. Las
+// devoluciones del día vienen con monto negativo: restan del total y no cuentan como ventas.
 struct CorteDia
 {
     double total = 0;

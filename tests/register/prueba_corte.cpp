@@ -149,6 +149,13 @@ private Q_SLOTS:
             << "RD$2,010.25"
             << "3 ventas" << QStringList{"Venta 0003", "Venta 0002", "Venta 0001"}
             << QStringList{"RD$2,000.00", "RD$0.00", "RD$10.25"};
+        // Como el tablero: la devolución resta del total y se ve, pero no es una venta más.
+        QTest::newRow("una devolución")
+            << valor(R"([{"name": "Devolución 0002", "amount_total": -250, "date_order": "2026-03-10 15:00:00"},
+                         {"name": "Venta 0001", "amount_total": 1000, "date_order": "2026-03-10 13:00:00"}])")
+            << "RD$750.00"
+            << "1 venta" << QStringList{"Devolución 0002", "Venta 0001"}
+            << QStringList{Tarin::pesos(-250), "RD$1,000.00"};
     }
     void encabezadoYVentas()
     {
