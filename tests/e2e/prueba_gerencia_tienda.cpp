@@ -24,7 +24,6 @@ using namespace e2e;
 
 namespace {
 const QString kClave = QStringLiteral("clave-prueba-1");
-
 } // namespace
 
 class PruebaGerenciaTienda : public QObject
