@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <ctime>
+
 using namespace e2e;
 
 namespace {
@@ -56,6 +58,10 @@ class PruebaGerenciaTienda : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        // La caja está en Santo Domingo como la tienda: con el reloj de la máquina en UTC, entre las 00:00
+        // y las 04:00 el día del equipo no sería el de la tienda (vencimientos, mes).
+        qputenv("TZ", "America/Santo_Domingo");
+        tzset();
         _entorno = std::make_unique<EntornoPrueba>();
         _tienda = std::make_unique<ServidorTienda>();
         QVERIFY2(!_tienda->crearDemo(kClave).isEmpty(), qPrintable(_tienda->ultimoError()));
