@@ -269,8 +269,9 @@ Modelo& Modelo::alGuardar(Preparador preparador)
         return *this;
     }
     // Otro grupo suma su gancho: corren en el orden en que se declararon.
-    _preparador = [antes = std::move(_preparador), despues = std::move(preparador)](
-                      Entorno& env, QJsonObject& valores, ColumnasInternas& internas, const QList<qint64>& ids) {
+    _preparador = [antes = std::move(_preparador),
+                   despues = std::move(preparador)](Entorno& env, QJsonObject& valores,
+                                                    ColumnasInternas& internas, const QList<qint64>& ids) {
         antes(env, valores, internas, ids);
         despues(env, valores, internas, ids);
     };

@@ -88,7 +88,8 @@ QJsonValue giroApp(Llamada& l)
 
 QJsonValue asignarBarcode(Llamada& l)
 {
-    const qint64 plantilla = idDeArgumento(l, 0, QStringLiteral("product_tmpl_id"), QStringLiteral("asignar_barcode"));
+    const qint64 plantilla =
+        idDeArgumento(l, 0, QStringLiteral("product_tmpl_id"), QStringLiteral("asignar_barcode"));
     const QString codigo = codigoDe(l, 1, QStringLiteral("asignar_barcode"));
     if (codigo.isEmpty()) return negativaCatalogo(QStringLiteral("El código está vacío."));
     static const QRegularExpression raro(QStringLiteral("[\\x00-\\x1f\\x7f]"));
@@ -123,17 +124,18 @@ qsizetype archivarCategorias(Entorno& env, const QList<qint64>& ids)
     // Por la escritura de cada producto: así cambia su write_date y el de su variante.
     const QList<qint64> productos = env.buscar(
         modeloPlantillas,
-        QJsonArray{QJsonArray{QStringLiteral("pos_categ_ids"), QStringLiteral("child_of"), raices}}, 0, -1, {},
-        false);
+        QJsonArray{QJsonArray{QStringLiteral("pos_categ_ids"), QStringLiteral("child_of"), raices}}, 0, -1,
+        {}, false);
     env.escribir(modeloPlantillas, productos, QJsonObject{{QStringLiteral("pos_categ_ids"), soltar}});
     return ramas.size();
 }
 
 QJsonValue borrarCategoriaApp(Llamada& l)
 {
-    const qint64 id = idDeArgumento(l, 0, QStringLiteral("categoria_id"), QStringLiteral("borrar_categoria_app"));
-    QSqlQuery existe = l.env.base().ejecutar(
-        QStringLiteral("SELECT 1 FROM pos_category WHERE id = ? AND active = 1"), {id});
+    const qint64 id =
+        idDeArgumento(l, 0, QStringLiteral("categoria_id"), QStringLiteral("borrar_categoria_app"));
+    QSqlQuery existe =
+        l.env.base().ejecutar(QStringLiteral("SELECT 1 FROM pos_category WHERE id = ? AND active = 1"), {id});
     if (!existe.next()) return negativaCatalogo(QStringLiteral("Esa categoría ya no existe."));
     existe.finish();
     const qsizetype archivadas = archivarCategorias(l.env, {id});

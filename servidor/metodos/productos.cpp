@@ -8,9 +8,9 @@
 #include "servidor/error_odoo.h"
 #include "servidor/metodos/catalogo.h"
 #include "servidor/metodos/metodos.h"
+#include "servidor/metodos/ventas.h"
 #include "servidor/modelo.h"
 
-#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSqlQuery>
@@ -49,13 +49,9 @@ const QList<QPair<QString, QString>>& clasificaciones()
 
 const QStringList& unidadesDeVenta()
 {
-    static const QStringList lista{QStringLiteral("unidad"), QStringLiteral("libra"), QStringLiteral("paquete")};
+    static const QStringList lista{QStringLiteral("unidad"), QStringLiteral("libra"),
+                                   QStringLiteral("paquete")};
     return lista;
-}
-
-double centavos(double v)
-{
-    return std::round(v * 100) / 100;
 }
 
 double milesimas(double v)
@@ -69,11 +65,6 @@ QJsonArray envuelta(const QJsonValue& v)
     QJsonArray r;
     r.append(v);
     return r;
-}
-
-QString ahoraUtc()
-{
-    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 // Lo que los métodos del editor necesitan saber de una plantilla.
@@ -140,16 +131,17 @@ qint64 impuestoItbis(Entorno& env)
         "SELECT id FROM account_tax WHERE active = 1 AND type_tax_use = 'sale' ORDER BY id LIMIT 1"));
     if (q.next()) return q.value(0).toLongLong();
     q.finish();
-    return env.comoServidor().crear(modeloImpuestos, QJsonObject{{QStringLiteral("name"), QStringLiteral("ITBIS 18%")},
-                                                                 {QStringLiteral("amount"), 18},
-                                                                 {QStringLiteral("type_tax_use"), QStringLiteral("sale")}});
+    return env.comoServidor().crear(modeloImpuestos,
+                                    QJsonObject{{QStringLiteral("name"), QStringLiteral("ITBIS 18%")},
+                                                {QStringLiteral("amount"), 18},
+                                                {QStringLiteral("type_tax_use"), QStringLiteral("sale")}});
 }
 
 ErrorOdoo impuestosInvalidos()
 {
-    return ErrorOdoo::validacion(
-        QStringLiteral("Valor no válido para «taxes_id» de «product.template»: se esperan ids de «account.tax» o "
-                       "comandos [6, 0, ids], [5, 0, 0], [4, id, 0] o [3, id, 0]."));
+    return ErrorOdoo::validacion(QStringLiteral(
+        "Valor no válido para «taxes_id» de «product.template»: se esperan ids de «account.tax» o "
+        "comandos [6, 0, ids], [5, 0, 0], [4, id, 0] o [3, id, 0]."));
 }
 
 qint64 impuestoDe(Entorno& env, const QJsonValue& v)
@@ -229,23 +221,25 @@ void sincronizarImpuestos(Entorno& env, QJsonObject& valores, ColumnasInternas&,
 void impuestosDeProductosViejos(Entorno& env)
 {
     const qint64 itbis = impuestoItbis(env);
-    env.base().ejecutar(QStringLiteral("INSERT OR IGNORE INTO product_template_taxes_id_rel (registro_id, destino_id) "
-                                       "SELECT id, ? FROM product_template WHERE COALESCE(tarin_exento, 0) = 0"),
-                        {itbis});
-    const QString ahora = ahoraUtc();
     env.base().ejecutar(
-        QStringLiteral("UPDATE product_template SET write_date = ? WHERE COALESCE(tarin_exento, 0) = 1"), {ahora});
-    env.base().ejecutar(QStringLiteral("UPDATE product_product SET write_date = ? WHERE product_tmpl_id IN "
-                                       "(SELECT id FROM product_template WHERE COALESCE(tarin_exento, 0) = 1)"),
-                        {ahora});
+        QStringLiteral("INSERT OR IGNORE INTO product_template_taxes_id_rel (registro_id, destino_id) "
+                       "SELECT id, ? FROM product_template WHERE COALESCE(tarin_exento, 0) = 0"),
+        {itbis});
+    QSqlQuery q = env.base().ejecutar(
+        QStringLiteral("SELECT id FROM product_template WHERE COALESCE(tarin_exento, 0) = 1"));
+    QList<qint64> exentos;
+    while (q.next())
+        exentos << q.value(0).toLongLong();
+    q.finish();
+    env.tocar(modeloPlantillas, exentos);
 }
 
 // ---- Ubicación y conteo ----
 
 void almacenDeLaTienda(Entorno& env)
 {
-    if (env.contar(modeloUbicaciones,
-                   envuelta(QJsonArray{QStringLiteral("usage"), QStringLiteral("="), QStringLiteral("internal")})) > 0)
+    if (env.contar(modeloUbicaciones, envuelta(QJsonArray{QStringLiteral("usage"), QStringLiteral("="),
+                                                          QStringLiteral("internal")})) > 0)
         return;
     env.crear(modeloUbicaciones, QJsonObject{{QStringLiteral("name"), QStringLiteral("WH/Existencias")},
                                              {QStringLiteral("usage"), QStringLiteral("internal")}});
@@ -256,7 +250,8 @@ void exigirModoInventario(const Llamada& l, const QString& metodo)
     const QJsonObject contexto = l.kwargs.value(QStringLiteral("context")).toObject();
     if (contexto.value(QStringLiteral("inventory_mode")) != QJsonValue(true))
         throw ErrorOdoo::validacion(
-            QStringLiteral("%1 de «stock.quant» sólo en modo inventario (context inventory_mode).").arg(metodo));
+            QStringLiteral("%1 de «stock.quant» sólo en modo inventario (context inventory_mode).")
+                .arg(metodo));
 }
 
 // Un conteo por crear: la variante (inventariable y activa), una ubicación interna y la cantidad contada.
@@ -273,7 +268,8 @@ qint64 crearConteo(Entorno& env, const QJsonObject& vals)
         throw ErrorOdoo::validacion(QStringLiteral("Un conteo necesita «product_id» y «location_id»."));
     if (!cantidad.isDouble() || !std::isfinite(cantidad.toDouble()) || cantidad.toDouble() < 0 ||
         cantidad.toDouble() > existenciaMaxima)
-        throw ErrorOdoo::validacion(QStringLiteral("«inventory_quantity» debe ser un número de 0 a mil millones."));
+        throw ErrorOdoo::validacion(
+            QStringLiteral("«inventory_quantity» debe ser un número de 0 a mil millones."));
     const std::optional<Ficha> f = fichaDe(env, plantillaDeVariante(env, variante.toInteger()));
     if (!f || !f->activo)
         throw ErrorOdoo::validacion(QStringLiteral("«product_id» apunta a un producto que no existe."));
@@ -282,13 +278,14 @@ qint64 crearConteo(Entorno& env, const QJsonObject& vals)
         QStringLiteral("SELECT 1 FROM stock_location WHERE id = ? AND usage = 'internal' AND active = 1"),
         {ubicacion.toInteger()});
     if (!q.next())
-        throw ErrorOdoo::validacion(QStringLiteral("«location_id» no es una ubicación interna de la tienda."));
+        throw ErrorOdoo::validacion(
+            QStringLiteral("«location_id» no es una ubicación interna de la tienda."));
     q.finish();
-    return env.comoServidor().crear(modeloConteos, QJsonObject{{QStringLiteral("product_id"), variante},
-                                                               {QStringLiteral("location_id"), ubicacion},
-                                                               {QStringLiteral("inventory_quantity"),
-                                                                milesimas(cantidad.toDouble())},
-                                                               {QStringLiteral("inventory_quantity_set"), true}});
+    return env.comoServidor().crear(
+        modeloConteos, QJsonObject{{QStringLiteral("product_id"), variante},
+                                   {QStringLiteral("location_id"), ubicacion},
+                                   {QStringLiteral("inventory_quantity"), milesimas(cantidad.toDouble())},
+                                   {QStringLiteral("inventory_quantity_set"), true}});
 }
 
 QJsonValue crearConteos(Llamada& l)
@@ -344,7 +341,8 @@ QJsonValue fijarExistenciaApp(Llamada& l)
     if (!f) return negativa;
     if (f->tipo != u"product") return negativaCatalogo(noLlevaInventario(*f));
     if (cantidad < 0) return negativaCatalogo(QStringLiteral("La existencia no puede ser negativa."));
-    if (cantidad > existenciaMaxima) return negativaCatalogo(QStringLiteral("Esa cantidad es demasiado grande."));
+    if (cantidad > existenciaMaxima)
+        return negativaCatalogo(QStringLiteral("Esa cantidad es demasiado grande."));
     fijarExistencia(l.env, f->variante, milesimas(cantidad));
     return hechoCatalogo();
 }
@@ -353,9 +351,10 @@ QJsonValue barcodeEnUso(Llamada& l)
 {
     const QString codigo = codigoDe(l, 0, QStringLiteral("barcode_en_uso"));
     const QJsonValue propio = l.argumento(1, QStringLiteral("product_tmpl_id"));
-    const qint64 salvo = propio.isNull() || propio.isUndefined() || propio == QJsonValue(false)
-                             ? 0
-                             : idDeArgumento(l, 1, QStringLiteral("product_tmpl_id"), QStringLiteral("barcode_en_uso"));
+    const qint64 salvo =
+        propio.isNull() || propio.isUndefined() || propio == QJsonValue(false)
+            ? 0
+            : idDeArgumento(l, 1, QStringLiteral("product_tmpl_id"), QStringLiteral("barcode_en_uso"));
     if (codigo.isEmpty()) return QJsonObject{{QStringLiteral("en_uso"), false}};
     // Sólo los activos: uno archivado suelta el código cuando otro lo toma.
     QSqlQuery q = l.env.base().ejecutar(
@@ -365,8 +364,9 @@ QJsonValue barcodeEnUso(Llamada& l)
     if (!q.next()) return QJsonObject{{QStringLiteral("en_uso"), false}};
     const qint64 otro = q.value(0).toLongLong();
     q.finish();
-    return QJsonObject{{QStringLiteral("en_uso"), true},
-                       {QStringLiteral("nombre"), l.env.nombres(l.env.modelo(modeloPlantillas), {otro}).value(otro)}};
+    return QJsonObject{
+        {QStringLiteral("en_uso"), true},
+        {QStringLiteral("nombre"), l.env.nombres(l.env.modelo(modeloPlantillas), {otro}).value(otro)}};
 }
 
 QJsonValue fijarItbisApp(Llamada& l)
@@ -377,8 +377,7 @@ QJsonValue fijarItbisApp(Llamada& l)
     if (!gravado.isBool())
         throw ErrorOdoo::validacion(QStringLiteral("fijar_itbis_app espera «gravado» como true o false."));
     if (!f) return negativa;
-    l.env.escribir(modeloPlantillas, {f->plantilla},
-                   QJsonObject{{exento, !gravado.toBool()}});
+    l.env.escribir(modeloPlantillas, {f->plantilla}, QJsonObject{{exento, !gravado.toBool()}});
     return hechoCatalogo();
 }
 
@@ -393,7 +392,8 @@ QJsonValue fijarClasificacionApp(Llamada& l)
                                  [&](const auto& par) { return par.first == clase; });
     if (it == clasificaciones().cend())
         return negativaCatalogo(
-            QStringLiteral("Clasificación desconocida: «%1». Usa almacenable, consumible o servicio.").arg(clase));
+            QStringLiteral("Clasificación desconocida: «%1». Usa almacenable, consumible o servicio.")
+                .arg(clase));
     const qint64 plantilla = f->plantilla;
     l.env.escribir(modeloPlantillas, {plantilla}, QJsonObject{{QStringLiteral("type"), it->second}});
     // Lo que no lleva inventario no tiene existencia que contar: queda en 0 y las ventas no la mueven.
@@ -418,22 +418,24 @@ QJsonValue fijarVentaPorApp(Llamada& l)
 // Sin unidad de venta guardada: "libra" para lo que se vende por peso, "unidad" para lo demás.
 QString ventaPorDe(Entorno& env, qint64 plantilla)
 {
-    QSqlQuery q = env.base().ejecutar(
-        QStringLiteral("SELECT t.tarin_venta_por, u.name FROM product_template t "
-                       "LEFT JOIN uom_uom u ON u.id = t.uom_id WHERE t.id = ?"),
-        {plantilla});
+    QSqlQuery q =
+        env.base().ejecutar(QStringLiteral("SELECT t.tarin_venta_por, u.name FROM product_template t "
+                                           "LEFT JOIN uom_uom u ON u.id = t.uom_id WHERE t.id = ?"),
+                            {plantilla});
     if (!q.next()) return unidadesDeVenta().first();
     const QString guardada = q.value(0).toString();
     if (!guardada.isEmpty()) return guardada;
     static const QStringList peso{QStringLiteral("kg"), QStringLiteral("g"), QStringLiteral("lb"),
                                   QStringLiteral("libra"), QStringLiteral("libras")};
-    return peso.contains(q.value(1).toString().toLower()) ? QStringLiteral("libra") : unidadesDeVenta().first();
+    return peso.contains(q.value(1).toString().toLower()) ? QStringLiteral("libra")
+                                                          : unidadesDeVenta().first();
 }
 
 QJsonArray reglasDe(Entorno& env, qint64 plantilla)
 {
     QSqlQuery q = env.base().ejecutar(
-        QStringLiteral("SELECT desde, precio FROM tarin_regla_precio WHERE product_tmpl_id = ? ORDER BY desde, id"),
+        QStringLiteral(
+            "SELECT desde, precio FROM tarin_regla_precio WHERE product_tmpl_id = ? ORDER BY desde, id"),
         {plantilla});
     QJsonArray r;
     while (q.next())
@@ -446,7 +448,8 @@ void ponerReglas(Entorno& env, qint64 plantilla, const QJsonArray& reglas)
 {
     Entorno servidor = env.comoServidor();
     const QList<qint64> viejas = servidor.buscar(
-        modeloReglas, envuelta(QJsonArray{QStringLiteral("product_tmpl_id"), QStringLiteral("="), plantilla}));
+        modeloReglas,
+        envuelta(QJsonArray{QStringLiteral("product_tmpl_id"), QStringLiteral("="), plantilla}));
     if (!viejas.isEmpty()) servidor.borrar(modeloReglas, viejas);
     for (const QJsonValue& r : reglas) {
         QJsonObject valores = r.toObject();
@@ -487,9 +490,11 @@ QJsonValue guardarPreciosApp(Llamada& l)
     const std::optional<Ficha> f = productoVivo(l, metodo, negativa);
     const double base = numeroDe(l, 1, QStringLiteral("base"), metodo);
     const QJsonValue lista = l.argumento(2, QStringLiteral("reglas"));
-    if (!lista.isArray()) throw ErrorOdoo::validacion(QStringLiteral("%1 espera «reglas» como lista.").arg(metodo));
+    if (!lista.isArray())
+        throw ErrorOdoo::validacion(QStringLiteral("%1 espera «reglas» como lista.").arg(metodo));
     if (lista.toArray().size() > reglasMaximas)
-        throw ErrorOdoo::validacion(QStringLiteral("%1 admite hasta %2 reglas.").arg(metodo).arg(reglasMaximas));
+        throw ErrorOdoo::validacion(
+            QStringLiteral("%1 admite hasta %2 reglas.").arg(metodo).arg(reglasMaximas));
     // Todo se revisa antes de escribir nada.
     QList<QPair<double, double>> reglas;
     for (const QJsonValue& v : lista.toArray()) {
@@ -499,7 +504,8 @@ QJsonValue guardarPreciosApp(Llamada& l)
         if (!v.isObject() || !desde.isDouble() || !precio.isDouble() || !std::isfinite(desde.toDouble()) ||
             !std::isfinite(precio.toDouble()))
             throw ErrorOdoo::validacion(
-                QStringLiteral("%1 espera cada regla como {\"desde\": número, \"precio\": número}.").arg(metodo));
+                QStringLiteral("%1 espera cada regla como {\"desde\": número, \"precio\": número}.")
+                    .arg(metodo));
         reglas.append({milesimas(desde.toDouble()), centavos(precio.toDouble())});
     }
     if (!f) return negativa;
@@ -511,14 +517,16 @@ QJsonValue guardarPreciosApp(Llamada& l)
         if (desde <= 0 || desde > cantidadMaxima)
             return negativaCatalogo(QStringLiteral("Cada rebaja empieza en una cantidad mayor que 0."));
         if (precio < 0 || precio > precioMaximo)
-            return negativaCatalogo(QStringLiteral("El precio de una rebaja debe estar entre 0 y 100,000,000."));
-        if (i > 0 && reglas.at(i - 1).first == desde)
             return negativaCatalogo(
-                QStringLiteral("Dos rebajas empiezan en la misma cantidad (%1).").arg(QString::number(desde)));
+                QStringLiteral("El precio de una rebaja debe estar entre 0 y 100,000,000."));
+        if (i > 0 && reglas.at(i - 1).first == desde)
+            return negativaCatalogo(QStringLiteral("Dos rebajas empiezan en la misma cantidad (%1).")
+                                        .arg(QString::number(desde)));
     }
     const qint64 plantilla = f->plantilla;
     if (base > 0)
-        l.env.escribir(modeloPlantillas, {plantilla}, QJsonObject{{QStringLiteral("list_price"), centavos(base)}});
+        l.env.escribir(modeloPlantillas, {plantilla},
+                       QJsonObject{{QStringLiteral("list_price"), centavos(base)}});
     QJsonArray guardar;
     for (const auto& [desde, precio] : std::as_const(reglas))
         guardar.append(QJsonObject{{QStringLiteral("desde"), desde}, {QStringLiteral("precio"), precio}});
@@ -534,12 +542,18 @@ QJsonValue duplicarProductoApp(Llamada& l)
     const qint64 plantilla = f->plantilla;
     // Sin código de barras ni referencia interna (una etiqueta de balanza la usa como código): dos
     // productos no comparten código. La existencia empieza en 0.
-    const QStringList copiados{QStringLiteral("sale_ok"),         QStringLiteral("purchase_ok"),
-                               QStringLiteral("available_in_pos"), QStringLiteral("type"),
-                               QStringLiteral("list_price"),       QStringLiteral("standard_price"),
-                               QStringLiteral("uom_id"),           QStringLiteral("pos_categ_ids"),
-                               QStringLiteral("image_1920"),       QStringLiteral("tarin_vencimiento"),
-                               exento,                             ventaPor};
+    const QStringList copiados{QStringLiteral("sale_ok"),
+                               QStringLiteral("purchase_ok"),
+                               QStringLiteral("available_in_pos"),
+                               QStringLiteral("type"),
+                               QStringLiteral("list_price"),
+                               QStringLiteral("standard_price"),
+                               QStringLiteral("uom_id"),
+                               QStringLiteral("pos_categ_ids"),
+                               QStringLiteral("image_1920"),
+                               QStringLiteral("tarin_vencimiento"),
+                               exento,
+                               ventaPor};
     const QStringList logicos{QStringLiteral("sale_ok"), QStringLiteral("purchase_ok"),
                               QStringLiteral("available_in_pos"), exento};
     const QJsonObject origen = l.env.leer(modeloPlantillas, {plantilla}, copiados).at(0).toObject();
@@ -591,7 +605,8 @@ QJsonValue crearDepartamentoApp(Llamada& l)
     QJsonObject valores{{QStringLiteral("name"), nombre}};
     if (conPadre) valores.insert(QStringLiteral("parent_id"), padre);
     const qint64 id = env.crear(modeloCategorias, valores);
-    return QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("id"), id}, {QStringLiteral("nombre"), nombre}};
+    return QJsonObject{
+        {QStringLiteral("ok"), true}, {QStringLiteral("id"), id}, {QStringLiteral("nombre"), nombre}};
 }
 
 } // namespace
@@ -601,8 +616,8 @@ void registrarProductos(Registro& r)
     Modelo& i = r.modelo(modeloImpuestos).escrituraSoloServidor().sinBorrar();
     i.campo(QStringLiteral("name"), TipoCampo::Caracter).obligatorio();
     i.campo(QStringLiteral("amount"), TipoCampo::Decimal);
-    i.seleccion(QStringLiteral("type_tax_use"), {QStringLiteral("sale"), QStringLiteral("purchase"),
-                                                 QStringLiteral("none")})
+    i.seleccion(QStringLiteral("type_tax_use"),
+                {QStringLiteral("sale"), QStringLiteral("purchase"), QStringLiteral("none")})
         .conDefecto(QStringLiteral("sale"));
     i.campo(QStringLiteral("active"), TipoCampo::Logico).conDefecto(true);
 
@@ -612,16 +627,18 @@ void registrarProductos(Registro& r)
 
     // Rebajas por cantidad: desde esa cantidad, ese precio por unidad (con ITBIS). Sólo las escribe
     // guardar_precios_app, que las revisa.
-    Modelo& g = r.modelo(modeloReglas).escrituraSoloServidor().ordenPorDefecto(QStringLiteral("product_tmpl_id, desde"));
+    Modelo& g = r.modelo(modeloReglas)
+                    .escrituraSoloServidor()
+                    .ordenPorDefecto(QStringLiteral("product_tmpl_id, desde"));
     g.relacion(QStringLiteral("product_tmpl_id"), modeloPlantillas).obligatorio();
     g.campo(QStringLiteral("desde"), TipoCampo::Decimal).entre(0, cantidadMaxima);
     g.campo(QStringLiteral("precio"), TipoCampo::Decimal).entre(0, precioMaximo);
 
     Modelo& u = r.modelo(modeloUbicaciones).escrituraSoloServidor().sinBorrar();
     u.campo(QStringLiteral("name"), TipoCampo::Caracter).obligatorio();
-    u.seleccion(QStringLiteral("usage"), {QStringLiteral("internal"), QStringLiteral("view"),
-                                          QStringLiteral("supplier"), QStringLiteral("customer"),
-                                          QStringLiteral("inventory")})
+    u.seleccion(QStringLiteral("usage"),
+                {QStringLiteral("internal"), QStringLiteral("view"), QStringLiteral("supplier"),
+                 QStringLiteral("customer"), QStringLiteral("inventory")})
         .conDefecto(QStringLiteral("internal"));
     u.campo(QStringLiteral("active"), TipoCampo::Logico).conDefecto(true);
 

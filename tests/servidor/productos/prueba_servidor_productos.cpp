@@ -6,7 +6,11 @@
 #include "tests/support/servidor_tienda.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace RpcTienda;
@@ -18,11 +22,10 @@ const QString variantes = QStringLiteral("product.product");
 const QString venta = QStringLiteral("pos.order");
 
 // Lo que lee el editor al abrir un producto.
-const QStringList camposEditor{QStringLiteral("name"),          QStringLiteral("standard_price"),
-                               QStringLiteral("list_price"),    QStringLiteral("barcode"),
-                               QStringLiteral("default_code"),  QStringLiteral("image_256"),
-                               QStringLiteral("qty_available"), QStringLiteral("pos_categ_ids"),
-                               QStringLiteral("tarin_vencimiento")};
+const QStringList camposEditor{
+    QStringLiteral("name"),          QStringLiteral("standard_price"), QStringLiteral("list_price"),
+    QStringLiteral("barcode"),       QStringLiteral("default_code"),   QStringLiteral("image_256"),
+    QStringLiteral("qty_available"), QStringLiteral("pos_categ_ids"),  QStringLiteral("tarin_vencimiento")};
 
 QString foto(int ancho, int alto)
 {
@@ -81,6 +84,8 @@ private slots:
     void existenciaAMano();
     void servicioFueraDeBajoInventario();
     void reglasGuardadasYLaVentaCobraLoGuardado();
+    // Reinicia el servidor: va al final.
+    void baseViejaRecibeSusImpuestos();
 
 private:
     // La creación del formulario: create y, con cantidad, variante, almacén, conteo y aplicarlo.
@@ -119,18 +124,19 @@ qint64 PruebaServidorProductos::_crear(QJsonObject valores, double cantidad)
                    {{QStringLiteral("limit"), 1}})
             .toArray();
     const QJsonArray almacen =
-        _c->llamar(QStringLiteral("stock.location"), QStringLiteral("search_read"),
-                   lista(lista(lista(QStringLiteral("usage"), QStringLiteral("="), QStringLiteral("internal"))),
-                         lista(QStringLiteral("id"))),
-                   {{QStringLiteral("limit"), 1}, {QStringLiteral("order"), QStringLiteral("id asc")}})
+        _c->llamar(
+              QStringLiteral("stock.location"), QStringLiteral("search_read"),
+              lista(lista(lista(QStringLiteral("usage"), QStringLiteral("="), QStringLiteral("internal"))),
+                    lista(QStringLiteral("id"))),
+              {{QStringLiteral("limit"), 1}, {QStringLiteral("order"), QStringLiteral("id asc")}})
             .toArray();
     if (variante.isEmpty() || almacen.isEmpty()) return -1;
-    const QJsonValue conteo = _c->llamar(
-        QStringLiteral("stock.quant"), QStringLiteral("create"),
-        lista(QJsonObject{{QStringLiteral("product_id"), variante.at(0)[QStringLiteral("id")]},
-                          {QStringLiteral("location_id"), almacen.at(0)[QStringLiteral("id")]},
-                          {QStringLiteral("inventory_quantity"), cantidad}}),
-        contextoInventario());
+    const QJsonValue conteo =
+        _c->llamar(QStringLiteral("stock.quant"), QStringLiteral("create"),
+                   lista(QJsonObject{{QStringLiteral("product_id"), variante.at(0)[QStringLiteral("id")]},
+                                     {QStringLiteral("location_id"), almacen.at(0)[QStringLiteral("id")]},
+                                     {QStringLiteral("inventory_quantity"), cantidad}}),
+                   contextoInventario());
     if (conteo.toInteger() <= 0) return -1;
     _c->llamar(QStringLiteral("stock.quant"), QStringLiteral("action_apply_inventory"), lista(lista(conteo)),
                contextoInventario());
@@ -139,7 +145,8 @@ qint64 PruebaServidorProductos::_crear(QJsonObject valores, double cantidad)
 
 qint64 PruebaServidorProductos::_variante(qint64 plantilla)
 {
-    return _c->llamar(variantes, QStringLiteral("search"), dominio(QStringLiteral("product_tmpl_id"), plantilla))
+    return _c
+        ->llamar(variantes, QStringLiteral("search"), dominio(QStringLiteral("product_tmpl_id"), plantilla))
         .toArray()
         .at(0)
         .toInteger();
@@ -212,8 +219,9 @@ void PruebaServidorProductos::crearComoElFormulario()
                  : valores.value(QStringLiteral("tarin_vencimiento")));
     if (foto256.isValid()) {
         QCOMPARE(tamano(leido[QStringLiteral("image_256")]), foto256);
-        QCOMPARE(tamano(_c->leerUno(plantillas, id, {QStringLiteral("image_128")})[QStringLiteral("image_128")]),
-                 QSize(128, 85));
+        QCOMPARE(
+            tamano(_c->leerUno(plantillas, id, {QStringLiteral("image_128")})[QStringLiteral("image_128")]),
+            QSize(128, 85));
     } else {
         QCOMPARE(leido[QStringLiteral("image_256")], QJsonValue(false));
     }
@@ -236,22 +244,24 @@ void PruebaServidorProductos::crearComoElFormulario()
 
 void PruebaServidorProductos::categoriaNingunaOUna()
 {
-    const QJsonObject bebidas =
-        _c->llamar(plantillas, QStringLiteral("crear_departamento_app"), lista(QStringLiteral(" Bebidas "), QJsonValue::Null))
-            .toObject();
+    const QJsonObject bebidas = _c->llamar(plantillas, QStringLiteral("crear_departamento_app"),
+                                           lista(QStringLiteral(" Bebidas "), QJsonValue::Null))
+                                    .toObject();
     const qint64 padre = bebidas[QStringLiteral("id")].toInteger();
     QVERIFY(padre > 0);
     QCOMPARE(bebidas[QStringLiteral("nombre")].toString(), QStringLiteral("Bebidas"));
-    const QJsonObject jugos =
-        _c->llamar(plantillas, QStringLiteral("crear_departamento_app"), lista(QStringLiteral("Jugos"), padre))
-            .toObject();
+    const QJsonObject jugos = _c->llamar(plantillas, QStringLiteral("crear_departamento_app"),
+                                         lista(QStringLiteral("Jugos"), padre))
+                                  .toObject();
     const qint64 hija = jugos[QStringLiteral("id")].toInteger();
     // El mismo nombre en el mismo lugar es el mismo departamento.
-    QCOMPARE(_c->llamar(plantillas, QStringLiteral("crear_departamento_app"), lista(QStringLiteral("JUGOS"), padre))
+    QCOMPARE(_c->llamar(plantillas, QStringLiteral("crear_departamento_app"),
+                        lista(QStringLiteral("JUGOS"), padre))
                  .toObject()[QStringLiteral("id")]
                  .toInteger(),
              hija);
-    QCOMPARE(_c->leerUno(QStringLiteral("pos.category"), hija, {QStringLiteral("parent_id")})[QStringLiteral("parent_id")]
+    QCOMPARE(_c->leerUno(QStringLiteral("pos.category"), hija,
+                         {QStringLiteral("parent_id")})[QStringLiteral("parent_id")]
                  .toArray()
                  .at(0)
                  .toInteger(),
@@ -260,8 +270,8 @@ void PruebaServidorProductos::categoriaNingunaOUna()
                               lista(QStringLiteral("   "), QJsonValue::Null)))
                  .isEmpty());
 
-    const qint64 id = _crear({{QStringLiteral("name"), QStringLiteral("Jugo de china")},
-                              {QStringLiteral("list_price"), 45}});
+    const qint64 id = _crear(
+        {{QStringLiteral("name"), QStringLiteral("Jugo de china")}, {QStringLiteral("list_price"), 45}});
     const auto escribirCategoria = [&](const char* comando) {
         QCOMPARE(_c->llamar(plantillas, QStringLiteral("write"),
                             lista(lista(id), QJsonObject{{QStringLiteral("pos_categ_ids"), json(comando)}})),
@@ -298,23 +308,24 @@ void PruebaServidorProductos::codigoEnUsoNoEscribeNada()
                                  {QStringLiteral("barcode"), codigo}});
     QVERIFY(dueno > 0);
     const QString otro = QStringLiteral("[CAF-%1] Café molido").arg(camino);
-    const qint64 otroProducto = _crear({{QStringLiteral("name"), QStringLiteral("Té verde")},
-                                        {QStringLiteral("list_price"), 80}});
+    const qint64 otroProducto =
+        _crear({{QStringLiteral("name"), QStringLiteral("Té verde")}, {QStringLiteral("list_price"), 80}});
     const qint64 productosAntes = _c->contar(plantillas);
 
     QString mensaje;
     if (camino == u"create") {
-        const QJsonObject s = _c->sobre(plantillas, camino,
-                                        lista(QJsonObject{{QStringLiteral("name"), QStringLiteral("Copia pirata")},
-                                                          {QStringLiteral("barcode"), codigo}}));
+        const QJsonObject s =
+            _c->sobre(plantillas, camino,
+                      lista(QJsonObject{{QStringLiteral("name"), QStringLiteral("Copia pirata")},
+                                        {QStringLiteral("barcode"), codigo}}));
         QCOMPARE(datoDeError(s, QStringLiteral("name")), QStringLiteral("odoo.exceptions.ValidationError"));
         mensaje = datoDeError(s, QStringLiteral("message"));
     } else if (camino == u"write") {
         // El nombre va en la misma escritura: todo o nada.
-        const QJsonObject s = _c->sobre(plantillas, camino,
-                                        lista(lista(otroProducto),
-                                              QJsonObject{{QStringLiteral("name"), QStringLiteral("Té negro")},
-                                                          {QStringLiteral("barcode"), codigo}}));
+        const QJsonObject s = _c->sobre(
+            plantillas, camino,
+            lista(lista(otroProducto), QJsonObject{{QStringLiteral("name"), QStringLiteral("Té negro")},
+                                                   {QStringLiteral("barcode"), codigo}}));
         QCOMPARE(datoDeError(s, QStringLiteral("name")), QStringLiteral("odoo.exceptions.ValidationError"));
         mensaje = datoDeError(s, QStringLiteral("message"));
     } else {
@@ -343,8 +354,8 @@ void PruebaServidorProductos::codigoEnUsoNoEscribeNada()
                  .toObject()[QStringLiteral("en_uso")],
              QJsonValue(false));
     if (camino == u"create") {
-        QVERIFY(_crear({{QStringLiteral("name"), QStringLiteral("Café nuevo")}, {QStringLiteral("barcode"), codigo}}) >
-                0);
+        QVERIFY(_crear({{QStringLiteral("name"), QStringLiteral("Café nuevo")},
+                        {QStringLiteral("barcode"), codigo}}) > 0);
     } else if (camino == u"write") {
         QVERIFY(_c->llamar(plantillas, camino,
                            lista(lista(otroProducto), QJsonObject{{QStringLiteral("barcode"), codigo}}))
@@ -353,7 +364,8 @@ void PruebaServidorProductos::codigoEnUsoNoEscribeNada()
         QCOMPARE(_c->llamar(plantillas, camino, lista(otroProducto, codigo)).toObject()[QStringLiteral("ok")],
                  QJsonValue(true));
     }
-    QCOMPARE(_c->leerUno(plantillas, dueno, {QStringLiteral("barcode")})[QStringLiteral("barcode")], QJsonValue(false));
+    QCOMPARE(_c->leerUno(plantillas, dueno, {QStringLiteral("barcode")})[QStringLiteral("barcode")],
+             QJsonValue(false));
 }
 
 void PruebaServidorProductos::archivadoSaleDelCatalogoYSusVentasQuedan()
@@ -366,34 +378,40 @@ void PruebaServidorProductos::archivadoSaleDelCatalogoYSusVentasQuedan()
     const qint64 variante = _variante(id);
     const QString vendida = _vender(lista(pieza(variante, 2)))[QStringLiteral("name")].toString();
     QVERIFY(!vendida.isEmpty());
-    const QString marca = _c->leerUno(variantes, variante, {QStringLiteral("write_date")})[QStringLiteral("write_date")]
-                              .toString();
+    const QString marca =
+        _c->leerUno(variantes, variante, {QStringLiteral("write_date")})[QStringLiteral("write_date")]
+            .toString();
 
     QVERIFY(_c->llamar(plantillas, QStringLiteral("write"),
                        lista(lista(id), QJsonObject{{QStringLiteral("active"), false}}))
                 .toBool());
 
     // La búsqueda de la pantalla de venta, por nombre y por código, y el escaneo.
-    for (const QString& texto : {QStringLiteral("avena"), QStringLiteral("GAL-1"), QStringLiteral("7462000000019")}) {
+    for (const QString& texto :
+         {QStringLiteral("avena"), QStringLiteral("GAL-1"), QStringLiteral("7462000000019")}) {
         const QJsonArray dominio =
-            lista(lista(QStringLiteral("sale_ok"), QStringLiteral("="), true), QStringLiteral("|"), QStringLiteral("|"),
-                  lista(QStringLiteral("name"), QStringLiteral("ilike"), texto),
+            lista(lista(QStringLiteral("sale_ok"), QStringLiteral("="), true), QStringLiteral("|"),
+                  QStringLiteral("|"), lista(QStringLiteral("name"), QStringLiteral("ilike"), texto),
                   lista(QStringLiteral("default_code"), QStringLiteral("ilike"), texto),
                   lista(QStringLiteral("barcode"), QStringLiteral("ilike"), texto));
-        QCOMPARE(_c->llamar(variantes, QStringLiteral("search_read"), lista(dominio, lista(QStringLiteral("id"))))
-                     .toArray(),
-                 QJsonArray{});
-        QCOMPARE(_c->llamar(plantillas, QStringLiteral("buscar_por_codigo"), lista(texto)).toObject(), QJsonObject{});
+        QCOMPARE(
+            _c->llamar(variantes, QStringLiteral("search_read"), lista(dominio, lista(QStringLiteral("id"))))
+                .toArray(),
+            QJsonArray{});
+        QCOMPARE(_c->llamar(plantillas, QStringLiteral("buscar_por_codigo"), lista(texto)).toObject(),
+                 QJsonObject{});
     }
-    // El espejo sin red pide lo cambiado desde su marca con archivados: lo ve llegar como archivado y lo quita.
+    // El espejo sin red pide lo cambiado desde su marca con archivados: lo ve llegar como archivado y lo
+    // quita.
     const QJsonArray cambiados =
         _c->llamar(variantes, QStringLiteral("search_read"),
                    lista(lista(lista(QStringLiteral("write_date"), QStringLiteral(">="), marca)),
                          lista(QStringLiteral("id"), QStringLiteral("active"), QStringLiteral("sale_ok"))),
                    {{QStringLiteral("context"), QJsonObject{{QStringLiteral("active_test"), false}}}})
             .toArray();
-    const auto suyo = std::find_if(cambiados.begin(), cambiados.end(),
-                                   [&](const QJsonValue& v) { return v[QStringLiteral("id")].toInteger() == variante; });
+    const auto suyo = std::find_if(cambiados.begin(), cambiados.end(), [&](const QJsonValue& v) {
+        return v[QStringLiteral("id")].toInteger() == variante;
+    });
     QVERIFY(suyo != cambiados.end());
     QCOMPARE((*suyo)[QStringLiteral("active")], QJsonValue(false));
     QVERIFY(!error(_vender(lista(pieza(variante, 1)))).isEmpty());
@@ -403,17 +421,18 @@ void PruebaServidorProductos::archivadoSaleDelCatalogoYSusVentasQuedan()
     for (const QJsonValue& v : _c->llamar(venta, QStringLiteral("ventas_recientes")).toArray())
         if (v[QStringLiteral("name")] == vendida) {
             hallada = true;
-            QCOMPARE(v[QStringLiteral("lineas")].toArray().at(0)[QStringLiteral("product_id")].toInteger(), variante);
+            QCOMPARE(v[QStringLiteral("lineas")].toArray().at(0)[QStringLiteral("product_id")].toInteger(),
+                     variante);
         }
     QVERIFY(hallada);
 }
 
 void PruebaServidorProductos::duplicar()
 {
-    const qint64 categoria =
-        _c->llamar(plantillas, QStringLiteral("crear_departamento_app"), lista(QStringLiteral("Jarabes"), QJsonValue::Null))
-            .toObject()[QStringLiteral("id")]
-            .toInteger();
+    const qint64 categoria = _c->llamar(plantillas, QStringLiteral("crear_departamento_app"),
+                                        lista(QStringLiteral("Jarabes"), QJsonValue::Null))
+                                 .toObject()[QStringLiteral("id")]
+                                 .toInteger();
     const qint64 id = _crear({{QStringLiteral("name"), QStringLiteral("Jarabe para la tos")},
                               {QStringLiteral("default_code"), QStringLiteral("JAR-1")},
                               {QStringLiteral("barcode"), QStringLiteral("7463000000017")},
@@ -423,11 +442,13 @@ void PruebaServidorProductos::duplicar()
                               {QStringLiteral("taxes_id"), json("[[6, 0, []]]")},
                               {QStringLiteral("pos_categ_ids"), lista(lista(6, 0, lista(categoria)))}},
                              7);
-    QCOMPARE(_c->llamar(plantillas, QStringLiteral("guardar_precios_app"), lista(id, 250, lista(regla(3, 230))))
-                 .toObject()[QStringLiteral("ok")],
-             QJsonValue(true));
+    QCOMPARE(
+        _c->llamar(plantillas, QStringLiteral("guardar_precios_app"), lista(id, 250, lista(regla(3, 230))))
+            .toObject()[QStringLiteral("ok")],
+        QJsonValue(true));
 
-    const QJsonObject r = _c->llamar(plantillas, QStringLiteral("duplicar_producto_app"), lista(id)).toObject();
+    const QJsonObject r =
+        _c->llamar(plantillas, QStringLiteral("duplicar_producto_app"), lista(id)).toObject();
     QCOMPARE(r[QStringLiteral("ok")], QJsonValue(true));
     const qint64 copia = r[QStringLiteral("id")].toInteger();
     QVERIFY(copia > 0 && copia != id);
@@ -441,7 +462,8 @@ void PruebaServidorProductos::duplicar()
     QCOMPARE(leida[QStringLiteral("standard_price")].toDouble(), 180.0);
     QCOMPARE(leida[QStringLiteral("pos_categ_ids")].toArray(), QJsonArray{categoria});
     QCOMPARE(tamano(leida[QStringLiteral("image_256")]), QSize(64, 64));
-    const QJsonObject opciones = _c->llamar(plantillas, QStringLiteral("precios_producto_app"), lista(copia)).toObject();
+    const QJsonObject opciones =
+        _c->llamar(plantillas, QStringLiteral("precios_producto_app"), lista(copia)).toObject();
     QCOMPARE(opciones[QStringLiteral("gravado")], QJsonValue(false));
     QCOMPARE(opciones[QStringLiteral("reglas")].toArray(), lista(regla(3, 230)));
     // El original no cambia y se vende como antes.
@@ -451,14 +473,15 @@ void PruebaServidorProductos::duplicar()
 
 void PruebaServidorProductos::existenciaAMano()
 {
-    const qint64 id = _crear({{QStringLiteral("name"), QStringLiteral("Aceite 1 L")}, {QStringLiteral("list_price"), 210}},
-                             10);
+    const qint64 id = _crear(
+        {{QStringLiteral("name"), QStringLiteral("Aceite 1 L")}, {QStringLiteral("list_price"), 210}}, 10);
     QCOMPARE(_c->llamar(plantillas, QStringLiteral("fijar_existencia_app"), lista(id, 9.9))
                  .toObject()[QStringLiteral("ok")],
              QJsonValue(true));
     QCOMPARE(_editor(id)[QStringLiteral("qty_available")].toDouble(), 9.9);
     QVERIFY(!error(_c->llamar(plantillas, QStringLiteral("fijar_existencia_app"), lista(id, -3))).isEmpty());
-    QCOMPARE(datoDeError(_c->sobre(plantillas, QStringLiteral("fijar_existencia_app"), lista(id, QStringLiteral("9"))),
+    QCOMPARE(datoDeError(_c->sobre(plantillas, QStringLiteral("fijar_existencia_app"),
+                                   lista(id, QStringLiteral("9"))),
                          QStringLiteral("name")),
              QStringLiteral("odoo.exceptions.ValidationError"));
     QCOMPARE(_editor(id)[QStringLiteral("qty_available")].toDouble(), 9.9);
@@ -474,19 +497,23 @@ void PruebaServidorProductos::existenciaAMano()
 
 void PruebaServidorProductos::servicioFueraDeBajoInventario()
 {
-    const qint64 id = _crear({{QStringLiteral("name"), QStringLiteral("Recarga de gas")}, {QStringLiteral("list_price"), 500}},
-                             2);
+    const qint64 id = _crear(
+        {{QStringLiteral("name"), QStringLiteral("Recarga de gas")}, {QStringLiteral("list_price"), 500}}, 2);
     const qint64 variante = _variante(id);
     const qint64 bajos = _bajos();
     QVERIFY(bajos >= 1);
-    const qint64 resumen =
-        _c->llamar(venta, QStringLiteral("resumen_gerencial")).toObject()[QStringLiteral("bajo_inventario")].toInteger();
+    const qint64 resumen = _c->llamar(venta, QStringLiteral("resumen_gerencial"))
+                               .toObject()[QStringLiteral("bajo_inventario")]
+                               .toInteger();
 
-    QCOMPARE(_c->llamar(plantillas, QStringLiteral("fijar_clasificacion_app"), lista(id, QStringLiteral("servicio")))
+    QCOMPARE(_c->llamar(plantillas, QStringLiteral("fijar_clasificacion_app"),
+                        lista(id, QStringLiteral("servicio")))
                  .toObject()[QStringLiteral("ok")],
              QJsonValue(true));
     QCOMPARE(_bajos(), bajos - 1);
-    QCOMPARE(_c->llamar(venta, QStringLiteral("resumen_gerencial")).toObject()[QStringLiteral("bajo_inventario")].toInteger(),
+    QCOMPARE(_c->llamar(venta, QStringLiteral("resumen_gerencial"))
+                 .toObject()[QStringLiteral("bajo_inventario")]
+                 .toInteger(),
              resumen - 1);
     QCOMPARE(_c->llamar(plantillas, QStringLiteral("precios_producto_app"), lista(id))
                  .toObject()[QStringLiteral("clasificacion")]
@@ -505,7 +532,8 @@ void PruebaServidorProductos::servicioFueraDeBajoInventario()
                          QStringLiteral("name")),
              QStringLiteral("odoo.exceptions.UserError"));
     QCOMPARE(existencia(*_c, variante), 0.0);
-    QVERIFY(!error(_c->llamar(plantillas, QStringLiteral("fijar_clasificacion_app"), lista(id, QStringLiteral("mueble"))))
+    QVERIFY(!error(_c->llamar(plantillas, QStringLiteral("fijar_clasificacion_app"),
+                              lista(id, QStringLiteral("mueble"))))
                  .isEmpty());
 }
 
@@ -513,31 +541,36 @@ void PruebaServidorProductos::servicioFueraDeBajoInventario()
 // para la venta), que es lo que el cajero vio y cobró, y el servidor guarda ese mismo total.
 void PruebaServidorProductos::reglasGuardadasYLaVentaCobraLoGuardado()
 {
-    const qint64 id = _crear({{QStringLiteral("name"), QStringLiteral("Refresco 2 L")}, {QStringLiteral("list_price"), 95}},
-                             100);
+    const qint64 id = _crear(
+        {{QStringLiteral("name"), QStringLiteral("Refresco 2 L")}, {QStringLiteral("list_price"), 95}}, 100);
     const qint64 variante = _variante(id);
-    QCOMPARE(_c->llamar(plantillas, QStringLiteral("fijar_clasificacion_app"), lista(id, QStringLiteral("almacenable")))
+    QCOMPARE(_c->llamar(plantillas, QStringLiteral("fijar_clasificacion_app"),
+                        lista(id, QStringLiteral("almacenable")))
                  .toObject()[QStringLiteral("ok")],
              QJsonValue(true));
-    QCOMPARE(_c->llamar(plantillas, QStringLiteral("fijar_venta_por_app"), lista(id, QStringLiteral("paquete")))
-                 .toObject()[QStringLiteral("ok")],
-             QJsonValue(true));
+    QCOMPARE(
+        _c->llamar(plantillas, QStringLiteral("fijar_venta_por_app"), lista(id, QStringLiteral("paquete")))
+            .toObject()[QStringLiteral("ok")],
+        QJsonValue(true));
     QCOMPARE(_c->llamar(plantillas, QStringLiteral("guardar_precios_app"),
                         lista(id, 100, lista(regla(12, 85), regla(6, 90))))
                  .toObject()[QStringLiteral("ok")],
              QJsonValue(true));
-    QCOMPARE(_c->llamar(plantillas, QStringLiteral("fijar_itbis_app"), lista(id, false)).toObject()[QStringLiteral("ok")],
+    QCOMPARE(_c->llamar(plantillas, QStringLiteral("fijar_itbis_app"), lista(id, false))
+                 .toObject()[QStringLiteral("ok")],
              QJsonValue(true));
 
-    const QJsonObject opciones = _c->llamar(plantillas, QStringLiteral("precios_producto_app"), lista(id)).toObject();
+    const QJsonObject opciones =
+        _c->llamar(plantillas, QStringLiteral("precios_producto_app"), lista(id)).toObject();
     QCOMPARE(opciones[QStringLiteral("ok")], QJsonValue(true));
     QCOMPARE(opciones[QStringLiteral("clasificacion")].toString(), QStringLiteral("almacenable"));
     QCOMPARE(opciones[QStringLiteral("venta_por")].toString(), QStringLiteral("paquete"));
     QCOMPARE(opciones[QStringLiteral("base")].toDouble(), 100.0);
     QCOMPARE(opciones[QStringLiteral("gravado")], QJsonValue(false));
     QCOMPARE(opciones[QStringLiteral("reglas")].toArray(), lista(regla(6, 90), regla(12, 85)));
-    QCOMPARE(_c->leerUno(variantes, variante, {QStringLiteral("taxes_id")})[QStringLiteral("taxes_id")].toArray(),
-             QJsonArray{});
+    QCOMPARE(
+        _c->leerUno(variantes, variante, {QStringLiteral("taxes_id")})[QStringLiteral("taxes_id")].toArray(),
+        QJsonArray{});
 
     // Dos rebajas desde la misma cantidad: negativa, y lo guardado sigue igual.
     QVERIFY(!error(_c->llamar(plantillas, QStringLiteral("guardar_precios_app"),
@@ -552,11 +585,62 @@ void PruebaServidorProductos::reglasGuardadasYLaVentaCobraLoGuardado()
     const double cobrado = 12 * 100.0 + 6 * 90.0;
     QCOMPARE(v[QStringLiteral("total")].toDouble(), cobrado);
     QCOMPARE(v[QStringLiteral("itbis")].toDouble(), 0.0);
-    const QJsonObject guardada =
-        _c->leerUno(venta, v[QStringLiteral("id")].toInteger(), {QStringLiteral("amount_total"), QStringLiteral("amount_tax")});
+    const QJsonObject guardada = _c->leerUno(venta, v[QStringLiteral("id")].toInteger(),
+                                             {QStringLiteral("amount_total"), QStringLiteral("amount_tax")});
     QCOMPARE(guardada[QStringLiteral("amount_total")].toDouble(), cobrado);
     QCOMPARE(guardada[QStringLiteral("amount_tax")].toDouble(), 0.0);
     QCOMPARE(existencia(*_c, variante), 100.0 - 18);
+}
+
+// Una base de antes de taxes_id (sin la tabla de impuestos ni la de sus enlaces) los recibe al abrirse: cada
+// producto con ITBIS lo enlaza, el exento queda sin impuesto y cambia su write_date para que el espejo del
+// catálogo, que lo había guardado gravado, lo vuelva a leer.
+void PruebaServidorProductos::baseViejaRecibeSusImpuestos()
+{
+    const qint64 gravado = _variante(_crear(
+        {{QStringLiteral("name"), QStringLiteral("Arroz de antes")}, {QStringLiteral("list_price"), 60}}));
+    const qint64 exento = _variante(_crear({{QStringLiteral("name"), QStringLiteral("Aspirina de antes")},
+                                            {QStringLiteral("list_price"), 40},
+                                            {QStringLiteral("taxes_id"), json("[[6, 0, []]]")}}));
+    _s.detener();
+    const QString viejo = QStringLiteral("2020-01-01 00:00:00");
+    const QString conexion = QStringLiteral("base-vieja");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion);
+        db.setDatabaseName(
+            QDir(_s.carpetaDatos()).filePath(QStringLiteral("tiendas/tienda_productos.sqlite")));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString& sql :
+             {QStringLiteral("DROP TABLE product_template_taxes_id_rel"),
+              QStringLiteral("DROP TABLE account_tax"),
+              QStringLiteral("DELETE FROM tarin_migracion WHERE paso LIKE '%account_tax%' OR paso LIKE "
+                             "'%taxes_id%' OR paso LIKE 'datos impuestos%'"),
+              QStringLiteral("UPDATE product_template SET write_date = '%1'").arg(viejo),
+              QStringLiteral("UPDATE product_product SET write_date = '%1'").arg(viejo)})
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(conexion);
+    QVERIFY2(_s.reiniciar(), qPrintable(_s.ultimoError()));
+    QVERIFY(_c->entrar(QStringLiteral("tienda_productos"), QStringLiteral("clave-productos")));
+
+    const QStringList campos{QStringLiteral("taxes_id"), QStringLiteral("write_date")};
+    const QJsonObject a = _c->leerUno(variantes, gravado, campos);
+    const QJsonObject b = _c->leerUno(variantes, exento, campos);
+    QCOMPARE(a[QStringLiteral("taxes_id")].toArray().size(), 1);
+    QCOMPARE(_c->leerUno(QStringLiteral("account.tax"),
+                         a[QStringLiteral("taxes_id")].toArray().at(0).toInteger(),
+                         {QStringLiteral("amount")})[QStringLiteral("amount")]
+                 .toDouble(),
+             18.0);
+    QCOMPARE(a[QStringLiteral("write_date")].toString(), viejo);
+    QCOMPARE(b[QStringLiteral("taxes_id")].toArray(), QJsonArray{});
+    QVERIFY(b[QStringLiteral("write_date")].toString() > viejo);
+    // Los productos nuevos siguen con el mismo ITBIS.
+    const qint64 nuevo = _variante(_crear(
+        {{QStringLiteral("name"), QStringLiteral("Arroz de ahora")}, {QStringLiteral("list_price"), 60}}));
+    QCOMPARE(_c->leerUno(variantes, nuevo, campos)[QStringLiteral("taxes_id")],
+             a[QStringLiteral("taxes_id")]);
 }
 
 QTEST_GUILESS_MAIN(PruebaServidorProductos)
