@@ -381,37 +381,48 @@ QJsonValue fijarItbisApp(Llamada& l)
     return hechoCatalogo();
 }
 
+// El producto vivo del primer argumento y el texto del segundo, que debe ser uno de `validos` (sin mirar
+// mayúsculas); si no, `negativa` queda con lo que se dice a la persona.
+std::optional<QPair<Ficha, QString>> eleccionDe(Llamada& l, const QString& metodo, const QString& argumento,
+                                                const QStringList& validos, const QString& aviso,
+                                                QJsonObject& negativa)
+{
+    const std::optional<Ficha> f = productoVivo(l, metodo, negativa);
+    const QString valor = textoDe(l, 1, argumento, metodo).toLower();
+    if (!f) return std::nullopt;
+    if (!validos.contains(valor)) {
+        negativa = negativaCatalogo(aviso.arg(valor));
+        return std::nullopt;
+    }
+    return QPair<Ficha, QString>{*f, valor};
+}
+
 QJsonValue fijarClasificacionApp(Llamada& l)
 {
-    const QString metodo = QStringLiteral("fijar_clasificacion_app");
+    QStringList validas;
+    for (const auto& par : clasificaciones())
+        validas << par.first;
     QJsonObject negativa;
-    const std::optional<Ficha> f = productoVivo(l, metodo, negativa);
-    const QString clase = textoDe(l, 1, QStringLiteral("clasificacion"), metodo).toLower();
-    if (!f) return negativa;
-    const auto it = std::find_if(clasificaciones().cbegin(), clasificaciones().cend(),
-                                 [&](const auto& par) { return par.first == clase; });
-    if (it == clasificaciones().cend())
-        return negativaCatalogo(
-            QStringLiteral("Clasificación desconocida: «%1». Usa almacenable, consumible o servicio.")
-                .arg(clase));
-    const qint64 plantilla = f->plantilla;
-    l.env.escribir(modeloPlantillas, {plantilla}, QJsonObject{{QStringLiteral("type"), it->second}});
+    const auto e = eleccionDe(
+        l, QStringLiteral("fijar_clasificacion_app"), QStringLiteral("clasificacion"), validas,
+        QStringLiteral("Clasificación desconocida: «%1». Usa almacenable, consumible o servicio."), negativa);
+    if (!e) return negativa;
+    const auto& [f, clase] = *e;
+    const QString tipo = clasificaciones().at(validas.indexOf(clase)).second;
+    l.env.escribir(modeloPlantillas, {f.plantilla}, QJsonObject{{QStringLiteral("type"), tipo}});
     // Lo que no lleva inventario no tiene existencia que contar: queda en 0 y las ventas no la mueven.
-    if (it->second != u"product") fijarExistencia(l.env, f->variante, 0);
+    if (tipo != u"product") fijarExistencia(l.env, f.variante, 0);
     return hechoCatalogo();
 }
 
 QJsonValue fijarVentaPorApp(Llamada& l)
 {
-    const QString metodo = QStringLiteral("fijar_venta_por_app");
     QJsonObject negativa;
-    const std::optional<Ficha> f = productoVivo(l, metodo, negativa);
-    const QString unidad = textoDe(l, 1, QStringLiteral("venta_por"), metodo).toLower();
-    if (!f) return negativa;
-    if (!unidadesDeVenta().contains(unidad))
-        return negativaCatalogo(
-            QStringLiteral("Unidad de venta desconocida: «%1». Usa unidad, libra o paquete.").arg(unidad));
-    l.env.escribir(modeloPlantillas, {f->plantilla}, QJsonObject{{ventaPor, unidad}});
+    const auto e = eleccionDe(
+        l, QStringLiteral("fijar_venta_por_app"), QStringLiteral("venta_por"), unidadesDeVenta(),
+        QStringLiteral("Unidad de venta desconocida: «%1». Usa unidad, libra o paquete."), negativa);
+    if (!e) return negativa;
+    l.env.escribir(modeloPlantillas, {e->first.plantilla}, QJsonObject{{ventaPor, e->second}});
     return hechoCatalogo();
 }
 
