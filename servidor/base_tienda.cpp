@@ -1,5 +1,6 @@
 #include "servidor/base_tienda.h"
 
+#include "servidor/entorno.h"
 #include "servidor/error_odoo.h"
 #include "servidor/modelo.h"
 
@@ -193,6 +194,15 @@ void BaseTienda::migrar(const Registro& registro)
                             QStringLiteral("CREATE INDEX IF NOT EXISTS \"i_%1_%2\" ON \"%1\" (\"%2\")")
                                 .arg(t, c.nombre));
             }
+        }
+        Entorno servidor(*this, registro, 0, true);
+        for (const auto& [nombre, paso] : registro.pasosDeDatos()) {
+            const QString clave = QStringLiteral("datos %1").arg(nombre);
+            if (hechos.contains(clave)) continue;
+            paso(servidor);
+            ejecutar(QStringLiteral("INSERT INTO tarin_migracion (paso, aplicado) VALUES (?, ?)"),
+                     {clave, ahoraUtc()});
+            hechos.insert(clave);
         }
     });
 }

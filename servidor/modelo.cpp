@@ -264,7 +264,17 @@ Modelo& Modelo::escrituraSoloAdmin()
 
 Modelo& Modelo::alGuardar(Preparador preparador)
 {
-    _preparador = std::move(preparador);
+    if (!_preparador) {
+        _preparador = std::move(preparador);
+        return *this;
+    }
+    // Otro grupo suma su gancho: corren en el orden en que se declararon.
+    _preparador = [antes = std::move(_preparador),
+                   despues = std::move(preparador)](Entorno& env, QJsonObject& valores,
+                                                    ColumnasInternas& internas, const QList<qint64>& ids) {
+        antes(env, valores, internas, ids);
+        despues(env, valores, internas, ids);
+    };
     return *this;
 }
 
@@ -300,6 +310,11 @@ Modelo& Registro::modelo(const QString& nombre)
 void Registro::metodo(const QString& modelo, const QString& nombre, Metodo metodo)
 {
     _metodos[{modelo, nombre}] = std::move(metodo);
+}
+
+void Registro::pasoDeDatos(const QString& nombre, PasoDatos paso)
+{
+    _pasosDatos.append({nombre, std::move(paso)});
 }
 
 void Registro::cerrar()

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -134,11 +135,15 @@ using Metodo = std::function<QJsonValue(Llamada&)>;
 
 // Valores internos que el gancho de guardado puede fijar sin pasar por la validación de la petición.
 using ColumnasInternas = QVariantMap;
-// Gancho antes de crear (ids vacío) o escribir: puede transformar o rechazar valores.
+// Gancho antes de crear (ids vacío) o escribir: puede transformar o rechazar valores. Un modelo puede tener
+// varios (uno por grupo que le suma campos); corren en el orden en que se declararon.
 using Preparador = std::function<void(Entorno& env, QJsonObject& valores, ColumnasInternas& internas,
                                       const QList<qint64>& ids)>;
 // Gancho tras crear un registro (por ejemplo, la variante de un producto nuevo).
 using TrasCrear = std::function<void(Entorno& env, qint64 id)>;
+// Datos que cada base necesita y sus tablas no traen (una fila fija, rellenar una relación nueva): corre
+// una sola vez por base, al migrar, con los permisos del servidor.
+using PasoDatos = std::function<void(Entorno& env)>;
 
 class Modelo
 {
@@ -216,6 +221,9 @@ public:
     // Agrega un modelo, o devuelve el ya declarado para sumarle campos desde otro grupo.
     Modelo& modelo(const QString& nombre);
     void metodo(const QString& modelo, const QString& nombre, Metodo metodo);
+    // Paso de datos de la migración; se anota como "datos NOMBRE" y corre tras crear tablas y columnas.
+    void pasoDeDatos(const QString& nombre, PasoDatos paso);
+    const QList<QPair<QString, PasoDatos>>& pasosDeDatos() const { return _pasosDatos; }
     // Agrega id y los campos de auditoría, los campos delegados, resuelve los relacionados y comprueba
     // nombres y relaciones. Lanza std::logic_error.
     void cerrar();
@@ -232,6 +240,7 @@ private:
     std::deque<Modelo> _modelos;
     std::map<QString, Modelo*> _porNombre;
     std::map<std::pair<QString, QString>, Metodo> _metodos;
+    QList<QPair<QString, PasoDatos>> _pasosDatos;
 };
 
 // Registro con todos los modelos y métodos de la tienda.

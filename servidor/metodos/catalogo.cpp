@@ -22,38 +22,6 @@ namespace {
 
 constexpr int largoMaximoCodigo = 64;
 
-QJsonObject rechazo(const QString& texto)
-{
-    return QJsonObject{{QStringLiteral("error"), texto}};
-}
-
-QJsonObject hecho()
-{
-    return QJsonObject{{QStringLiteral("ok"), true}};
-}
-
-qint64 idDe(const Llamada& l, int i, const QString& nombre, const QString& metodo)
-{
-    const QJsonValue v = l.argumento(i, nombre);
-    const double d = v.toDouble(-1);
-    if (!v.isDouble() || d < 1 || d != std::floor(d) || d > 9.0e15)
-        throw ErrorOdoo::validacion(QStringLiteral("%1 espera «%2» como id.").arg(metodo, nombre));
-    return qint64(d);
-}
-
-// Un código llega como texto (o como número si lo mandó otro programa); se compara sin espacios alrededor.
-QString codigoDe(const Llamada& l, int i, const QString& metodo)
-{
-    const QJsonValue v = l.argumento(i, QStringLiteral("codigo"));
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (d >= 0 && d == std::floor(d) && d < 1e15) return QString::number(qint64(d));
-    }
-    if (!v.isString())
-        throw ErrorOdoo::validacion(QStringLiteral("%1 espera el código como texto.").arg(metodo));
-    return v.toString().trimmed();
-}
-
 // Los códigos se guardan sin espacios alrededor; uno vacío es "sin código".
 void limpiarCodigo(QJsonObject& valores, const QString& campo)
 {
@@ -77,14 +45,8 @@ void prepararPlantilla(Entorno& env, QJsonObject& valores, ColumnasInternas& int
     // Un código de barras es de un solo producto; el aviso nombra al que ya lo tiene.
     const QJsonValue codigo = valores.value(QStringLiteral("barcode"));
     if (!codigo.isString() || ids.size() > 1) return;
-    QSqlQuery q = env.base().ejecutar(
-        QStringLiteral("SELECT id FROM product_template WHERE barcode = ? AND id != ? LIMIT 1"),
-        {codigo.toString(), ids.isEmpty() ? qint64(0) : ids.first()});
-    if (!q.next()) return;
-    const qint64 otro = q.value(0).toLongLong();
-    throw ErrorOdoo::validacion(
-        QStringLiteral("El código %1 ya está asignado a «%2».")
-            .arg(codigo.toString(), env.nombres(env.modelo(modeloPlantillas), {otro}).value(otro)));
+    const qint64 otro = duenoDeCodigo(env, codigo.toString(), ids.isEmpty() ? 0 : ids.first());
+    if (otro != 0) throw ErrorOdoo::validacion(codigoYaAsignado(env, codigo.toString(), otro));
 }
 
 void prepararVariante(Entorno& env, QJsonObject& valores, ColumnasInternas&, const QList<qint64>& ids)
@@ -126,32 +88,22 @@ QJsonValue giroApp(Llamada& l)
 
 QJsonValue asignarBarcode(Llamada& l)
 {
-    const qint64 plantilla = idDe(l, 0, QStringLiteral("product_tmpl_id"), QStringLiteral("asignar_barcode"));
+    const qint64 plantilla =
+        idDeArgumento(l, 0, QStringLiteral("product_tmpl_id"), QStringLiteral("asignar_barcode"));
     const QString codigo = codigoDe(l, 1, QStringLiteral("asignar_barcode"));
-    if (codigo.isEmpty()) return rechazo(QStringLiteral("El código está vacío."));
+    if (codigo.isEmpty()) return negativaCatalogo(QStringLiteral("El código está vacío."));
     static const QRegularExpression raro(QStringLiteral("[\\x00-\\x1f\\x7f]"));
     if (codigo.size() > largoMaximoCodigo || codigo.contains(raro))
-        return rechazo(QStringLiteral("Ese código no es válido."));
+        return negativaCatalogo(QStringLiteral("Ese código no es válido."));
     Entorno& env = l.env;
     QSqlQuery existe =
         env.base().ejecutar(QStringLiteral("SELECT 1 FROM product_template WHERE id = ?"), {plantilla});
-    if (!existe.next()) return rechazo(QStringLiteral("Ese producto ya no existe."));
-
-    QSqlQuery q = env.base().ejecutar(
-        QStringLiteral("SELECT id, active FROM product_template WHERE barcode = ? AND id != ?"),
-        {codigo, plantilla});
-    while (q.next()) {
-        const qint64 otro = q.value(0).toLongLong();
-        if (q.value(1).toInt() == 0) {
-            // Un producto archivado no se ve en la caja: suelta el código para que se pueda usar.
-            env.escribir(modeloPlantillas, {otro}, QJsonObject{{QStringLiteral("barcode"), false}});
-            continue;
-        }
-        return rechazo(QStringLiteral("El código %1 ya está asignado a «%2».")
-                           .arg(codigo, env.nombres(env.modelo(modeloPlantillas), {otro}).value(otro)));
-    }
+    if (!existe.next()) return negativaCatalogo(QStringLiteral("Ese producto ya no existe."));
+    existe.finish();
+    if (const qint64 otro = duenoDeCodigo(env, codigo, plantilla))
+        return negativaCatalogo(codigoYaAsignado(env, codigo, otro));
     env.escribir(modeloPlantillas, {plantilla}, QJsonObject{{QStringLiteral("barcode"), codigo}});
-    return hecho();
+    return hechoCatalogo();
 }
 
 // Archiva las categorías y todas sus descendientes activas, y las quita de los productos (activos o no),
@@ -172,18 +124,19 @@ qsizetype archivarCategorias(Entorno& env, const QList<qint64>& ids)
     // Por la escritura de cada producto: así cambia su write_date y el de su variante.
     const QList<qint64> productos = env.buscar(
         modeloPlantillas,
-        QJsonArray{QJsonArray{QStringLiteral("pos_categ_ids"), QStringLiteral("child_of"), raices}}, 0, -1, {},
-        false);
+        QJsonArray{QJsonArray{QStringLiteral("pos_categ_ids"), QStringLiteral("child_of"), raices}}, 0, -1,
+        {}, false);
     env.escribir(modeloPlantillas, productos, QJsonObject{{QStringLiteral("pos_categ_ids"), soltar}});
     return ramas.size();
 }
 
 QJsonValue borrarCategoriaApp(Llamada& l)
 {
-    const qint64 id = idDe(l, 0, QStringLiteral("categoria_id"), QStringLiteral("borrar_categoria_app"));
-    QSqlQuery existe = l.env.base().ejecutar(
-        QStringLiteral("SELECT 1 FROM pos_category WHERE id = ? AND active = 1"), {id});
-    if (!existe.next()) return rechazo(QStringLiteral("Esa categoría ya no existe."));
+    const qint64 id =
+        idDeArgumento(l, 0, QStringLiteral("categoria_id"), QStringLiteral("borrar_categoria_app"));
+    QSqlQuery existe =
+        l.env.base().ejecutar(QStringLiteral("SELECT 1 FROM pos_category WHERE id = ? AND active = 1"), {id});
+    if (!existe.next()) return negativaCatalogo(QStringLiteral("Esa categoría ya no existe."));
     existe.finish();
     const qsizetype archivadas = archivarCategorias(l.env, {id});
     return QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("borradas"), archivadas}};
@@ -200,6 +153,64 @@ QJsonValue desenlazarCategorias(Llamada& l)
 }
 
 } // namespace
+
+QJsonObject negativaCatalogo(const QString& texto)
+{
+    return QJsonObject{{QStringLiteral("error"), texto}};
+}
+
+QJsonObject hechoCatalogo()
+{
+    return QJsonObject{{QStringLiteral("ok"), true}};
+}
+
+qint64 idDeArgumento(const Llamada& l, int i, const QString& nombre, const QString& metodo)
+{
+    const QJsonValue v = l.argumento(i, nombre);
+    const double d = v.toDouble(-1);
+    if (!v.isDouble() || d < 1 || d != std::floor(d) || d > 9.0e15)
+        throw ErrorOdoo::validacion(QStringLiteral("%1 espera «%2» como id.").arg(metodo, nombre));
+    return qint64(d);
+}
+
+QString codigoDe(const Llamada& l, int i, const QString& metodo)
+{
+    const QJsonValue v = l.argumento(i, QStringLiteral("codigo"));
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (d >= 0 && d == std::floor(d) && d < 1e15) return QString::number(qint64(d));
+    }
+    if (!v.isString())
+        throw ErrorOdoo::validacion(QStringLiteral("%1 espera el código como texto.").arg(metodo));
+    return v.toString().trimmed();
+}
+
+qint64 duenoDeCodigo(Entorno& env, const QString& codigo, qint64 salvo)
+{
+    if (codigo.isEmpty()) return 0;
+    QSqlQuery q = env.base().ejecutar(
+        QStringLiteral("SELECT id, COALESCE(active, 0) FROM product_template WHERE barcode = ? AND id != ?"),
+        {codigo, salvo});
+    qint64 activo = 0;
+    QList<qint64> archivados;
+    while (q.next()) {
+        if (q.value(1).toInt() != 0)
+            activo = q.value(0).toLongLong();
+        else
+            archivados << q.value(0).toLongLong();
+    }
+    q.finish();
+    // Un producto archivado no se ve en la caja ni se puede editar: suelta el código para que se pueda usar.
+    if (activo == 0 && !archivados.isEmpty())
+        env.escribir(modeloPlantillas, archivados, QJsonObject{{QStringLiteral("barcode"), false}});
+    return activo;
+}
+
+QString codigoYaAsignado(Entorno& env, const QString& codigo, qint64 otro)
+{
+    return QStringLiteral("El código %1 ya está asignado a «%2».")
+        .arg(codigo, env.nombres(env.modelo(modeloPlantillas), {otro}).value(otro));
+}
 
 const QStringList& camposArticulo()
 {

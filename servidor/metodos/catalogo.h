@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
 namespace TarinTienda {
 
 class Entorno;
+struct Llamada;
 
 // Catálogo: cada producto es una plantilla (product.template, donde viven sus datos) con una sola
 // variante (product.product, la que se vende) que le delega sus campos.
@@ -17,6 +19,19 @@ inline const QString modeloUnidades = QStringLiteral("uom.uom");
 // Precio de lista, costo o precio de una línea de venta: de 0 a cien millones de pesos. Más que eso es un
 // error de tecleo (o un ataque) y haría totales sin centavos exactos.
 constexpr double precioMaximo = 1e8;
+
+// Negativa para la persona ({"error": texto}) y éxito ({"ok": true}) de los métodos del catálogo.
+QJsonObject negativaCatalogo(const QString& texto);
+QJsonObject hechoCatalogo();
+// Argumento i (o el nombrado) como id de registro; ValidationError si no lo es.
+qint64 idDeArgumento(const Llamada& l, int i, const QString& nombre, const QString& metodo);
+// Un código llega como texto (o como número si lo mandó otro programa); se compara sin espacios alrededor.
+QString codigoDe(const Llamada& l, int i, const QString& metodo);
+// El producto activo (plantilla) que ya tiene ese código de barras, salvo `salvo`; 0 si ninguno. Los
+// archivados que lo tengan lo sueltan.
+qint64 duenoDeCodigo(Entorno& env, const QString& codigo, qint64 salvo);
+// "El código … ya está asignado a «[ref] nombre».": el aviso que nombra al otro producto.
+QString codigoYaAsignado(Entorno& env, const QString& codigo, qint64 otro);
 
 // Campos de un artículo como los pide la pantalla de venta, con el costo.
 const QStringList& camposArticulo();

@@ -28,6 +28,7 @@ void registrarVentas(Registro& r);
 void registrarDevoluciones(Registro& r);
 void registrarCreditos(Registro& r);
 void registrarGerencia(Registro& r);
+void registrarProductos(Registro& r);
 
 // Usuarios
 struct UsuarioAutenticado

@@ -17,6 +17,7 @@ const Registro& registroTienda()
         registrarCatalogo(r);
         registrarClientes(r);
         registrarVentas(r);
+        registrarProductos(r);
         registrarDevoluciones(r);
         registrarCreditos(r);
         registrarGerencia(r);
