@@ -75,7 +75,7 @@ QString estilo()
 QString estiloColor(const QColor& c, bool actual)
 {
     // El color actual lleva el aro blanco más grueso.
-    return QStringLiteral("QToolButton { background: %1; border-radius: 16px; border: %2px solid %3; }")
+    return QStringLiteral("QToolButton { background: %1; border-radius: 20px; border: %2px solid %3; }")
         .arg(c.name(), actual ? QStringLiteral("4") : QStringLiteral("2"),
              actual ? Colores::blanco.name() : QStringLiteral("rgba(255, 255, 255, 120)"));
 }
@@ -223,7 +223,6 @@ QCoro::Task<> EditorFotoTexto::_agregarTexto()
     o.titulo = QStringLiteral("Escribe el texto");
     o.pista = QStringLiteral("Ej: Oferta, 2x1, Nuevo…");
     o.textoAceptar = QStringLiteral("Agregar");
-    o.textoCancelar = QStringLiteral("Cancelar");
     const std::optional<QString> texto = co_await pedirTexto(this, o);
     if (!vivo || !texto) co_return;
     if (_edicion.agregar(*texto)) _refrescar();
