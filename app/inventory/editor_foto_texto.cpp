@@ -93,7 +93,7 @@ EditorFotoTexto::EditorFotoTexto(const QByteArray& foto, EdicionFoto inicial, QW
 
     _barra = new BarraApp(QStringLiteral("Editar foto"), this);
     QToolButton* listoBoton = _barra->agregarAccion(QStringLiteral("Listo"), QString(), QStringLiteral("botonListo"));
-    connect(listoBoton, &QToolButton::clicked, this, [this] { tarin::lanzar(listo()); });
+    connect(listoBoton, &QToolButton::clicked, this, [this] { tarin::lanzar(_listo()); });
     caja->addWidget(_barra);
 
     _area = new AreaFoto(_edicion, decodificar(foto));
@@ -237,7 +237,7 @@ void EditorFotoTexto::_alternarRecorte()
     _refrescar();
 }
 
-QCoro::Task<> EditorFotoTexto::listo()
+QCoro::Task<> EditorFotoTexto::_listo()
 {
     if (_guardando) co_return;
     if (!_edicion.hayCambios()) {

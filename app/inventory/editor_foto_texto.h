@@ -31,11 +31,9 @@ public:
     const EdicionFoto& edicion() const { return _edicion; }
     AreaFoto* area() const { return _area; }
 
-    // "Listo": la foto editada (en el resultado de la pantalla) o nada. Lo usa el botón; público para el
-    // recorrido de capturas y las pruebas que esperan el resultado.
-    QCoro::Task<> listo();
-
 private:
+    // "Listo": cierra con la foto editada o sin nada.
+    QCoro::Task<> _listo();
     QCoro::Task<> _agregarTexto();
     void _alternarRecorte();
     // Pone las herramientas, los botones y la pista de acuerdo con la edición.

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <QVideoFrame>
 #include <QVideoWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -70,8 +71,9 @@ QCoro::Task<std::optional<QByteArray>> SelectorImagenSistema::tomarFoto(QWidget*
 
     auto foto = std::make_shared<QImage>();
     Dialogo* d = dialogo;
-    QObject::connect(captura, &QImageCapture::imageCaptured, d, [d, foto](int, const QImage& img) {
-        *foto = img;
+    // La imagen entera llega en imageAvailable (imageCaptured trae solo una vista previa).
+    QObject::connect(captura, &QImageCapture::imageAvailable, d, [d, foto](int, const QVideoFrame& cuadro) {
+        *foto = cuadro.toImage();
         d->terminar(1);
     });
     // Una cámara que falla cierra la vista: quien pidió la foto sigue con los archivos.
