@@ -276,6 +276,8 @@ private Q_SLOTS:
         QCOMPARE(_editor->edicion().textos().at(0).posicion, QPointF(0, 1));
         QVERIFY(_editor->edicion().seleccionado() == 0);
         QVERIFY(hijo<QWidget>(_editor, QStringLiteral("botonMas"))->isVisible());
+        // Con las herramientas del texto a la vista, todo se toca con el dedo.
+        QCOMPARE(botonesBajos(_editor), QStringList());
         QVERIFY(listo().has_value());
     }
 };
