@@ -7,7 +7,7 @@ PAQUETES=(
     # compilación
     g++ cmake ninja-build ccache pkg-config make
     # Qt 6 y bibliotecas
-    qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-httpserver-dev qt6-websockets-dev libqt6sql6-sqlite libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-httpserver-dev qt6-websockets-dev qt6-multimedia-dev libqt6sql6-sqlite libgl-dev
     qcoro-qt6-dev qtkeychain-qt6-dev libqrcodegencpp-dev libcups2-dev libsqlite3-dev
     # comprobación de los archivos solo de Windows (sin Qt) con MinGW
     g++-mingw-w64-x86-64

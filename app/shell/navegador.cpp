@@ -21,6 +21,13 @@ Navegador::~Navegador()
 
 Navegador* Navegador::kNav() { return gNav; }
 
+Navegador* Navegador::de(QObject* contexto)
+{
+    for (QObject* o = contexto; o; o = o->parent())
+        if (auto* nav = qobject_cast<Navegador*>(o)) return nav;
+    return gNav;
+}
+
 Pantalla* Navegador::actual() const
 {
     for (auto it = _pila.crbegin(); it != _pila.crend(); ++it)

@@ -33,6 +33,8 @@ public:
 
     // El navegador del programa (kNav): llega a la pantalla actual desde código sin pantalla propia.
     static Navegador* kNav();
+    // El navegador que contiene a `contexto`; si no hay, el del programa.
+    static Navegador* de(QObject* contexto);
 
 Q_SIGNALS:
     void pantallaCambiada(Pantalla* actual);

@@ -1,8 +1,6 @@
 #include "core/checkout/cobro.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <QImageReader>
+#include "core/platform/imagen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,20 +114,6 @@ std::optional<QString> validar(Metodo m, const QString& nombreCredito, const QSt
     return std::nullopt;
 }
 
-std::optional<QByteArray> prepararSoporte(const QByteArray& bytes)
-{
-    QBuffer entrada;
-    entrada.setData(bytes);
-    QImageReader lector(&entrada);
-    lector.setAutoTransform(true);
-    QImage img = lector.read();
-    if (img.isNull()) return std::nullopt;
-    if (img.width() > 1600) img = img.scaledToWidth(1600, Qt::SmoothTransformation);
-    QByteArray jpeg;
-    QBuffer salida(&jpeg);
-    salida.open(QIODevice::WriteOnly);
-    if (!img.convertToFormat(QImage::Format_RGB32).save(&salida, "JPEG", 70)) return std::nullopt;
-    return jpeg;
-}
+std::optional<QByteArray> prepararSoporte(const QByteArray& bytes) { return reducirJpeg(bytes, 1600, 70); }
 
 } // namespace Cobro

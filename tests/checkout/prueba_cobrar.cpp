@@ -3,7 +3,6 @@
 
 #include "app/checkout/pantalla_cobrar.h"
 #include "app/checkout/pantalla_hecho.h"
-#include "app/platform/selector_imagen.h"
 #include "app/printing/imprimir.h"
 #include "app/shell/navegador.h"
 #include "app/ui/aviso_error.h"
@@ -14,12 +13,11 @@
 #include "tests/support/buscar.h"
 #include "tests/support/entorno_prueba.h"
 #include "tests/support/impresora_virtual.h"
+#include "tests/support/selector_imagen_fijo.h"
 #include "tests/support/servidor_falso.h"
 #include "tests/support/tarea.h"
 
-#include <QBuffer>
 #include <QComboBox>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,22 +29,6 @@ using Respuesta = ServidorFalso::Respuesta;
 namespace {
 const QString kVenta = QStringLiteral("pos.order");
 const QString kCrear = QStringLiteral("crear_venta_app");
-
-// Selector de imágenes que entrega siempre la misma.
-class SelectorFijo : public SelectorImagen
-{
-public:
-    QCoro::Task<std::optional<QByteArray>> elegir(QWidget*) override
-    {
-        QImage img(64, 40, QImage::Format_RGB32);
-        img.fill(Qt::darkGreen);
-        QByteArray png;
-        QBuffer b(&png);
-        b.open(QIODevice::WriteOnly);
-        img.save(&b, "PNG");
-        co_return png;
-    }
-};
 
 ContenidoCarrito carrito()
 {
@@ -115,7 +97,12 @@ class PruebaCobrar : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { SelectorImagen::instalar(std::make_unique<SelectorFijo>()); }
+    void initTestCase()
+    {
+        auto selector = std::make_unique<SelectorImagenFijo>();
+        selector->archivo = SelectorImagenFijo::imagen({64, 40}, Qt::darkGreen);
+        SelectorImagen::instalar(std::move(selector));
+    }
 
     // Efectivo con vuelto: la venta sale con su identificador, la de venta hecha muestra el número y
     // la pantalla de venta recibe true.
