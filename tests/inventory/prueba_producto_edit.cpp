@@ -4,9 +4,9 @@
 #include "core/inventory/producto_edit.h"
 #include "core/selling/opciones_producto.h"
 #include "core/server/odoo.h"
-#include "tests/support/entorno_prueba.h"
 #include "tests/support/json_prueba.h"
 #include "tests/support/servidor_falso.h"
+#include "tests/support/sesion_falsa.h"
 #include "tests/support/tarea.h"
 
 #include <QtTest>
@@ -46,22 +46,9 @@ QString mensajeStock(const std::exception_ptr& e)
 Q_DECLARE_METATYPE(ProductoEdit)
 Q_DECLARE_METATYPE(QList<ReglaPrecio>)
 
-class PruebaProductoEdit : public QObject
+class PruebaProductoEdit : public QObject, protected SesionFalsa
 {
     Q_OBJECT
-
-    std::unique_ptr<EntornoPrueba> _entorno;
-    std::unique_ptr<ServidorFalso> _falso;
-    OdooPtr _odoo;
-
-    ServidorFalso::Llamada unica(const QString& modelo, const QString& metodo)
-    {
-        const auto ll = _falso->llamadas(modelo, metodo);
-        if (ll.size() != 1)
-            qFatal("se esperaba una llamada a %s %s y hubo %d", qPrintable(modelo), qPrintable(metodo),
-                   int(ll.size()));
-        return ll.first();
-    }
 
     // Variante 31, ubicación 8 y conteo `quant`, como contesta una tienda con almacén.
     void programarExistencia(const QJsonValue& quant)
@@ -73,19 +60,8 @@ class PruebaProductoEdit : public QObject
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        _entorno = std::make_unique<EntornoPrueba>();
-        _falso = std::make_unique<ServidorFalso>();
-        _odoo = Odoo::crear(_falso->base(), QStringLiteral("tienda_prueba"), 2, QStringLiteral("session_id=x"),
-                            QStringLiteral("admin"), QStringLiteral("clave"));
-    }
-    void cleanup()
-    {
-        _odoo.reset();
-        _falso.reset();
-        _entorno.reset();
-    }
+    void init() { montar(); }
+    void cleanup() { desmontar(); }
 
     // ---- crear ----
 
