@@ -10,7 +10,8 @@
 
 ReglaPrecio ReglaPrecio::leer(const QJsonObject& m)
 {
-    return {LecturaOdoo::numero(m, QStringLiteral("desde")), LecturaOdoo::numero(m, QStringLiteral("precio"))};
+    return {LecturaOdoo::numero(m, QStringLiteral("desde")),
+            LecturaOdoo::numero(m, QStringLiteral("precio"))};
 }
 
 QJsonObject ReglaPrecio::json() const
@@ -84,11 +85,15 @@ QString textoCampoNumero(double valor)
 QString resumenOpcEditar(const OpcionesProducto& opciones)
 {
     QString clase = opciones.clasificacion;
-    if (clase == QLatin1String("almacenable")) clase = QStringLiteral("Almacenable");
-    else if (clase == QLatin1String("consumible")) clase = QStringLiteral("Consumible");
-    else if (clase == QLatin1String("servicio")) clase = QStringLiteral("Servicio");
+    if (clase == QLatin1String("almacenable"))
+        clase = QStringLiteral("Almacenable");
+    else if (clase == QLatin1String("consumible"))
+        clase = QStringLiteral("Consumible");
+    else if (clase == QLatin1String("servicio"))
+        clase = QStringLiteral("Servicio");
     QStringList partes{clase, QStringLiteral("por ") + opciones.ventaPor};
     const auto n = opciones.reglas.size();
-    if (n > 0) partes.append(QString::number(n) + (n == 1 ? QStringLiteral(" rebaja") : QStringLiteral(" rebajas")));
+    if (n > 0)
+        partes.append(QString::number(n) + (n == 1 ? QStringLiteral(" rebaja") : QStringLiteral(" rebajas")));
     return partes.join(QStringLiteral(" · "));
 }

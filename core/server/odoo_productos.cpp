@@ -27,10 +27,14 @@ int primerId(const QJsonValue& r)
 QCoro::Task<ProductoEdit> Odoo::productoEditable(int plantillaId)
 {
     auto yo = shared_from_this();
-    const QJsonArray campos{QStringLiteral("name"),          QStringLiteral("standard_price"),
-                            QStringLiteral("list_price"),    QStringLiteral("barcode"),
-                            QStringLiteral("default_code"),  QStringLiteral("image_256"),
-                            QStringLiteral("qty_available"), QStringLiteral("pos_categ_ids"),
+    const QJsonArray campos{QStringLiteral("name"),
+                            QStringLiteral("standard_price"),
+                            QStringLiteral("list_price"),
+                            QStringLiteral("barcode"),
+                            QStringLiteral("default_code"),
+                            QStringLiteral("image_256"),
+                            QStringLiteral("qty_available"),
+                            QStringLiteral("pos_categ_ids"),
                             QStringLiteral("tarin_vencimiento")};
     const QJsonArray args{QJsonArray{plantillaId}, campos};
     const QJsonValue r = co_await _call(kPlantilla, QStringLiteral("read"), args);
@@ -42,13 +46,11 @@ QCoro::Task<int> Odoo::crearProducto(QString nombre, double costo, double precio
                                      std::optional<QString> vencimiento, bool farmacia)
 {
     auto yo = shared_from_this();
-    QJsonObject valores{{QStringLiteral("name"), nombre},
-                        {QStringLiteral("type"), QStringLiteral("product")},
-                        {QStringLiteral("sale_ok"), true},
-                        {QStringLiteral("purchase_ok"), true},
-                        {QStringLiteral("available_in_pos"), true},
-                        {QStringLiteral("standard_price"), costo},
-                        {QStringLiteral("list_price"), precio}};
+    QJsonObject valores{
+        {QStringLiteral("name"), nombre},           {QStringLiteral("type"), QStringLiteral("product")},
+        {QStringLiteral("sale_ok"), true},          {QStringLiteral("purchase_ok"), true},
+        {QStringLiteral("available_in_pos"), true}, {QStringLiteral("standard_price"), costo},
+        {QStringLiteral("list_price"), precio}};
     // En farmacia los medicamentos van sin impuesto.
     if (farmacia) valores.insert(QStringLiteral("taxes_id"), QJsonArray{QJsonArray{6, 0, QJsonArray{}}});
     if (foto && !foto->isEmpty()) valores.insert(QStringLiteral("image_1920"), *foto);
@@ -68,8 +70,9 @@ QCoro::Task<int> Odoo::crearProducto(QString nombre, double costo, double precio
         // El producto ya existe: quien llama debe saberlo aunque la cantidad no se pusiera.
         if (fallo)
             throw OdooStockError(
-                QStringLiteral("El producto se guardó, pero no se le pudo poner la cantidad. Ajústala desde el "
-                               "inventario. (") +
+                QStringLiteral(
+                    "El producto se guardó, pero no se le pudo poner la cantidad. Ajústala desde el "
+                    "inventario. (") +
                 textoDeError(fallo) + QStringLiteral(")"));
     }
     co_return id;
@@ -84,16 +87,19 @@ QCoro::Task<> Odoo::_ponerExistencia(int plantillaId, double cantidad)
     const QJsonObject uno{{QStringLiteral("limit"), 1}};
     const QJsonValue variantes = co_await _call(kVariante, QStringLiteral("search_read"), deLaPlantilla, uno);
     const int variante = primerId(variantes);
-    if (variante <= 0) throw OdooError(QStringLiteral("El producto se creó, pero no se pudo ponerle la cantidad."));
+    if (variante <= 0)
+        throw OdooError(QStringLiteral("El producto se creó, pero no se pudo ponerle la cantidad."));
     const QJsonArray internas{
-        QJsonArray{QJsonArray{QStringLiteral("usage"), QStringLiteral("="), QStringLiteral("internal")}}, soloId};
-    const QJsonObject laPrimera{{QStringLiteral("limit"), 1}, {QStringLiteral("order"), QStringLiteral("id asc")}};
+        QJsonArray{QJsonArray{QStringLiteral("usage"), QStringLiteral("="), QStringLiteral("internal")}},
+        soloId};
+    const QJsonObject laPrimera{{QStringLiteral("limit"), 1},
+                                {QStringLiteral("order"), QStringLiteral("id asc")}};
     const QJsonValue ubicaciones =
         co_await _call(QStringLiteral("stock.location"), QStringLiteral("search_read"), internas, laPrimera);
     const int ubicacion = primerId(ubicaciones);
     if (ubicacion <= 0)
-        throw OdooError(
-            QStringLiteral("El producto se creó, pero la tienda no tiene almacén para guardarle la cantidad."));
+        throw OdooError(QStringLiteral(
+            "El producto se creó, pero la tienda no tiene almacén para guardarle la cantidad."));
     const QJsonObject conteo{{QStringLiteral("product_id"), variante},
                              {QStringLiteral("location_id"), ubicacion},
                              {QStringLiteral("inventory_quantity"), cantidad}};
@@ -122,9 +128,9 @@ QCoro::Task<> Odoo::actualizarProducto(int plantillaId, QString nombre, double c
     const QString codigo = barcode.trimmed();
     valores.insert(QStringLiteral("barcode"), codigo.isEmpty() ? QJsonValue(false) : QJsonValue(codigo));
     if (fotoNueva) valores.insert(QStringLiteral("image_1920"), *fotoNueva);
-    valores.insert(QStringLiteral("pos_categ_ids"), categoriaId < 1
-                                                        ? QJsonArray{QJsonArray{5, 0, 0}}
-                                                        : QJsonArray{QJsonArray{6, 0, QJsonArray{categoriaId}}});
+    valores.insert(QStringLiteral("pos_categ_ids"),
+                   categoriaId < 1 ? QJsonArray{QJsonArray{5, 0, 0}}
+                                   : QJsonArray{QJsonArray{6, 0, QJsonArray{categoriaId}}});
     const QJsonArray args{QJsonArray{plantillaId}, valores};
     co_await _call(kPlantilla, QStringLiteral("write"), args);
 }
@@ -174,7 +180,8 @@ QCoro::Task<int> Odoo::duplicarProducto(int plantillaId)
 {
     auto yo = shared_from_this();
     const QJsonArray args{plantillaId};
-    const QJsonObject m = (co_await _call(kPlantilla, QStringLiteral("duplicar_producto_app"), args)).toObject();
+    const QJsonObject m =
+        (co_await _call(kPlantilla, QStringLiteral("duplicar_producto_app"), args)).toObject();
     if (m.value(QStringLiteral("ok")) != QJsonValue(true))
         throw OdooError(_textoError(m, QStringLiteral("No se pudo duplicar.")));
     co_return int(m.value(QStringLiteral("id")).toInteger());
@@ -184,7 +191,8 @@ QCoro::Task<OpcionesProducto> Odoo::preciosProducto(int plantillaId)
 {
     auto yo = shared_from_this();
     const QJsonArray args{plantillaId};
-    const QJsonObject m = (co_await _call(kPlantilla, QStringLiteral("precios_producto_app"), args)).toObject();
+    const QJsonObject m =
+        (co_await _call(kPlantilla, QStringLiteral("precios_producto_app"), args)).toObject();
     if (m.value(QStringLiteral("ok")) != QJsonValue(true))
         throw OdooError(_textoError(m, QStringLiteral("No se pudo leer.")));
     co_return OpcionesProducto::desde(m);

@@ -42,8 +42,9 @@ private Q_SLOTS:
 
     void crearEditarArchivar()
     {
-        auto creado = esperar(_odoo->crearProducto(QStringLiteral("Galletas del editor"), 20, 35, 5,
-                                                   QStringLiteral(" ") + kCodigo, std::nullopt, std::nullopt, false));
+        auto creado =
+            esperar(_odoo->crearProducto(QStringLiteral("Galletas del editor"), 20, 35, 5,
+                                         QStringLiteral(" ") + kCodigo, std::nullopt, std::nullopt, false));
         QVERIFY2(creado->valor, qPrintable(creado->textoError()));
         const int id = *creado->valor;
         QVERIFY(id > 0);
@@ -63,13 +64,14 @@ private Q_SLOTS:
         const auto otro = esperar(_odoo->barcodeEnUso(kCodigo, std::nullopt))->valor;
         QVERIFY(otro && *otro && (*otro)->contains(QStringLiteral("Galletas del editor")));
 
-        const QJsonValue departamento = consultar(_odoo, QStringLiteral("product.template"),
-                                                  QStringLiteral("crear_departamento_app"),
-                                                  QJsonArray{QStringLiteral("Dulces del editor"), QJsonValue()});
+        const QJsonValue departamento =
+            consultar(_odoo, QStringLiteral("product.template"), QStringLiteral("crear_departamento_app"),
+                      QJsonArray{QStringLiteral("Dulces del editor"), QJsonValue()});
         const int categoria = departamento.toObject().value(QStringLiteral("id")).toInt();
         QVERIFY(categoria > 0);
-        auto actualizado = esperar(_odoo->actualizarProducto(id, QStringLiteral("Galletas del editor"), 20, 42.5,
-                                                             kCodigo, std::nullopt, categoria, QString(), false));
+        auto actualizado =
+            esperar(_odoo->actualizarProducto(id, QStringLiteral("Galletas del editor"), 20, 42.5, kCodigo,
+                                              std::nullopt, categoria, QString(), false));
         QVERIFY2(!actualizado->error, qPrintable(actualizado->textoError()));
         leido = esperar(_odoo->productoEditable(id));
         QVERIFY2(leido->valor, qPrintable(leido->textoError()));
@@ -81,8 +83,8 @@ private Q_SLOTS:
         OpcionesProducto entrada;
         entrada.base = 42.5;
         const OpcionesProducto opciones =
-            opcionesGuardadas(entrada, QStringLiteral("almacenable"), QStringLiteral("unidad"), true, QString(),
-                              {{10, 38}, {0, 0}, {5, 40}});
+            opcionesGuardadas(entrada, QStringLiteral("almacenable"), QStringLiteral("unidad"), true,
+                              QString(), {{10, 38}, {0, 0}, {5, 40}});
         auto guardado = esperar(_odoo->guardarPrecios(id, opciones.reglas, opciones.base));
         QVERIFY2(!guardado->error, qPrintable(guardado->textoError()));
         auto precios = esperar(_odoo->preciosProducto(id));
@@ -96,8 +98,9 @@ private Q_SLOTS:
         auto buscado = esperar(_odoo->buscarPorCodigo(kCodigo));
         QVERIFY2(!buscado->error, qPrintable(buscado->textoError()));
         QVERIFY(!*buscado->valor);
-        const QJsonArray activos = filas(_odoo, QStringLiteral("product.template"),
-                                         {QJsonArray{QStringLiteral("id"), QStringLiteral("="), id}}, {QStringLiteral("id")});
+        const QJsonArray activos =
+            filas(_odoo, QStringLiteral("product.template"),
+                  {QJsonArray{QStringLiteral("id"), QStringLiteral("="), id}}, {QStringLiteral("id")});
         QVERIFY(activos.isEmpty());
     }
 };

@@ -75,16 +75,24 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("quant"); // respuesta del conteo
         QTest::addColumn<QByteArray>("extra"); // valores además de los de siempre
         QTest::newRow("tienda sin nada, cantidad 0: sin existencia")
-            << false << "-" << "  " << "-" << 0.0 << valor("0") << QByteArray("{}");
+            << false << "-"
+            << "  "
+            << "-" << 0.0 << valor("0") << QByteArray("{}");
         QTest::newRow("la fecha no va fuera de farmacia")
-            << false << "Rk9UTw==" << " 7460001 " << "2027-03-09" << 5.0 << valor("[77]")
+            << false << "Rk9UTw=="
+            << " 7460001 "
+            << "2027-03-09" << 5.0 << valor("[77]")
             << QByteArray(R"({"image_1920": "Rk9UTw==", "barcode": "7460001"})");
         QTest::newRow("farmacia con foto, código y vencimiento")
-            << true << "Rk9UTw==" << "7460001" << "2027-03-09" << 2.5 << valor("77")
+            << true << "Rk9UTw=="
+            << "7460001"
+            << "2027-03-09" << 2.5 << valor("77")
             << QByteArray(R"({"taxes_id": [[6, 0, []]], "image_1920": "Rk9UTw==", "barcode": "7460001",
                               "tarin_vencimiento": "2027-03-09"})");
         QTest::newRow("farmacia sin fecha ni foto, conteo 0: no se aplica")
-            << true << "" << "" << "" << 3.0 << valor("0") << QByteArray(R"({"taxes_id": [[6, 0, []]]})");
+            << true << ""
+            << ""
+            << "" << 3.0 << valor("0") << QByteArray(R"({"taxes_id": [[6, 0, []]]})");
     }
     void crearManda()
     {
@@ -98,14 +106,14 @@ private Q_SLOTS:
         _falso->responder(kPlantilla, QStringLiteral("create"), 12);
         programarExistencia(quant);
         const auto opcional = [](const QString& t) { return t == "-" ? std::nullopt : std::optional(t); };
-        auto d = arrancar(_odoo->crearProducto(QStringLiteral("Jarabe"), 40, 75.5, cantidad, codigo, opcional(foto),
-                                               opcional(vencimiento), farmacia));
+        auto d = arrancar(_odoo->crearProducto(QStringLiteral("Jarabe"), 40, 75.5, cantidad, codigo,
+                                               opcional(foto), opcional(vencimiento), farmacia));
         ESPERAR(d);
         QVERIFY2(!d->error, qPrintable(d->textoError()));
         QCOMPARE(*d->valor, 12);
 
-        QJsonObject esperado{{"name", "Jarabe"},          {"type", "product"},        {"sale_ok", true},
-                             {"purchase_ok", true},       {"available_in_pos", true}, {"standard_price", 40},
+        QJsonObject esperado{{"name", "Jarabe"},    {"type", "product"},        {"sale_ok", true},
+                             {"purchase_ok", true}, {"available_in_pos", true}, {"standard_price", 40},
                              {"list_price", 75.5}};
         const QJsonObject mas = valor(extra.constData()).toObject();
         for (auto it = mas.begin(); it != mas.end(); ++it)
@@ -125,7 +133,8 @@ private Q_SLOTS:
         QCOMPARE(ubicacion.kwargs(), valor(R"({"limit": 1, "order": "id asc"})").toObject());
         const auto conteo = unica(kConteo, QStringLiteral("create"));
         QCOMPARE(conteo.args(),
-                 (QJsonArray{QJsonObject{{"product_id", 31}, {"location_id", 8}, {"inventory_quantity", cantidad}}}));
+                 (QJsonArray{
+                     QJsonObject{{"product_id", 31}, {"location_id", 8}, {"inventory_quantity", cantidad}}}));
         QCOMPARE(conteo.kwargs(), kModoInventario);
         const auto aplicados = _falso->llamadas(kConteo, QStringLiteral("action_apply_inventory"));
         if (quant == valor("0")) {
@@ -148,8 +157,8 @@ private Q_SLOTS:
         QTest::newRow("sin ubicación interna")
             << valor(R"([{"id": 31}])") << valor("[]") << false
             << "El producto se creó, pero la tienda no tiene almacén para guardarle la cantidad.";
-        QTest::newRow("el conteo rechazado") << valor(R"([{"id": 31}])") << valor(R"([{"id": 8}])") << true
-                                             << "Cantidad fuera de rango";
+        QTest::newRow("el conteo rechazado")
+            << valor(R"([{"id": 31}])") << valor(R"([{"id": 8}])") << true << "Cantidad fuera de rango";
     }
     void existenciaQueFalla()
     {
@@ -161,15 +170,16 @@ private Q_SLOTS:
         _falso->responder(kVariante, kBuscar, variantes);
         _falso->responder(kUbicacion, kBuscar, ubicaciones);
         if (conteoFalla)
-            _falso->fallar(kConteo, QStringLiteral("create"), QStringLiteral("odoo.exceptions.ValidationError"),
-                           causa);
+            _falso->fallar(kConteo, QStringLiteral("create"),
+                           QStringLiteral("odoo.exceptions.ValidationError"), causa);
         else
             _falso->responder(kConteo, QStringLiteral("create"), 77);
         auto d = arrancar(_odoo->crearProducto(QStringLiteral("Arroz"), 0, 50, 5, {}, {}, {}, false));
         ESPERAR(d);
-        QCOMPARE(mensajeStock(d->error),
-                 "El producto se guardó, pero no se le pudo poner la cantidad. Ajústala desde el inventario. (" +
-                     causa + ")");
+        QCOMPARE(
+            mensajeStock(d->error),
+            "El producto se guardó, pero no se le pudo poner la cantidad. Ajústala desde el inventario. (" +
+                causa + ")");
         // El producto quedó creado una sola vez y no se aplicó ningún conteo.
         QCOMPARE(_falso->llamadas(kPlantilla, QStringLiteral("create")).size(), 1);
         QVERIFY(_falso->llamadas(kConteo, QStringLiteral("action_apply_inventory")).isEmpty());
@@ -188,19 +198,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("vencimiento");
         QTest::addColumn<QByteArray>("valores");
         QTest::newRow("sin categoría, código borrado, sin foto nueva")
-            << "  Arroz selecto " << "   " << "-" << 0 << false << "2027-01-01"
-            << QByteArray(R"({"name": "Arroz selecto", "standard_price": 30, "list_price": 45.5, "barcode": false,
+            << "  Arroz selecto "
+            << "   "
+            << "-" << 0 << false << "2027-01-01"
+            << QByteArray(
+                   R"({"name": "Arroz selecto", "standard_price": 30, "list_price": 45.5, "barcode": false,
                               "pos_categ_ids": [[5, 0, 0]]})");
         QTest::newRow("con categoría, código y foto nueva")
-            << "Arroz" << " 7460001 " << "Rk9UTw==" << 4 << false << ""
+            << "Arroz"
+            << " 7460001 "
+            << "Rk9UTw==" << 4 << false << ""
             << QByteArray(R"({"name": "Arroz", "standard_price": 30, "list_price": 45.5, "barcode": "7460001",
                               "image_1920": "Rk9UTw==", "pos_categ_ids": [[6, 0, [4]]]})");
         QTest::newRow("farmacia: fecha vacía la borra, nombre en blanco no se escribe")
-            << "  " << "" << "-" << -1 << true << ""
+            << "  "
+            << ""
+            << "-" << -1 << true << ""
             << QByteArray(R"({"tarin_vencimiento": false, "standard_price": 30, "list_price": 45.5,
                               "barcode": false, "pos_categ_ids": [[5, 0, 0]]})");
         QTest::newRow("farmacia con fecha")
-            << "Jarabe" << "" << "-" << 2 << true << "2027-03-09"
+            << "Jarabe"
+            << ""
+            << "-" << 2 << true << "2027-03-09"
             << QByteArray(R"({"tarin_vencimiento": "2027-03-09", "name": "Jarabe", "standard_price": 30,
                               "list_price": 45.5, "barcode": false, "pos_categ_ids": [[6, 0, [2]]]})");
     }
@@ -215,8 +234,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, valores);
         _falso->responder(kPlantilla, QStringLiteral("write"), true);
         auto d = arrancar(_odoo->actualizarProducto(9, nombre, 30, 45.5, codigo,
-                                                    foto == "-" ? std::nullopt : std::optional(foto), categoria,
-                                                    vencimiento, farmacia));
+                                                    foto == "-" ? std::nullopt : std::optional(foto),
+                                                    categoria, vencimiento, farmacia));
         ESPERAR(d);
         QVERIFY2(!d->error, qPrintable(d->textoError()));
         QCOMPARE(unica(kPlantilla, QStringLiteral("write")).args(),
@@ -230,7 +249,8 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("respuesta");
         QTest::addColumn<ProductoEdit>("esperado");
         QTest::newRow("completo")
-            << valor(R"([{"id": 9, "name": "Arroz", "standard_price": 30, "list_price": 45.5, "barcode": "746",
+            << valor(
+                   R"([{"id": 9, "name": "Arroz", "standard_price": 30, "list_price": 45.5, "barcode": "746",
                           "default_code": "A-1", "image_256": "Rk9UTw==", "qty_available": 2.5,
                           "pos_categ_ids": [4, 7], "tarin_vencimiento": "2027-03-09"}])")
             << ProductoEdit{9, "Arroz", 30, 45.5, "746", "A-1", "Rk9UTw==", 2.5, 4, "2027-03-09"};
@@ -249,10 +269,11 @@ private Q_SLOTS:
         auto d = arrancar(_odoo->productoEditable(9));
         ESPERAR(d);
         QVERIFY2(!d->error, qPrintable(d->textoError()));
-        QCOMPARE(unica(kPlantilla, QStringLiteral("read")).args(),
-                 valor(R"([[9], ["name", "standard_price", "list_price", "barcode", "default_code", "image_256",
+        QCOMPARE(
+            unica(kPlantilla, QStringLiteral("read")).args(),
+            valor(R"([[9], ["name", "standard_price", "list_price", "barcode", "default_code", "image_256",
                                 "qty_available", "pos_categ_ids", "tarin_vencimiento"]])")
-                     .toArray());
+                .toArray());
         QVERIFY(*d->valor == esperado);
     }
 
@@ -265,9 +286,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error"); // vacío: se lee
         QTest::newRow("gravado ausente") << valor(R"({"ok": true, "base": 50})") << true << "";
         QTest::newRow("gravado null") << valor(R"({"ok": true, "base": 50, "gravado": null})") << true << "";
-        QTest::newRow("gravado false") << valor(R"({"ok": true, "base": 50, "gravado": false})") << false << "";
-        QTest::newRow("sin ok, con error") << valor(R"({"error": "Ese producto ya no existe."})") << true
-                                           << "Ese producto ya no existe.";
+        QTest::newRow("gravado false")
+            << valor(R"({"ok": true, "base": 50, "gravado": false})") << false << "";
+        QTest::newRow("sin ok, con error")
+            << valor(R"({"error": "Ese producto ya no existe."})") << true << "Ese producto ya no existe.";
         QTest::newRow("no es un objeto") << valor("true") << true << "No se pudo leer.";
     }
     void leerOpciones()
@@ -302,9 +324,9 @@ private Q_SLOTS:
         QCOMPARE(o.costo, 40.0);
         QCOMPARE(o.reglas, reglas({{5, 90}, {10, 0}}));
         // Un precio que no es número hace fallar la lectura entera.
-        QVERIFY_THROWS_EXCEPTION(ErrorRed, OpcionesProducto::desde(
-                                               valor(R"({"base": 1, "reglas": [{"desde": 5, "precio": "90"}]})")
-                                                   .toObject()));
+        QVERIFY_THROWS_EXCEPTION(
+            ErrorRed, OpcionesProducto::desde(
+                          valor(R"({"base": 1, "reglas": [{"desde": 5, "precio": "90"}]})").toObject()));
     }
 
     void guardarOpciones_data()
@@ -316,9 +338,9 @@ private Q_SLOTS:
         QTest::newRow("umbral 0 fuera y ordenadas")
             << reglas({{10, 90}, {0, 50}, {5, 95}}) << " 1,250.50 " << reglas({{5, 95}, {10, 90}}) << 1250.5;
         QTest::newRow("precio vacío queda en 0; base ilegible deja la de entrada")
-            << reglas({{12, leerCampoNumero("").value_or(0)}}) << "abc"
-            << reglas({{12, 0}}) << 80.0;
-        QTest::newRow("precio negativo fuera") << reglas({{3, -1}, {6, 70}}) << "" << reglas({{6, 70}}) << 80.0;
+            << reglas({{12, leerCampoNumero("").value_or(0)}}) << "abc" << reglas({{12, 0}}) << 80.0;
+        QTest::newRow("precio negativo fuera")
+            << reglas({{3, -1}, {6, 70}}) << "" << reglas({{6, 70}}) << 80.0;
     }
     void guardarOpciones()
     {
@@ -329,8 +351,8 @@ private Q_SLOTS:
         OpcionesProducto entrada;
         entrada.base = 80;
         entrada.costo = 33;
-        const OpcionesProducto o =
-            opcionesGuardadas(entrada, QStringLiteral("consumible"), QStringLiteral("paquete"), false, base, tecleadas);
+        const OpcionesProducto o = opcionesGuardadas(entrada, QStringLiteral("consumible"),
+                                                     QStringLiteral("paquete"), false, base, tecleadas);
         QCOMPARE(o.reglas, guardadas);
         QCOMPARE(o.base, baseGuardada);
         QCOMPARE(o.costo, 33.0);
@@ -354,11 +376,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("ventaPor");
         QTest::addColumn<QList<ReglaPrecio>>("reglas");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("servicio con dos") << "servicio" << "unidad" << reglas({{5, 95}, {10, 90}})
-                                          << "Servicio · por unidad · 2 rebajas";
-        QTest::newRow("una rebaja") << "almacenable" << "libra" << reglas({{5, 95}})
-                                    << "Almacenable · por libra · 1 rebaja";
-        QTest::newRow("otra clase, sin reglas") << "kit" << "paquete" << QList<ReglaPrecio>{} << "kit · por paquete";
+        QTest::newRow("servicio con dos")
+            << "servicio"
+            << "unidad" << reglas({{5, 95}, {10, 90}}) << "Servicio · por unidad · 2 rebajas";
+        QTest::newRow("una rebaja") << "almacenable"
+                                    << "libra" << reglas({{5, 95}}) << "Almacenable · por libra · 1 rebaja";
+        QTest::newRow("otra clase, sin reglas") << "kit"
+                                                << "paquete" << QList<ReglaPrecio>{} << "kit · por paquete";
     }
     void resumen()
     {
@@ -401,7 +425,8 @@ private Q_SLOTS:
         ESPERAR(d);
         QVERIFY2(!d->error, qPrintable(d->textoError()));
         QCOMPARE(d->valor->value_or(QString()), otro);
-        QCOMPARE(unica(kPlantilla, QStringLiteral("barcode_en_uso")).args(), valor(R"(["746", null])").toArray());
+        QCOMPARE(unica(kPlantilla, QStringLiteral("barcode_en_uso")).args(),
+                 valor(R"(["746", null])").toArray());
     }
 
     void duplicarSinOk()
@@ -421,7 +446,8 @@ private Q_SLOTS:
         ESPERAR(d);
         QVERIFY2(!d->error, qPrintable(d->textoError()));
         QCOMPARE(d->valor->value_or(QString()), "Clasificación desconocida.");
-        QCOMPARE(unica(kPlantilla, QStringLiteral("fijar_clasificacion_app")).args(), valor(R"([9, "kit"])").toArray());
+        QCOMPARE(unica(kPlantilla, QStringLiteral("fijar_clasificacion_app")).args(),
+                 valor(R"([9, "kit"])").toArray());
     }
 };
 

@@ -19,8 +19,8 @@ protected:
     {
         _entorno = std::make_unique<EntornoPrueba>();
         _falso = std::make_unique<ServidorFalso>();
-        _odoo = Odoo::crear(_falso->base(), QStringLiteral("tienda_prueba"), 2, QStringLiteral("session_id=x"),
-                            QStringLiteral("admin"), QStringLiteral("clave"));
+        _odoo = Odoo::crear(_falso->base(), QStringLiteral("tienda_prueba"), 2,
+                            QStringLiteral("session_id=x"), QStringLiteral("admin"), QStringLiteral("clave"));
     }
     void desmontar()
     {
