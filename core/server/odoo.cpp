@@ -281,6 +281,12 @@ bool Odoo::_esSesionCaducada(const QJsonObject& respuesta)
     return mensaje.contains(QStringLiteral("sesión")) && mensaje.contains(QStringLiteral("expir"));
 }
 
+QString Odoo::_textoError(const QJsonObject& m, const QString& porDefecto)
+{
+    const QString t = comoTexto(m.value(QStringLiteral("error")));
+    return t.isEmpty() ? porDefecto : t;
+}
+
 QJsonValue Odoo::_verificar(const QJsonValue& resultado)
 {
     const QJsonValue error = resultado.toObject().value(QStringLiteral("error"));

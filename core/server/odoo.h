@@ -25,6 +25,9 @@ struct CajaCajero;
 struct Cajero;
 struct Categoria;
 struct ClienteBusca;
+struct OpcionesProducto;
+struct ProductoEdit;
+struct ReglaPrecio;
 struct CorteDia;
 struct CreditoInfo;
 struct DatosEmpresa;
@@ -69,6 +72,8 @@ public:
     // Convención de los métodos del módulo: un objeto cuyo "error" no es null es un rechazo y se lanza
     // como OdooError con ese texto. Da el resultado tal cual en otro caso.
     static QJsonValue _verificar(const QJsonValue& resultado);
+    // El "error" de una respuesta del módulo como texto, o `porDefecto` si no trae texto.
+    static QString _textoError(const QJsonObject& m, const QString& porDefecto);
 
     // Resolución del nombre corto de la tienda.
     static QString limpiarSlug(const QString& texto);
@@ -145,6 +150,40 @@ public:
     QCoro::Task<std::optional<QString>> asignarBarcode(int plantillaId, QString codigo);
     // Borra la categoría y sus descendientes; da cuántas se borraron.
     QCoro::Task<int> borrarCategoria(int categoriaId);
+
+    // --- Productos: editor, opciones y reglas de precio (odoo_productos.cpp) ---
+    // La plantilla leída para editarla; sin registro, una con los valores por defecto. Lanza.
+    QCoro::Task<ProductoEdit> productoEditable(int plantillaId);
+    // Crea la plantilla y da su id (0 si el servidor no da un número). En farmacia va sin impuestos y
+    // con la fecha de vencimiento. Con cantidad mayor que 0 le pone esa existencia; si eso falla, el
+    // producto queda creado y se lanza OdooStockError.
+    QCoro::Task<int> crearProducto(QString nombre, double costo, double precio, double existencia,
+                                   QString barcode, std::optional<QString> foto,
+                                   std::optional<QString> vencimiento, bool farmacia);
+    // Existencia de un producto nuevo por un conteo de inventario aplicado en la primera ubicación
+    // interna. Lanza OdooError si no hay variante o ubicación.
+    QCoro::Task<> _ponerExistencia(int plantillaId, double cantidad);
+    // Una sola escritura. Sin categoría (id < 1) la quita; un código en blanco lo borra; sin foto nueva
+    // no toca la guardada; la fecha solo en farmacia (vacía la borra).
+    QCoro::Task<> actualizarProducto(int plantillaId, QString nombre, double costo, double precio,
+                                     QString barcode, std::optional<QString> fotoNueva, int categoriaId,
+                                     QString vencimiento, bool farmacia);
+    // Existencia a mano (no se suma); un "error" lanza OdooError.
+    QCoro::Task<> fijarExistencia(int plantillaId, double cantidad);
+    // Nombre del otro producto que ya tiene el código; nada si está libre. `tmplId` excluye al propio.
+    QCoro::Task<std::optional<QString>> barcodeEnUso(QString codigo, std::optional<int> tmplId);
+    QCoro::Task<> fijarItbis(int plantillaId, bool gravado);
+    // Da el texto del rechazo del servidor, o nada si se guardó (quien llama sigue con lo demás).
+    QCoro::Task<std::optional<QString>> fijarClasificacion(int plantillaId, QString clasificacion);
+    // Lo saca de la tienda sin borrar su historia.
+    QCoro::Task<> archivarProducto(int plantillaId);
+    // Da el id de la copia; lanza OdooError si el servidor no la hizo.
+    QCoro::Task<int> duplicarProducto(int plantillaId);
+    // Opciones guardadas; lanza OdooError si el servidor no dice "ok" y ErrorRed si no se pueden leer.
+    QCoro::Task<OpcionesProducto> preciosProducto(int plantillaId);
+    // Reemplaza las reglas; una base mayor que 0 pasa a ser el precio de venta.
+    QCoro::Task<> guardarPrecios(int plantillaId, QList<ReglaPrecio> reglas, double base);
+    QCoro::Task<> fijarVentaPor(int plantillaId, QString ventaPor);
 
     // Clientes (odoo_clientes.cpp)
     // Sin texto, los que ya compraron; con texto, por nombre, RNC o teléfono. Hasta 30, por nombre.

@@ -21,13 +21,6 @@ QJsonArray registros(const QJsonValue& v)
     return v.toArray();
 }
 
-// El "error" de una respuesta del módulo, o `porDefecto` si no trae texto.
-QString textoError(const QJsonObject& m, const QString& porDefecto)
-{
-    const QString t = LecturaOdoo::comoTexto(m.value(QStringLiteral("error")));
-    return t.isEmpty() ? porDefecto : t;
-}
-
 } // namespace
 
 QCoro::Task<QList<Articulo>> Odoo::buscarArticulos(QString texto, std::optional<int> categoriaId, int limite)
@@ -133,7 +126,7 @@ QCoro::Task<std::optional<QString>> Odoo::asignarBarcode(int plantillaId, QStrin
     const QJsonValue r = co_await _call(kPlantilla, QStringLiteral("asignar_barcode"), args);
     const QJsonObject m = r.toObject();
     if (m.value(QStringLiteral("ok")).toBool(false)) co_return std::nullopt;
-    co_return textoError(m, QStringLiteral("No se pudo guardar el código."));
+    co_return _textoError(m, QStringLiteral("No se pudo guardar el código."));
 }
 
 QCoro::Task<int> Odoo::borrarCategoria(int categoriaId)
@@ -143,6 +136,6 @@ QCoro::Task<int> Odoo::borrarCategoria(int categoriaId)
     const QJsonValue r = co_await _call(kPlantilla, QStringLiteral("borrar_categoria_app"), args);
     const QJsonObject m = r.toObject();
     if (!m.value(QStringLiteral("ok")).toBool(false))
-        throw OdooError(textoError(m, QStringLiteral("No se pudo borrar la categoría.")));
+        throw OdooError(_textoError(m, QStringLiteral("No se pudo borrar la categoría.")));
     co_return m.value(QStringLiteral("borradas")).toInt(0);
 }

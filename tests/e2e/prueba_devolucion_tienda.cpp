@@ -72,9 +72,8 @@ private Q_SLOTS:
         QVERIFY2(!_tienda->crearDemo(kClave).isEmpty(), qPrintable(_tienda->ultimoError()));
         QVERIFY2(_tienda->iniciar(), qPrintable(_tienda->ultimoError()));
         qputenv("TARIN_SERVIDOR", _tienda->base().toUtf8());
-        auto entrada = esperar(Odoo::entrar(QStringLiteral("demo"), QStringLiteral("admin"), kClave));
-        QVERIFY2(entrada->valor, qPrintable(entrada->textoError()));
-        _odoo = *entrada->valor;
+        _odoo = entrarDemo(kClave);
+        QVERIFY(_odoo);
         auto productos = esperar(_odoo->buscarArticulos(QString(), std::nullopt, 10));
         QVERIFY(productos->valor && productos->valor->size() >= 2);
         _productos = *productos->valor;

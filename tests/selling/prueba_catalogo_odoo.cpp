@@ -7,8 +7,8 @@
 #include "core/selling/cliente_busca.h"
 #include "core/server/odoo.h"
 #include "tests/support/tarea.h"
-#include "tests/support/entorno_prueba.h"
 #include "tests/support/servidor_falso.h"
+#include "tests/support/sesion_falsa.h"
 
 #include <QBuffer>
 #include <QJsonDocument>
@@ -42,38 +42,13 @@ QString pngBase64(const QColor& color)
 
 } // namespace
 
-class PruebaCatalogoOdoo : public QObject
+class PruebaCatalogoOdoo : public QObject, protected SesionFalsa
 {
     Q_OBJECT
 
-    std::unique_ptr<EntornoPrueba> _entorno;
-    std::unique_ptr<ServidorFalso> _falso;
-    OdooPtr _odoo;
-
-    // La única llamada a (modelo, método) que se hizo.
-    ServidorFalso::Llamada unica(const QString& modelo, const QString& metodo)
-    {
-        const auto ll = _falso->llamadas(modelo, metodo);
-        if (ll.size() != 1)
-            qFatal("se esperaba una llamada a %s %s y hubo %d", qPrintable(modelo), qPrintable(metodo),
-                   int(ll.size()));
-        return ll.first();
-    }
-
 private Q_SLOTS:
-    void init()
-    {
-        _entorno = std::make_unique<EntornoPrueba>();
-        _falso = std::make_unique<ServidorFalso>();
-        _odoo = Odoo::crear(_falso->base(), QStringLiteral("tienda_prueba"), 2,
-                            QStringLiteral("session_id=x"), QStringLiteral("admin"), QStringLiteral("clave"));
-    }
-    void cleanup()
-    {
-        _odoo.reset();
-        _falso.reset();
-        _entorno.reset();
-    }
+    void init() { montar(); }
+    void cleanup() { desmontar(); }
 
     // ---- buscarArticulos ----
 

@@ -23,6 +23,17 @@ template <typename T> auto esperar(QCoro::Task<T> tarea, int ms = 30000)
     return d;
 }
 
+// Sesión de admin en la tienda "demo" que sirve TARIN_SERVIDOR; nula si no entra (el porqué, en la consola).
+inline OdooPtr entrarDemo(const QString& clave)
+{
+    auto entrada = esperar(Odoo::entrar(QStringLiteral("demo"), QStringLiteral("admin"), clave));
+    if (!entrada->valor) {
+        qWarning("no se pudo entrar a la demostración: %s", qPrintable(entrada->textoError()));
+        return {};
+    }
+    return *entrada->valor;
+}
+
 // Lo que guarda el servidor, leído con la sesión de la caja: así se comprueba el efecto real de lo
 // que se hizo en pantalla. Undefined si la llamada falla.
 inline QJsonValue consultar(const OdooPtr& odoo, const QString& modelo, const QString& metodo,
