@@ -18,7 +18,10 @@ constexpr double kInterlineado = 1.1;
 constexpr double kSombra = 1.5;
 constexpr double kMargenMarco = 6;
 
-QStringList lineas(const QString& texto) { return texto.split(QLatin1Char('\n')); }
+QStringList lineas(const QString& texto)
+{
+    return texto.split(QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -72,12 +75,14 @@ void AreaFoto::_pintar(QPainter& p, bool conRecorte) const
         // Cubrir: la parte central de la foto con la proporción del área.
         const double escala = std::max(area.width() / _foto.width(), area.height() / _foto.height());
         const QSizeF vista(area.width() / escala, area.height() / escala);
-        const QRectF fuente(QPointF((_foto.width() - vista.width()) / 2, (_foto.height() - vista.height()) / 2), vista);
+        const QRectF fuente(
+            QPointF((_foto.width() - vista.width()) / 2, (_foto.height() - vista.height()) / 2), vista);
         p.drawImage(area, _foto, fuente);
     }
     if (!_edicion.recortando()) {
         const auto& textos = _edicion.textos();
-        for (int i = 0; i < textos.size(); ++i) _pintarTexto(p, textos.at(i), _edicion.seleccionado() == i);
+        for (int i = 0; i < textos.size(); ++i)
+            _pintarTexto(p, textos.at(i), _edicion.seleccionado() == i);
     }
     if (conRecorte && _edicion.recorte()) _pintarRecorte(p);
 }
@@ -95,7 +100,8 @@ QRectF AreaFoto::_rectTexto(const TextoFoto& t) const
     const QFontMetricsF m(_fuente(t));
     double ancho = 0;
     const QStringList ls = lineas(t.texto);
-    for (const QString& l : ls) ancho = std::max(ancho, m.horizontalAdvance(l));
+    for (const QString& l : ls)
+        ancho = std::max(ancho, m.horizontalAdvance(l));
     const double alto = ls.size() * t.tamano * kInterlineado;
     const QPointF centro(t.posicion.x() * width(), t.posicion.y() * height());
     return QRectF(centro.x() - ancho / 2, centro.y() - alto / 2, ancho, alto);
@@ -110,8 +116,8 @@ void AreaFoto::_pintarTexto(QPainter& p, const TextoFoto& t, bool elegido) const
     for (int i = 0; i < ls.size(); ++i) {
         const QRectF renglon(caja.left(), caja.top() + i * alto, caja.width(), alto);
         p.setPen(Qt::black);
-        for (const QPointF d : {QPointF(kSombra, kSombra), QPointF(-kSombra, kSombra), QPointF(kSombra, -kSombra),
-                                QPointF(-kSombra, -kSombra)})
+        for (const QPointF d : {QPointF(kSombra, kSombra), QPointF(-kSombra, kSombra),
+                                QPointF(kSombra, -kSombra), QPointF(-kSombra, -kSombra)})
             p.drawText(renglon.translated(d), Qt::AlignCenter, ls.at(i));
         p.setPen(t.color);
         p.drawText(renglon, Qt::AlignCenter, ls.at(i));
@@ -160,7 +166,8 @@ void AreaFoto::mousePressEvent(QMouseEvent* e)
             {r.bottomRight(), EdicionFoto::Asa::AbajoDerecha},
         }};
         for (const auto& [punto, asa] : asas) {
-            if (QRectF(punto - QPointF(toqueAsa / 2, toqueAsa / 2), QSizeF(toqueAsa, toqueAsa)).contains(_origen)) {
+            if (QRectF(punto - QPointF(toqueAsa / 2, toqueAsa / 2), QSizeF(toqueAsa, toqueAsa))
+                    .contains(_origen)) {
                 _arrastre = Arrastre::Asa;
                 _asa = asa;
                 return;
@@ -199,9 +206,14 @@ void AreaFoto::mouseMoveEvent(QMouseEvent* e)
         _edicion.moverTexto(_texto, fraccion);
         _origen = e->position();
         break;
-    case Arrastre::Recorte: _edicion.moverRecorte(_base, fraccion); break;
-    case Arrastre::Asa: _edicion.moverAsa(_asa, _base, fraccion); break;
-    case Arrastre::Nada: break;
+    case Arrastre::Recorte:
+        _edicion.moverRecorte(_base, fraccion);
+        break;
+    case Arrastre::Asa:
+        _edicion.moverAsa(_asa, _base, fraccion);
+        break;
+    case Arrastre::Nada:
+        break;
     }
     update();
     Q_EMIT cambiada();

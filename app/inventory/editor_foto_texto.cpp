@@ -60,15 +60,16 @@ QString estilo()
 {
     const QString blanco = Colores::blanco.name();
     const QString negro = QColor(Qt::black).name();
-    return QStringLiteral("EditorFotoTexto { background: %2; }"
-                          "#barraEdicionFoto { background: rgba(255, 255, 255, 24); }"
-                          "#barraEdicionFoto QLabel { color: rgba(255, 255, 255, 190); }"
-                          "#barraEdicionFoto QPushButton { color: %1; background: transparent; min-height: 40px;"
-                          " border: 1px solid rgba(255, 255, 255, 140); border-radius: 20px; padding: 0 18px; }"
-                          "#barraEdicionFoto QPushButton:disabled { color: rgba(255, 255, 255, 80);"
-                          " border-color: rgba(255, 255, 255, 60); }"
-                          "#barraEdicionFoto QPushButton[lleno=\"true\"] { background: %1; color: %2; }"
-                          "#barraEdicionFoto QToolButton { background: transparent; border: none; }")
+    return QStringLiteral(
+               "EditorFotoTexto { background: %2; }"
+               "#barraEdicionFoto { background: rgba(255, 255, 255, 24); }"
+               "#barraEdicionFoto QLabel { color: rgba(255, 255, 255, 190); }"
+               "#barraEdicionFoto QPushButton { color: %1; background: transparent; min-height: 40px;"
+               " border: 1px solid rgba(255, 255, 255, 140); border-radius: 20px; padding: 0 18px; }"
+               "#barraEdicionFoto QPushButton:disabled { color: rgba(255, 255, 255, 80);"
+               " border-color: rgba(255, 255, 255, 60); }"
+               "#barraEdicionFoto QPushButton[lleno=\"true\"] { background: %1; color: %2; }"
+               "#barraEdicionFoto QToolButton { background: transparent; border: none; }")
         .arg(blanco, negro);
 }
 
@@ -92,7 +93,8 @@ EditorFotoTexto::EditorFotoTexto(const QByteArray& foto, EdicionFoto inicial, QW
     caja->setSpacing(0);
 
     _barra = new BarraApp(QStringLiteral("Editar foto"), this);
-    QToolButton* listoBoton = _barra->agregarAccion(QStringLiteral("Listo"), QString(), QStringLiteral("botonListo"));
+    QToolButton* listoBoton =
+        _barra->agregarAccion(QStringLiteral("Listo"), QString(), QStringLiteral("botonListo"));
     connect(listoBoton, &QToolButton::clicked, this, [this] { tarin::lanzar(_listo()); });
     caja->addWidget(_barra);
 
@@ -201,7 +203,8 @@ void EditorFotoTexto::_refrescar()
         _menos->setEnabled(t.tamano > EdicionFoto::tamanoMinimo);
         _mas->setEnabled(t.tamano < EdicionFoto::tamanoMaximo);
         for (int i = 0; i < _colores.size(); ++i)
-            _colores.at(i)->setStyleSheet(estiloColor(EdicionFoto::colores().at(i), EdicionFoto::colores().at(i) == t.color));
+            _colores.at(i)->setStyleSheet(
+                estiloColor(EdicionFoto::colores().at(i), EdicionFoto::colores().at(i) == t.color));
     }
     _botonTexto->setEnabled(!recortando);
     _botonRecortar->setText(recortando ? QStringLiteral("Aplicar recorte") : QStringLiteral("Recortar"));

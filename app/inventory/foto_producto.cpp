@@ -12,7 +12,8 @@ QCoro::Task<std::optional<QByteArray>> elegirFotoProducto(QWidget* contexto)
     const QPointer<QWidget> vivo(contexto);
     QList<OpcionHoja> opciones;
     opciones.append(OpcionHoja{QStringLiteral("Tomar foto"), Iconos::de(Icono::camara, Colores::navy)});
-    opciones.append(OpcionHoja{QStringLiteral("Elegir de la galería"), Iconos::de(Icono::imagen, Colores::navy)});
+    opciones.append(
+        OpcionHoja{QStringLiteral("Elegir de la galería"), Iconos::de(Icono::imagen, Colores::navy)});
     const std::optional<int> opcion = co_await elegirOpcion(contexto, QString(), opciones);
     if (!opcion || (contexto && !vivo)) co_return std::nullopt;
     PedidoImagen pedido;

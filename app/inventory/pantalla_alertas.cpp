@@ -24,7 +24,7 @@ namespace {
 QString tonoDe(const QString& severidad)
 {
     return severidad == QLatin1String("alta") || severidad == QLatin1String("media") ? severidad
-                                                                                      : QStringLiteral("info");
+                                                                                     : QStringLiteral("info");
 }
 
 } // namespace
@@ -36,7 +36,8 @@ PantallaAlertas::PantallaAlertas(OdooPtr odoo, QWidget* parent) : Pantalla(paren
     caja->setContentsMargins(0, 0, 0, 0);
     caja->setSpacing(0);
     auto* barra = new BarraApp(QStringLiteral("Alertas"), this);
-    _refrescar = barra->agregarAccion(Icono::actualizar, QStringLiteral("Actualizar"), QStringLiteral("botonActualizar"));
+    _refrescar = barra->agregarAccion(Icono::actualizar, QStringLiteral("Actualizar"),
+                                      QStringLiteral("botonActualizar"));
     connect(_refrescar, &QToolButton::clicked, this, [this] { tarin::lanzar(_cargar()); });
     caja->addWidget(barra);
 
@@ -66,7 +67,8 @@ QColor PantallaAlertas::colorDe(const QString& severidad)
 
 Icono PantallaAlertas::iconoDe(const QString& tipo)
 {
-    if (tipo == QLatin1String("credito_vencido") || tipo == QLatin1String("credito_por_vencer")) return Icono::factura;
+    if (tipo == QLatin1String("credito_vencido") || tipo == QLatin1String("credito_por_vencer"))
+        return Icono::factura;
     if (tipo == QLatin1String("bajo_inventario")) return Icono::caja;
     if (tipo == QLatin1String("alto_flujo")) return Icono::tendencia;
     if (tipo == QLatin1String("encf_bajo")) return Icono::recibo;
@@ -119,7 +121,8 @@ void PantallaAlertas::_mostrar()
                                      : QStringLiteral("No hay nada que atender por ahora."));
         return;
     }
-    for (const Alerta& a : std::as_const(_alertas)) _tarjetas->addWidget(_tarjeta(a));
+    for (const Alerta& a : std::as_const(_alertas))
+        _tarjetas->addWidget(_tarjeta(a));
 }
 
 QWidget* PantallaAlertas::_tarjeta(const Alerta& a)
@@ -197,8 +200,8 @@ void PantallaAlertas::_abrirRecordatorios(bool vencidas)
 }
 
 namespace {
-QJsonObject alerta(const char* tipo, const char* severidad, const char* titulo, const char* detalle, int cantidad,
-                   double monto)
+QJsonObject alerta(const char* tipo, const char* severidad, const char* titulo, const char* detalle,
+                   int cantidad, double monto)
 {
     QJsonObject o{{QStringLiteral("tipo"), QString::fromLatin1(tipo)},
                   {QStringLiteral("titulo"), QString::fromUtf8(titulo)},
@@ -211,18 +214,18 @@ QJsonObject alerta(const char* tipo, const char* severidad, const char* titulo, 
 } // namespace
 
 TARIN_RECORRIDO("alertas", [](ContextoRecorrido& c) {
-    c.responder(QStringLiteral("pos.order"), QStringLiteral("alertas_app"),
-                QJsonArray{alerta("credito_vencido", "alta", "Créditos vencidos",
-                                  "3 clientes pasaron la fecha de pago", 3, 12450.5),
-                           alerta("credito_por_vencer", "media", "Créditos por vencer",
-                                  "Vencen en los próximos 7 días", 2, 3800),
-                           alerta("bajo_inventario", "media", "Poco inventario",
-                                  "7 productos con 5 o menos en existencia", 7, 0),
-                           alerta("alto_flujo", "", "Mucho efectivo en caja",
-                                  "Considera hacer un retiro de caja", 0, 45200),
-                           alerta("encf_bajo", "alta", "Quedan pocos e-CF", "Pide una nueva secuencia a la DGII", 15,
-                                  0),
-                           alerta("otro", "", "Recordatorio", "Revisa los precios de la semana", 0, 0)});
+    c.responder(
+        QStringLiteral("pos.order"), QStringLiteral("alertas_app"),
+        QJsonArray{
+            alerta("credito_vencido", "alta", "Créditos vencidos", "3 clientes pasaron la fecha de pago", 3,
+                   12450.5),
+            alerta("credito_por_vencer", "media", "Créditos por vencer", "Vencen en los próximos 7 días", 2,
+                   3800),
+            alerta("bajo_inventario", "media", "Poco inventario", "7 productos con 5 o menos en existencia",
+                   7, 0),
+            alerta("alto_flujo", "", "Mucho efectivo en caja", "Considera hacer un retiro de caja", 0, 45200),
+            alerta("encf_bajo", "alta", "Quedan pocos e-CF", "Pide una nueva secuencia a la DGII", 15, 0),
+            alerta("otro", "", "Recordatorio", "Revisa los precios de la semana", 0, 0)});
     return new PantallaAlertas(c.odoo);
 })
 TARIN_RECORRIDO("alertas_vacia", [](ContextoRecorrido& c) {

@@ -75,7 +75,8 @@ QString PantallaBajoStock::encabezado(const QList<Articulo>& productos)
     for (const Articulo& a : productos)
         if (a.existencia() <= 0) ++agotados;
     QString t = QString::number(productos.size()) + QStringLiteral(" productos por pedir");
-    if (agotados >= 1) t += QStringLiteral(" · ") + QString::number(agotados) + QStringLiteral(" sin nada en tienda");
+    if (agotados >= 1)
+        t += QStringLiteral(" · ") + QString::number(agotados) + QStringLiteral(" sin nada en tienda");
     return t;
 }
 
@@ -83,8 +84,8 @@ QString PantallaBajoStock::textoPedido(const QList<Articulo>& productos)
 {
     QString t = QStringLiteral("Pedido:\n");
     for (const Articulo& a : productos)
-        t += QStringLiteral("· ") + a.nombre() + QStringLiteral(" — quedan ") + cantidadSinDecimales(a.existencia()) +
-             QStringLiteral("\n");
+        t += QStringLiteral("· ") + a.nombre() + QStringLiteral(" — quedan ") +
+             cantidadSinDecimales(a.existencia()) + QStringLiteral("\n");
     return t;
 }
 
@@ -124,7 +125,8 @@ void PantallaBajoStock::_mostrar(const QString& error)
     _encabezado->setText(encabezado(_productos));
     _encabezado->show();
     _copiar->show();
-    for (const Articulo& a : std::as_const(_productos)) _filas->addWidget(_fila(a));
+    for (const Articulo& a : std::as_const(_productos))
+        _filas->addWidget(_fila(a));
 }
 
 QWidget* PantallaBajoStock::_fila(const Articulo& a)
@@ -146,7 +148,7 @@ QWidget* PantallaBajoStock::_fila(const Articulo& a)
     nombre->setObjectName(QStringLiteral("nombreBajoStock"));
     nombre->setProperty("rol", QStringLiteral("tituloFila"));
     textos->addWidget(nombre);
-    const QString detalle = a.costo() > 0 ? QStringLiteral("Te cuesta ") + Tarin::pesos(a.costo())
+    const QString detalle = a.costo() > 0          ? QStringLiteral("Te cuesta ") + Tarin::pesos(a.costo())
                             : a.codigo().isEmpty() ? QStringLiteral("sin referencia")
                                                    : a.codigo();
     auto* d = new EtiquetaRecortada(detalle, f);
@@ -182,7 +184,8 @@ QJsonObject producto(int id, const char* nombre, const char* codigo, double cant
 {
     return {{QStringLiteral("id"), id},
             {QStringLiteral("display_name"), QString::fromUtf8(nombre)},
-            {QStringLiteral("default_code"), *codigo ? QJsonValue(QString::fromLatin1(codigo)) : QJsonValue(false)},
+            {QStringLiteral("default_code"),
+             *codigo ? QJsonValue(QString::fromLatin1(codigo)) : QJsonValue(false)},
             {QStringLiteral("lst_price"), costo * 1.3},
             {QStringLiteral("qty_available"), cantidad},
             {QStringLiteral("uom_id"), QJsonArray{1, QStringLiteral("Unidades")}},

@@ -73,8 +73,8 @@ TARIN_RECORRIDO("elegir_foto", [](ContextoRecorrido&) -> Pantalla* {
     caja->setContentsMargins(0, 0, 0, 0);
     caja->addWidget(new BarraApp(QStringLiteral("Producto"), p, false));
     caja->addStretch();
-    QTimer::singleShot(0, p, [p] { tarin::lanzar([](Pantalla* p) -> QCoro::Task<> {
-                                       co_await elegirFotoProducto(p);
-                                   }(p)); });
+    QTimer::singleShot(0, p, [p] {
+        tarin::lanzar([](Pantalla* p) -> QCoro::Task<> { co_await elegirFotoProducto(p); }(p));
+    });
     return p;
 })

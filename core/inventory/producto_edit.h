@@ -26,6 +26,15 @@ struct ProductoEdit
     bool operator==(const ProductoEdit&) const = default;
 };
 
+// Un departamento (categoría de productos) de la tienda.
+struct Departamento
+{
+    int id = 0;
+    QString nombre;
+
+    bool operator==(const Departamento&) const = default;
+};
+
 // Lo que da el formulario de producto nuevo a quien lo abrió.
 struct ProdNuevo
 {

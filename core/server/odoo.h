@@ -27,6 +27,7 @@ struct Categoria;
 struct ClienteBusca;
 struct OpcionesProducto;
 struct ProductoEdit;
+struct Departamento;
 struct ReglaPrecio;
 struct CorteDia;
 struct CreditoInfo;
@@ -184,6 +185,8 @@ public:
     // Reemplaza las reglas; una base mayor que 0 pasa a ser el precio de venta.
     QCoro::Task<> guardarPrecios(int plantillaId, QList<ReglaPrecio> reglas, double base);
     QCoro::Task<> fijarVentaPor(int plantillaId, QString ventaPor);
+    // Crea una categoría de productos (dentro de `madreId` si se da); un "error" lanza OdooError.
+    QCoro::Task<Departamento> crearDepartamento(QString nombre, std::optional<int> madreId = std::nullopt);
 
     // Clientes (odoo_clientes.cpp)
     // Sin texto, los que ya compraron; con texto, por nombre, RNC o teléfono. Hasta 30, por nombre.

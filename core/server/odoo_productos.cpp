@@ -214,3 +214,13 @@ QCoro::Task<> Odoo::fijarVentaPor(int plantillaId, QString ventaPor)
     const QJsonArray args{plantillaId, ventaPor};
     _verificar(co_await _call(kPlantilla, QStringLiteral("fijar_venta_por_app"), args));
 }
+
+QCoro::Task<Departamento> Odoo::crearDepartamento(QString nombre, std::optional<int> madreId)
+{
+    auto yo = shared_from_this();
+    const QJsonArray args{nombre.trimmed(), madreId ? QJsonValue(*madreId) : QJsonValue(QJsonValue::Null)};
+    const QJsonObject m =
+        _verificar(co_await _call(kPlantilla, QStringLiteral("crear_departamento_app"), args)).toObject();
+    co_return Departamento{int(m.value(QStringLiteral("id")).toInteger()),
+                           LecturaOdoo::comoTexto(m.value(QStringLiteral("nombre")))};
+}
