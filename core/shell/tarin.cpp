@@ -190,7 +190,7 @@ QProgressBar::chunk { background: {cyan}; border-radius: 3px; }
 
 /* Kit de interfaz: tarjetas, chips, teclado, barra de mes, insignias y hojas */
 QLabel[rol="tituloTarjeta"] { font-family: "{titulo}"; font-size: 16px; font-weight: 600; color: {navy}; }
-QPushButton[rol="chip"] { font-family: "{cuerpo}"; font-size: 14px; font-weight: 500; min-height: 38px; max-height: 38px;
+QPushButton[rol="chip"] { font-family: "{cuerpo}"; font-size: 14px; font-weight: 500; min-height: 40px; max-height: 40px;
     padding: 0 16px; border-radius: 20px; background: {blanco}; color: {navy}; border: 1px solid {gris}; }
 QPushButton[rol="chip"]:hover { background: {fondo}; }
 QPushButton[rol="chip"]:checked { background: {navy}; color: {blanco}; border-color: {navy}; }
