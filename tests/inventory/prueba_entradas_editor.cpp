@@ -12,18 +12,18 @@
 #include "app/ui/barra_progreso.h"
 #include "core/server/odoo.h"
 #include "tests/support/buscar.h"
-#include "tests/support/entorno_prueba.h"
-#include "tests/support/servidor_falso.h"
+#include "tests/support/mesa_prueba.h"
+#include "tests/support/productos_prueba.h"
 #include "tests/support/tarea.h"
 
 #include <QApplication>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using Respuesta = ServidorFalso::Respuesta;
+using namespace ProductosPrueba;
 Q_DECLARE_METATYPE(ServidorFalso::Respuesta)
 
 namespace {
@@ -34,18 +34,6 @@ const QString kBuscar = QStringLiteral("search_read");
 const QString kLeer = QStringLiteral("read");
 const QString kAsignar = QStringLiteral("asignar_barcode");
 const QString kPorCodigo = QStringLiteral("buscar_por_codigo");
-
-QJsonObject producto(int id, const QString& nombre, double precio = 50, const QJsonValue& codigo = false,
-                     double existencia = 3)
-{
-    return QJsonObject{{QStringLiteral("id"), id},
-                       {QStringLiteral("display_name"), nombre},
-                       {QStringLiteral("default_code"), codigo},
-                       {QStringLiteral("lst_price"), precio},
-                       {QStringLiteral("qty_available"), existencia},
-                       {QStringLiteral("uom_id"), QJsonArray{1, QStringLiteral("Unidades")}},
-                       {QStringLiteral("image_128"), false}};
-}
 
 // La variante `id` es de la plantilla `plantilla`.
 QJsonArray variante(int id, int plantilla)
@@ -60,23 +48,6 @@ QJsonArray plantilla(int id, const QString& nombre)
     return QJsonArray{QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), nombre}}};
 }
 
-QList<FilaLista*> filas(QWidget* w)
-{
-    QList<FilaLista*> r;
-    for (FilaLista* f : w->findChildren<FilaLista*>())
-        if (!f->isHidden()) r.append(f);
-    std::sort(r.begin(), r.end(), [](FilaLista* a, FilaLista* b) { return a->y() < b->y(); });
-    return r;
-}
-
-QStringList titulos(QWidget* w)
-{
-    QStringList t;
-    for (FilaLista* f : filas(w))
-        t << f->titulo();
-    return t;
-}
-
 bool aLaVista(const QObject* raiz, const char* nombre)
 {
     auto* w = raiz->findChild<QWidget*>(QString::fromLatin1(nombre));
@@ -85,29 +56,12 @@ bool aLaVista(const QObject* raiz, const char* nombre)
 
 } // namespace
 
-class PruebaEntradasEditor : public QObject
+class PruebaEntradasEditor : public MesaPrueba
 {
     Q_OBJECT
 
-    std::unique_ptr<EntornoPrueba> _entorno;
-    std::unique_ptr<ServidorFalso> _falso;
-    std::unique_ptr<QWidget> _ventana;
-    OdooPtr _odoo;
-    Navegador* _nav = nullptr;
-    Pantalla* _base = nullptr;
-
-    // Pide al servidor falso, por otra llamada, algo que tarda `ms`: cuando vuelve, las respuestas
-    // programadas antes con menos demora ya llegaron.
-    void esperarRespuestasHasta(int ms)
-    {
-        _falso->programar(QStringLiteral("tarin.sonda"), QStringLiteral("esperar"),
-                          Respuesta::resultado(true).conDemora(ms));
-        auto sonda =
-            arrancar(_odoo->_call(QStringLiteral("tarin.sonda"), QStringLiteral("esperar"), QJsonArray{}));
-        QTRY_VERIFY_WITH_TIMEOUT(sonda->listo, 15000);
-    }
-
-    BuscarEnInventario* hoja() const { return _base->findChild<BuscarEnInventario*>(); }
+    void esperarRespuestasHasta(int ms) { ProductosPrueba::esperarRespuestasHasta(*_falso, _odoo, ms); }
+    BuscarEnInventario* hoja() const { return _host->findChild<BuscarEnInventario*>(); }
 
     // Espera el editor abierto, mira que leyó la plantilla esperada y lo cierra guardado.
     void cerrarEditorDe(int plantillaEsperada)
@@ -120,32 +74,8 @@ class PruebaEntradasEditor : public QObject
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        _entorno = std::make_unique<EntornoPrueba>();
-        _falso = std::make_unique<ServidorFalso>();
-        _odoo = Odoo::crear(_falso->base(), QStringLiteral("tienda_prueba"), 2,
-                            QStringLiteral("session_id=x"), QStringLiteral("admin"), QStringLiteral("clave"));
-        _ventana = std::make_unique<QWidget>();
-        _ventana->resize(1000, 800);
-        auto* capa = new QVBoxLayout(_ventana.get());
-        capa->setContentsMargins(0, 0, 0, 0);
-        _nav = new Navegador(_ventana.get());
-        capa->addWidget(_nav);
-        _base = new Pantalla;
-        _base->setObjectName(QStringLiteral("base"));
-        _nav->mostrar(_base);
-        _ventana->show();
-        _ventana->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(_ventana.get()));
-    }
-    void cleanup()
-    {
-        _ventana.reset();
-        _odoo.reset();
-        _falso.reset();
-        _entorno.reset();
-    }
+    void init() { montar(); }
+    void cleanup() { desmontar(); }
 
     // Buscar y editar: la hoja, sus filas, y el elegido abre el editor con su plantilla; si la
     // plantilla no se deja leer, el aviso rojo y ningún editor.
@@ -167,7 +97,7 @@ private Q_SLOTS:
                            QStringLiteral("Sin permiso"));
         else
             _falso->responder(kPlantilla, kLeer, plantilla(20, QStringLiteral("Habichuelas")));
-        auto d = arrancar(EntradasEditor::_buscarProductoParaEditar(_base, _odoo));
+        auto d = arrancar(EntradasEditor::_buscarProductoParaEditar(_host, _odoo));
         QVERIFY(hoja() && hoja()->isVisible());
         // Antes de cualquier respuesta: la línea de progreso corre.
         QVERIFY(aLaVista(hoja(), "lineaProgreso"));
@@ -178,8 +108,8 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), hoja()->campo());
         QTRY_COMPARE(titulos(hoja()), (QStringList{"Arroz Selecto", "Habichuelas"}));
         QVERIFY(!aLaVista(hoja(), "lineaProgreso"));
-        QVERIFY2(qAbs(hoja()->panel()->height() - _base->height() * 85 / 100) <= 2,
-                 qPrintable(QStringLiteral("%1 de %2").arg(hoja()->panel()->height()).arg(_base->height())));
+        QVERIFY2(qAbs(hoja()->panel()->height() - _host->height() * 85 / 100) <= 2,
+                 qPrintable(QStringLiteral("%1 de %2").arg(hoja()->panel()->height()).arg(_host->height())));
         const auto primera = _falso->llamadas(kProducto, kBuscar).at(0);
         QCOMPARE(primera.args().at(0), QJsonValue(QJsonArray{QJsonArray{"sale_ok", "=", true}}));
         QCOMPARE(primera.kwargs().value(QStringLiteral("limit")), QJsonValue(40));
@@ -198,13 +128,13 @@ private Q_SLOTS:
         if (lecturaFalla) {
             ESPERAR(d);
             Aviso::Tipo tipo;
-            QCOMPARE(ultimoAviso(_base, &tipo), QStringLiteral("No se pudo abrir el producto. Sin permiso"));
+            QCOMPARE(ultimoAviso(_host, &tipo), QStringLiteral("No se pudo abrir el producto. Sin permiso"));
             QCOMPARE(tipo, Aviso::Error);
-            QCOMPARE(_nav->actual(), _base);
+            QCOMPARE(_nav->actual(), _host.data());
         } else {
             cerrarEditorDe(20);
             ESPERAR(d);
-            QCOMPARE(_nav->actual(), _base);
+            QCOMPARE(_nav->actual(), _host.data());
         }
     }
 
@@ -215,7 +145,7 @@ private Q_SLOTS:
         _falso->programar(kProducto, kBuscar,
                           Respuesta::resultado(QJsonArray{producto(2, "Vieja lenta")}).conDemora(700));
         _falso->responder(kProducto, kBuscar, QJsonArray{producto(3, "Arroz"), producto(4, "Arepa")});
-        auto d = arrancar(BuscarEnInventario::elegir(_base, _odoo));
+        auto d = arrancar(BuscarEnInventario::elegir(_host, _odoo));
         QTRY_COMPARE(titulos(hoja()), QStringList{"Inicial"});
 
         QTest::keyClick(hoja()->campo(), 'a');
@@ -248,7 +178,7 @@ private Q_SLOTS:
         QFETCH(QString, texto);
         QFETCH(QString, aviso);
         _falso->responder(kProducto, kBuscar, QJsonArray{});
-        auto* h = new BuscarEnInventario(_base, _odoo);
+        auto* h = new BuscarEnInventario(_host, _odoo);
         h->abrir();
         QTest::keyClicks(h->campo(), texto);
         QTRY_COMPARE(_falso->llamadas(kProducto, kBuscar).size(), 1 + int(texto.size()));
@@ -270,7 +200,7 @@ private Q_SLOTS:
         QFETCH(Respuesta, respuesta);
         _falso->responder(kProducto, kBuscar, QJsonArray{producto(1, "Arroz"), producto(2, "Azúcar")});
         _falso->programar(kProducto, kBuscar, respuesta);
-        auto* h = new BuscarEnInventario(_base, _odoo);
+        auto* h = new BuscarEnInventario(_host, _odoo);
         h->abrir();
         QTRY_COMPARE(titulos(h), (QStringList{"Arroz", "Azúcar"}));
         QTest::keyClick(h->campo(), 'z');
@@ -286,7 +216,7 @@ private Q_SLOTS:
     {
         _falso->responder(kProducto, kBuscar,
                           QJsonArray{producto(1, "Arroz"), producto(2, "Azúcar"), producto(3, "Café")});
-        auto d = arrancar(BuscarEnInventario::elegir(_base, _odoo));
+        auto d = arrancar(BuscarEnInventario::elegir(_host, _odoo));
         QTRY_COMPARE(titulos(hoja()).size(), 3);
         QTRY_COMPARE(QApplication::focusWidget(), hoja()->campo());
         QTest::keyClick(hoja()->campo(), Qt::Key_Down);
@@ -322,7 +252,7 @@ private Q_SLOTS:
         _falso->responder(kProducto, kLeer, variante(7, 70));
         _falso->programar(kPlantilla, kAsignar, respuesta);
         auto d = arrancar(EntradasEditor::_pegarCodigoAProductoDelInventario(
-            _base, _odoo, QStringLiteral("7460123456789")));
+            _host, _odoo, QStringLiteral("7460123456789")));
         QCOMPARE(hijo<QLabel>(hoja(), "tituloHoja")->text(), QStringLiteral("Ese código no está registrado"));
         QCOMPARE(hijo<QLabel>(hoja(), "subtituloHoja")->text(),
                  QStringLiteral("Busca el producto y le pegamos el código 7460123456789."));
@@ -333,7 +263,7 @@ private Q_SLOTS:
         QCOMPARE(_falso->llamadas(kPlantilla, kAsignar).at(0).args(),
                  (QJsonArray{70, QStringLiteral("7460123456789")}));
         Aviso::Tipo tipo;
-        QCOMPARE(ultimoAviso(_base, &tipo), aviso);
+        QCOMPARE(ultimoAviso(_host, &tipo), aviso);
         QCOMPARE(tipo, verde ? Aviso::Exito : Aviso::Error);
         QCOMPARE(*d->valor, verde ? std::optional<int>(70) : std::nullopt);
     }
@@ -356,7 +286,7 @@ private Q_SLOTS:
         _falso->responder(kProducto, kLeer, conocido ? variante(5, 50) : variante(8, 80));
         _falso->responder(kPlantilla, kAsignar, QJsonObject{{"ok", true}});
         _falso->responder(kPlantilla, kLeer, plantilla(conocido ? 50 : 80, QStringLiteral("P")));
-        auto d = arrancar(EntradasEditor::_editarPorEscaneo(_base, _odoo));
+        auto d = arrancar(EntradasEditor::_editarPorEscaneo(_host, _odoo));
         QTRY_VERIFY(qobject_cast<PantallaEscaner*>(_nav->actual()));
         auto* escaner = qobject_cast<PantallaEscaner*>(_nav->actual());
         QCOMPARE(hijo<QLabel>(escaner, "tituloBarra")->text(), QStringLiteral("Escanear producto a editar"));
