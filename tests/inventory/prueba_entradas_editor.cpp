@@ -48,12 +48,6 @@ QJsonArray plantilla(int id, const QString& nombre)
     return QJsonArray{QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), nombre}}};
 }
 
-bool aLaVista(const QObject* raiz, const char* nombre)
-{
-    auto* w = raiz->findChild<QWidget*>(QString::fromLatin1(nombre));
-    return w && w->isVisible();
-}
-
 } // namespace
 
 class PruebaEntradasEditor : public MesaPrueba
@@ -100,14 +94,14 @@ private Q_SLOTS:
         auto d = arrancar(EntradasEditor::_buscarProductoParaEditar(_host, _odoo));
         QVERIFY(hoja() && hoja()->isVisible());
         // Antes de cualquier respuesta: la línea de progreso corre.
-        QVERIFY(aLaVista(hoja(), "lineaProgreso"));
+        QVERIFY(visible<QWidget>(hoja(), QStringLiteral("lineaProgreso")));
         QCOMPARE(hijo<QLabel>(hoja(), "tituloHoja")->text(), QStringLiteral("Buscar producto"));
         QCOMPARE(hijo<QLabel>(hoja(), "subtituloHoja")->text(),
                  QStringLiteral("Toca el producto que quieres editar."));
         QCOMPARE(hoja()->campo()->placeholderText(), QStringLiteral("Nombre o referencia del producto"));
         QTRY_COMPARE(QApplication::focusWidget(), hoja()->campo());
         QTRY_COMPARE(titulos(hoja()), (QStringList{"Arroz Selecto", "Habichuelas"}));
-        QVERIFY(!aLaVista(hoja(), "lineaProgreso"));
+        QVERIFY(!visible<QWidget>(hoja(), QStringLiteral("lineaProgreso")));
         QVERIFY2(qAbs(hoja()->panel()->height() - _host->height() * 85 / 100) <= 2,
                  qPrintable(QStringLiteral("%1 de %2").arg(hoja()->panel()->height()).arg(_host->height())));
         const auto primera = _falso->llamadas(kProducto, kBuscar).at(0);
@@ -158,7 +152,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(titulos(hoja()), (QStringList{"Arroz", "Arepa"}));
         QVERIFY(!hoja()->buscando());
-        QVERIFY(!aLaVista(hoja(), "lineaProgreso"));
+        QVERIFY(!visible<QWidget>(hoja(), QStringLiteral("lineaProgreso")));
         QTest::keyClick(hoja(), Qt::Key_Escape);
         ESPERAR(d);
         QVERIFY(!d->valor->has_value());
@@ -183,7 +177,7 @@ private Q_SLOTS:
         QTest::keyClicks(h->campo(), texto);
         QTRY_COMPARE(_falso->llamadas(kProducto, kBuscar).size(), 1 + int(texto.size()));
         QTRY_VERIFY(!h->buscando());
-        QVERIFY(aLaVista(h, "sinResultados"));
+        QVERIFY(visible<QWidget>(h, QStringLiteral("sinResultados")));
         QCOMPARE(hijo<QLabel>(h, "sinResultados")->text(), aviso);
         QVERIFY(titulos(h).isEmpty());
     }
@@ -207,8 +201,8 @@ private Q_SLOTS:
         QTRY_VERIFY(_falso->llamadas(kProducto, kBuscar).size() >= 2);
         QTRY_VERIFY(!h->buscando());
         QCOMPARE(titulos(h), (QStringList{"Arroz", "Azúcar"}));
-        QVERIFY(!aLaVista(h, "sinResultados"));
-        QVERIFY(!aLaVista(h, "lineaProgreso"));
+        QVERIFY(!visible<QWidget>(h, QStringLiteral("sinResultados")));
+        QVERIFY(!visible<QWidget>(h, QStringLiteral("lineaProgreso")));
     }
 
     // Con el teclado solo: flecha abajo del campo a las filas, entre ellas, y Enter elige.
