@@ -28,9 +28,6 @@ Q_DECLARE_METATYPE(ServidorFalso::Respuesta)
 
 namespace {
 
-const QString kProducto = QStringLiteral("product.product");
-const QString kPlantilla = QStringLiteral("product.template");
-const QString kBuscar = QStringLiteral("search_read");
 const QString kLeer = QStringLiteral("read");
 const QString kAsignar = QStringLiteral("asignar_barcode");
 const QString kPorCodigo = QStringLiteral("buscar_por_codigo");

@@ -45,10 +45,7 @@ Q_DECLARE_METATYPE(ServidorFalso::Respuesta)
 
 namespace {
 
-const QString kProducto = QStringLiteral("product.product");
-const QString kPlantilla = QStringLiteral("product.template");
 const QString kCliente = QStringLiteral("res.partner");
-const QString kBuscar = QStringLiteral("search_read");
 
 QJsonValue json(const char* texto)
 {

@@ -16,6 +16,10 @@
 
 namespace ProductosPrueba {
 
+inline const QString kProducto = QStringLiteral("product.product");
+inline const QString kPlantilla = QStringLiteral("product.template");
+inline const QString kBuscar = QStringLiteral("search_read");
+
 // Registro de product.product como lo da una búsqueda.
 inline QJsonObject producto(int id, const QString& nombre, double precio = 50,
                             const QJsonValue& codigo = false, double existencia = 3)
