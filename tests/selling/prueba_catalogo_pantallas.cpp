@@ -21,9 +21,10 @@
 #include "core/server/odoo.h"
 #include "core/shell/tarin.h"
 #include "tests/support/buscar.h"
-#include "tests/support/tarea.h"
 #include "tests/support/entorno_prueba.h"
+#include "tests/support/productos_prueba.h"
 #include "tests/support/servidor_falso.h"
+#include "tests/support/tarea.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -39,14 +40,12 @@
 #include <QtTest>
 
 using Respuesta = ServidorFalso::Respuesta;
+using namespace ProductosPrueba;
 Q_DECLARE_METATYPE(ServidorFalso::Respuesta)
 
 namespace {
 
-const QString kProducto = QStringLiteral("product.product");
-const QString kPlantilla = QStringLiteral("product.template");
 const QString kCliente = QStringLiteral("res.partner");
-const QString kBuscar = QStringLiteral("search_read");
 
 QJsonValue json(const char* texto)
 {
@@ -62,35 +61,6 @@ QString png(const QColor& color, int lado)
     b.open(QIODevice::WriteOnly);
     img.save(&b, "PNG");
     return QString::fromLatin1(datos.toBase64());
-}
-
-QJsonObject producto(int id, const QString& nombre, double precio = 50, const QJsonValue& codigo = false,
-                     double existencia = 3)
-{
-    return QJsonObject{{QStringLiteral("id"), id},
-                       {QStringLiteral("display_name"), nombre},
-                       {QStringLiteral("default_code"), codigo},
-                       {QStringLiteral("lst_price"), precio},
-                       {QStringLiteral("qty_available"), existencia},
-                       {QStringLiteral("uom_id"), QJsonArray{1, QStringLiteral("Unidades")}},
-                       {QStringLiteral("image_128"), false}};
-}
-
-QList<FilaLista*> filas(QWidget* w)
-{
-    QList<FilaLista*> r;
-    for (FilaLista* f : w->findChildren<FilaLista*>())
-        if (!f->isHidden()) r.append(f);
-    std::sort(r.begin(), r.end(), [](FilaLista* a, FilaLista* b) { return a->y() < b->y(); });
-    return r;
-}
-
-QStringList titulos(QWidget* w)
-{
-    QStringList t;
-    for (FilaLista* f : filas(w))
-        t << f->titulo();
-    return t;
 }
 
 bool visible(const QObject* raiz, const char* nombre)
@@ -122,16 +92,7 @@ class PruebaCatalogoPantallas : public QObject
     Navegador* _nav = nullptr;
     Pantalla* _base = nullptr;
 
-    // Pide al servidor falso, por otra llamada, algo que tarda `ms`: cuando vuelve, las respuestas
-    // programadas antes con menos demora ya llegaron.
-    void esperarRespuestasHasta(int ms)
-    {
-        _falso->programar(QStringLiteral("tarin.sonda"), QStringLiteral("esperar"),
-                          Respuesta::resultado(true).conDemora(ms));
-        auto sonda =
-            arrancar(_odoo->_call(QStringLiteral("tarin.sonda"), QStringLiteral("esperar"), QJsonArray{}));
-        QTRY_VERIFY_WITH_TIMEOUT(sonda->listo, 15000);
-    }
+    void esperarRespuestasHasta(int ms) { ProductosPrueba::esperarRespuestasHasta(*_falso, _odoo, ms); }
 
 private Q_SLOTS:
     void init()

@@ -62,7 +62,8 @@ int main(int argc, char** argv)
                                 QStringLiteral("corte"), QStringLiteral("corte_vacio"),
                                 QStringLiteral("corte_mensual"), QStringLiteral("editor_foto"),
                                 QStringLiteral("editor_foto_recorte"), QStringLiteral("elegir_foto"),
-                                QStringLiteral("opciones_producto")};
+                                QStringLiteral("opciones_producto"), QStringLiteral("buscar_en_inventario"),
+                                QStringLiteral("buscar_en_inventario_codigo")};
 
     int hechas = 0;
     for (const auto& entrada : Recorrido::entradas()) {
