@@ -47,6 +47,7 @@ QToolButton* botonIcono(Icono icono, const QString& ayuda, const QString& nombre
 {
     auto* b = new QToolButton(padre);
     b->setObjectName(nombre);
+    b->setProperty("rol", QStringLiteral("botonCampo"));
     b->setIcon(Iconos::de(icono, Colores::navy));
     b->setIconSize(QSize(22, 22));
     b->setToolTip(ayuda);
@@ -195,17 +196,10 @@ QWidget* PantallaEditarProducto::_armarPie()
     auto* botones = new QHBoxLayout;
     botones->setSpacing(10);
     caja->addLayout(botones);
-    auto* colOpciones = new QVBoxLayout;
-    colOpciones->setSpacing(2);
-    botones->addLayout(colOpciones, 1);
     _botonOpciones = new QPushButton(QStringLiteral("Más opciones"), columna);
     _botonOpciones->setObjectName(QStringLiteral("botonOpciones"));
     _botonOpciones->setProperty("rol", QStringLiteral("secundario"));
-    colOpciones->addWidget(_botonOpciones);
-    _resumen = Etiqueta::con({}, QStringLiteral("secundario"), QStringLiteral("resumenOpciones"), columna);
-    _resumen->setAlignment(Qt::AlignCenter);
-    _resumen->hide();
-    colOpciones->addWidget(_resumen);
+    botones->addWidget(_botonOpciones, 1);
 
     _botonGuardar = new QPushButton(QStringLiteral("Guardar cambios"), columna);
     _botonGuardar->setObjectName(QStringLiteral("botonGuardar"));
@@ -215,12 +209,17 @@ QWidget* PantallaEditarProducto::_armarPie()
     _giro->detener();
     dentro->addWidget(_giro);
     dentro->addStretch();
-    botones->addWidget(_botonGuardar, 1, Qt::AlignTop);
+    botones->addWidget(_botonGuardar, 1);
 
     _botonEliminar = new QPushButton(QStringLiteral("Eliminar producto"), columna);
     _botonEliminar->setObjectName(QStringLiteral("botonEliminar"));
     _botonEliminar->setProperty("rol", QStringLiteral("textoPeligro"));
-    botones->addWidget(_botonEliminar, 1, Qt::AlignTop);
+    botones->addWidget(_botonEliminar, 1);
+
+    // El resumen de las opciones, bajo su botón (el primero de la fila).
+    _resumen = Etiqueta::con({}, QStringLiteral("secundario"), QStringLiteral("resumenOpciones"), columna);
+    _resumen->hide();
+    caja->addWidget(_resumen);
 
     for (QPushButton* b : {_botonOpciones, _botonGuardar, _botonEliminar})
         b->setMinimumHeight(48);

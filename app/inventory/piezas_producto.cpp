@@ -97,6 +97,7 @@ CampoVencimiento::CampoVencimiento(Inicio siNoSeLee, QWidget* parent) : QWidget(
     fila->addWidget(_boton, 1);
     _quitar = new QToolButton(this);
     _quitar->setObjectName(QStringLiteral("quitarVencimiento"));
+    _quitar->setProperty("rol", QStringLiteral("botonCampo"));
     _quitar->setIcon(Iconos::de(Icono::cerrar, Colores::pizarra));
     _quitar->setToolTip(QStringLiteral("Quitar la fecha"));
     _quitar->setFixedSize(48, 48);

@@ -61,7 +61,9 @@ int main(int argc, char** argv)
                                 QStringLiteral("credito_nuevo"), QStringLiteral("recordatorios_credito"),
                                 QStringLiteral("corte"), QStringLiteral("corte_vacio"),
                                 QStringLiteral("corte_mensual"), QStringLiteral("editor_foto"),
-                                QStringLiteral("editor_foto_recorte"), QStringLiteral("elegir_foto")};
+                                QStringLiteral("editor_foto_recorte"), QStringLiteral("elegir_foto"),
+                                QStringLiteral("editar_producto"), QStringLiteral("editar_producto_farmacia"),
+                                QStringLiteral("nuevo_producto")};
 
     int hechas = 0;
     for (const auto& entrada : Recorrido::entradas()) {
