@@ -6,10 +6,8 @@
 #include "app/ui/cargando.h"
 #include "app/ui/formulario.h"
 #include "app/ui/hoja_inferior.h"
-#include "app/ui/iconos.h"
 #include "core/selling/opciones_producto.h"
 #include "core/server/errores.h"
-#include "core/shell/tarin.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -59,29 +57,16 @@ public:
         filaFoto->addStretch();
 
         _nombre = Formulario::campo(caja, QStringLiteral("Nombre del producto"), {}, QStringLiteral("campoNombre"));
-        auto* filaPrecios = new QHBoxLayout;
-        filaPrecios->setSpacing(12);
-        caja->addLayout(filaPrecios);
-        auto* colCosto = new QVBoxLayout;
-        auto* colVenta = new QVBoxLayout;
-        filaPrecios->addLayout(colCosto, 1);
-        filaPrecios->addLayout(colVenta, 1);
-        _costo = Formulario::campo(colCosto, QStringLiteral("Costo (opcional)"), {}, QStringLiteral("campoCosto"));
-        _venta = Formulario::campo(colVenta, QStringLiteral("Precio de venta"), {}, QStringLiteral("campoVenta"));
+        camposPrecio(caja, QStringLiteral("Costo (opcional)"), &_costo, &_venta);
         _cantidad = Formulario::campo(caja, QStringLiteral("Cantidad que tienes (opcional)"), QStringLiteral("0"),
                                       QStringLiteral("campoCantidad"));
-        for (QLineEdit* c : {_costo, _venta, _cantidad})
-            c->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        _cantidad->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 
         _vencimiento = new CampoVencimiento(CampoVencimiento::Inicio::Hoy, contenido);
         _vencimiento->setVisible(_farmacia);
         caja->addWidget(_vencimiento);
 
-        _botonCodigo = new QPushButton(textoBotonCodigo({}), contenido);
-        _botonCodigo->setObjectName(QStringLiteral("botonCodigo"));
-        _botonCodigo->setProperty("rol", QStringLiteral("secundario"));
-        _botonCodigo->setIcon(Iconos::de(Icono::lector, Colores::navy));
-        _botonCodigo->setMinimumHeight(48);
+        _botonCodigo = botonCodigo(contenido);
         caja->addWidget(_botonCodigo);
         _error = new AvisoError(contenido);
         _error->setObjectName(QStringLiteral("errorNuevo"));
@@ -89,15 +74,7 @@ public:
         area->setWidget(contenido);
         cuerpo()->addWidget(area, 1);
 
-        _guardar = new QPushButton(QStringLiteral("Guardar producto"), panel());
-        _guardar->setObjectName(QStringLiteral("botonGuardar"));
-        _guardar->setMinimumHeight(48);
-        auto* dentro = new QHBoxLayout(_guardar);
-        dentro->setContentsMargins(10, 0, 0, 0);
-        _giro = new Cargando(_guardar, 20);
-        _giro->detener();
-        dentro->addWidget(_giro);
-        dentro->addStretch();
+        _guardar = botonConEspera(QStringLiteral("Guardar producto"), panel(), &_giro);
         cuerpo()->addWidget(_guardar);
 
         QObject::connect(_foto, &QToolButton::clicked, this, [this] {

@@ -100,18 +100,7 @@ QWidget* PantallaEditarProducto::_armarFormulario()
 
     _nombre = Formulario::campo(caja, QStringLiteral("Nombre del producto"), {}, QStringLiteral("campoNombre"));
 
-    // Costo y precio lado a lado: la pantalla cabe en una caja de 768 sin desplazarse tanto.
-    auto* filaPrecios = new QHBoxLayout;
-    filaPrecios->setSpacing(12);
-    caja->addLayout(filaPrecios);
-    auto* colCosto = new QVBoxLayout;
-    auto* colVenta = new QVBoxLayout;
-    filaPrecios->addLayout(colCosto, 1);
-    filaPrecios->addLayout(colVenta, 1);
-    _costo = Formulario::campo(colCosto, QStringLiteral("Costo"), {}, QStringLiteral("campoCosto"));
-    _venta = Formulario::campo(colVenta, QStringLiteral("Precio de venta"), {}, QStringLiteral("campoVenta"));
-    for (QLineEdit* c : {_costo, _venta})
-        c->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    camposPrecio(caja, QStringLiteral("Costo"), &_costo, &_venta);
 
     auto* etiquetaCategoria =
         Etiqueta::con(QStringLiteral("Categoría"), QStringLiteral("etiquetaCampo"), {}, cuerpo);
@@ -150,11 +139,7 @@ QWidget* PantallaEditarProducto::_armarFormulario()
     auto* filaCodigo = new QHBoxLayout;
     filaCodigo->setSpacing(6);
     caja->addLayout(filaCodigo);
-    _botonCodigo = new QPushButton(cuerpo);
-    _botonCodigo->setObjectName(QStringLiteral("botonCodigo"));
-    _botonCodigo->setProperty("rol", QStringLiteral("secundario"));
-    _botonCodigo->setIcon(Iconos::de(Icono::lector, Colores::navy));
-    _botonCodigo->setMinimumHeight(48);
+    _botonCodigo = botonCodigo(cuerpo);
     filaCodigo->addWidget(_botonCodigo, 1);
     _quitarCodigo = botonIcono(Icono::cerrar, QStringLiteral("Quitar el código"), QStringLiteral("quitarCodigo"),
                                cuerpo);
@@ -201,14 +186,7 @@ QWidget* PantallaEditarProducto::_armarPie()
     _botonOpciones->setProperty("rol", QStringLiteral("secundario"));
     botones->addWidget(_botonOpciones, 1);
 
-    _botonGuardar = new QPushButton(QStringLiteral("Guardar cambios"), columna);
-    _botonGuardar->setObjectName(QStringLiteral("botonGuardar"));
-    auto* dentro = new QHBoxLayout(_botonGuardar);
-    dentro->setContentsMargins(10, 0, 0, 0);
-    _giro = new Cargando(_botonGuardar, 20);
-    _giro->detener();
-    dentro->addWidget(_giro);
-    dentro->addStretch();
+    _botonGuardar = botonConEspera(QStringLiteral("Guardar cambios"), columna, &_giro);
     botones->addWidget(_botonGuardar, 1);
 
     _botonEliminar = new QPushButton(QStringLiteral("Eliminar producto"), columna);

@@ -3,14 +3,17 @@
 #include "app/inventory/editor_foto_texto.h"
 #include "app/inventory/foto_producto.h"
 #include "app/selling/pantalla_escaner.h"
+#include "app/ui/cargando.h"
 #include "app/ui/dialogo.h"
 #include "app/ui/etiqueta.h"
+#include "app/ui/formulario.h"
 #include "app/ui/iconos.h"
 #include "core/platform/reloj.h"
 #include "core/shell/tarin.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -181,6 +184,45 @@ QCoro::Task<std::optional<QString>> tomarCodigo(QWidget* contexto, OdooPtr odoo,
     d->abrir();
     co_await d->respuesta();
     co_return std::nullopt;
+}
+
+void camposPrecio(QVBoxLayout* caja, const QString& etiquetaCosto, QLineEdit** costo, QLineEdit** venta)
+{
+    auto* fila = new QHBoxLayout;
+    fila->setSpacing(12);
+    caja->addLayout(fila);
+    auto* colCosto = new QVBoxLayout;
+    auto* colVenta = new QVBoxLayout;
+    fila->addLayout(colCosto, 1);
+    fila->addLayout(colVenta, 1);
+    *costo = Formulario::campo(colCosto, etiquetaCosto, {}, QStringLiteral("campoCosto"));
+    *venta = Formulario::campo(colVenta, QStringLiteral("Precio de venta"), {}, QStringLiteral("campoVenta"));
+    for (QLineEdit* c : {*costo, *venta})
+        c->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+}
+
+QPushButton* botonConEspera(const QString& texto, QWidget* padre, Cargando** giro)
+{
+    auto* b = new QPushButton(texto, padre);
+    b->setObjectName(QStringLiteral("botonGuardar"));
+    b->setMinimumHeight(48);
+    auto* dentro = new QHBoxLayout(b);
+    dentro->setContentsMargins(10, 0, 0, 0);
+    *giro = new Cargando(b, 20);
+    (*giro)->detener();
+    dentro->addWidget(*giro);
+    dentro->addStretch();
+    return b;
+}
+
+QPushButton* botonCodigo(QWidget* padre)
+{
+    auto* b = new QPushButton(textoBotonCodigo({}), padre);
+    b->setObjectName(QStringLiteral("botonCodigo"));
+    b->setProperty("rol", QStringLiteral("secundario"));
+    b->setIcon(Iconos::de(Icono::lector, Colores::navy));
+    b->setMinimumHeight(48);
+    return b;
 }
 
 QString textoBotonCodigo(const QString& codigo)

@@ -9,8 +9,10 @@
 
 #include <optional>
 
-class Etiqueta;
+class Cargando;
+class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 // Piezas que comparten la pantalla "Editar producto" y la hoja "Nuevo producto".
 namespace PiezasProducto {
@@ -64,6 +66,15 @@ QCoro::Task<std::optional<QDate>> elegirVencimiento(QWidget* contexto, QDate ini
 // "Código ya en uso" (más `cierre`) y no lo da; si está libre, o si no se pudo mirar, lo da.
 QCoro::Task<std::optional<QString>> tomarCodigo(QWidget* contexto, OdooPtr odoo, QString titulo,
                                                 std::optional<int> propio, QString cierre);
+
+// Costo y precio de venta lado a lado en `caja`: la pantalla cabe en una caja de 768 sin desplazarse tanto.
+void camposPrecio(QVBoxLayout* caja, const QString& etiquetaCosto, QLineEdit** costo, QLineEdit** venta);
+
+// Botón principal con una marca de espera a la izquierda, parada hasta que se pide.
+QPushButton* botonConEspera(const QString& texto, QWidget* padre, Cargando** giro);
+
+// Botón del código de barras, sin código todavía.
+QPushButton* botonCodigo(QWidget* padre);
 
 // Lo que dice el botón del código: "Escanear código de barra / QR" o "Código: " + el código.
 QString textoBotonCodigo(const QString& codigo);
