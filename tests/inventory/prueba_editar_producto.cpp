@@ -2,6 +2,7 @@
 // falso: lo que muestran al abrir, lo que mandan al guardar, el código, las opciones y el archivo.
 
 #include "app/inventory/form_producto.h"
+#include "app/inventory/editor_foto_texto.h"
 #include "app/inventory/pantalla_editar_producto.h"
 #include "app/selling/pantalla_escaner.h"
 #include "app/ui/aviso_error.h"
@@ -11,6 +12,7 @@
 #include "tests/support/buscar.h"
 #include "tests/support/json_prueba.h"
 #include "tests/support/mesa_prueba.h"
+#include "tests/support/selector_imagen_fijo.h"
 #include "tests/support/tarea.h"
 
 #include <QCalendarWidget>
@@ -107,6 +109,7 @@ private Q_SLOTS:
     void init() { montar(); }
     void cleanup()
     {
+        SelectorImagen::instalar(nullptr);
         _cierre.reset();
         desmontar();
     }
@@ -343,6 +346,73 @@ private Q_SLOTS:
         }
         for (const char* b : {"botonOpciones", "botonGuardar", "botonEliminar"})
             QVERIFY2(alcanzados.contains(QString::fromLatin1(b)), b);
+    }
+
+    // "+": el departamento nuevo se crea, la lista se vuelve a leer y queda elegido; la falla se dice.
+    void nuevaCategoria_data()
+    {
+        QTest::addColumn<bool>("falla");
+        QTest::newRow("creada") << false;
+        QTest::newRow("rechazada") << true;
+    }
+    void nuevaCategoria()
+    {
+        QFETCH(bool, falla);
+        auto* pantalla = abrir(arroz());
+        const QString crear = QStringLiteral("crear_departamento_app");
+        if (falla)
+            _falso->fallar(kPlantilla, crear, QStringLiteral("x"), QStringLiteral("Ya existe"));
+        else
+            _falso->responder(kPlantilla, crear, valor(R"({"id": 9, "nombre": "Lacteos"})"));
+        _falso->fijar(QStringLiteral("pos.category"), QStringLiteral("search_read"),
+                      valor(R"([{"id": 3, "name": "Granos", "parent_id": false},
+                                {"id": 9, "name": "Lacteos", "parent_id": false}])"));
+        auto* boton = hijo<QToolButton>(pantalla, "botonNuevaCategoria");
+        QCOMPARE(boton->toolTip(), QStringLiteral("Nueva categoría"));
+        tocar(pantalla, "botonNuevaCategoria");
+        QTRY_VERIFY(dialogo(pantalla));
+        Dialogo* d = dialogo(pantalla);
+        QCOMPARE(texto(d, "tituloDialogo"), QStringLiteral("Nueva categoría"));
+        QCOMPARE(texto(d, "etiquetaTexto"), QStringLiteral("Nombre"));
+        QCOMPARE(QApplication::focusWidget(), campo(d, "campoTexto"));
+        QTest::keyClicks(campo(d, "campoTexto"), QStringLiteral("  Lacteos "));
+        QCOMPARE(hijo<QPushButton>(d, "botonAceptar")->text(), QStringLiteral("Crear"));
+        QTest::keyClick(campo(d, "campoTexto"), Qt::Key_Return);
+        QTRY_COMPARE(_falso->llamadas(kPlantilla, crear).size(), 1);
+        QCOMPARE(_falso->llamadas(kPlantilla, crear).first().args(), valor(R"(["Lacteos", null])").toArray());
+        if (falla) {
+            QTRY_COMPARE(hijo<AvisoError>(pantalla, "errorEditar")->texto(),
+                         QStringLiteral("No se pudo crear la categoría: Ya existe"));
+            QCOMPARE(hijo<QComboBox>(pantalla, "campoCategoria")->currentText(), QStringLiteral("Granos"));
+        } else {
+            QTRY_COMPARE(hijo<QComboBox>(pantalla, "campoCategoria")->currentText(), QStringLiteral("Lacteos"));
+            tocar(pantalla, "botonGuardar");
+            QTRY_COMPARE(_falso->llamadas(kPlantilla, kEscribir).size(), 1);
+            QCOMPARE(escrito(*_falso).value("pos_categ_ids"), valor("[[6, 0, [9]]]"));
+        }
+    }
+
+    // La foto elegida pasa por el editor; dejarlo sin cambios usa la elegida, que se manda al guardar.
+    void fotoNueva()
+    {
+        auto selector = std::make_unique<SelectorImagenFijo>();
+        selector->archivo = SelectorImagenFijo::imagen({120, 90}, Qt::darkGreen);
+        SelectorImagen::instalar(std::move(selector));
+        auto* pantalla = abrir(arroz());
+        QCOMPARE(hijo<QToolButton>(pantalla, "teselaFoto")->property("conFoto"), QVariant(false));
+        tocar(pantalla, "teselaFoto");
+        QWidget* hoja = nullptr;
+        QTRY_VERIFY((hoja = visible<QWidget>(pantalla, "hojaOpciones")));
+        tocar(hoja, "opcion1");
+        QTRY_VERIFY(qobject_cast<EditorFotoTexto*>(_nav->actual()));
+        tocar(_nav->actual(), "botonListo");
+        QTRY_COMPARE(_nav->actual(), pantalla);
+        QTRY_COMPARE(hijo<QToolButton>(pantalla, "teselaFoto")->property("conFoto"), QVariant(true));
+        tocar(pantalla, "botonGuardar");
+        QTRY_COMPARE(_falso->llamadas(kPlantilla, kEscribir).size(), 1);
+        const QImage enviada = QImage::fromData(
+            QByteArray::fromBase64(escrito(*_falso).value("image_1920").toString().toLatin1()));
+        QCOMPARE(enviada.size(), QSize(120, 90));
     }
 
     void farmaciaVencimiento()
