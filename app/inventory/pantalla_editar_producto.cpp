@@ -43,19 +43,6 @@ QString textoCantidad(double v)
     return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
-QToolButton* botonIcono(Icono icono, const QString& ayuda, const QString& nombre, QWidget* padre)
-{
-    auto* b = new QToolButton(padre);
-    b->setObjectName(nombre);
-    b->setProperty("rol", QStringLiteral("botonCampo"));
-    b->setIcon(Iconos::de(icono, Colores::navy));
-    b->setIconSize(QSize(22, 22));
-    b->setToolTip(ayuda);
-    b->setFixedSize(48, 48);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
 } // namespace
 
 PantallaEditarProducto::PantallaEditarProducto(OdooPtr odoo, ProductoEdit producto, QWidget* parent)
@@ -113,7 +100,7 @@ QWidget* PantallaEditarProducto::_armarFormulario()
     _categoria->setMinimumHeight(48);
     etiquetaCategoria->setBuddy(_categoria);
     filaCategoria->addWidget(_categoria, 1);
-    _botonCategoria = botonIcono(Icono::agregar, QStringLiteral("Nueva categoría"),
+    _botonCategoria = botonCampo(Icono::agregar, QStringLiteral("Nueva categoría"),
                                  QStringLiteral("botonNuevaCategoria"), cuerpo);
     filaCategoria->addWidget(_botonCategoria);
     connect(_categoria, &QComboBox::activated, this,
@@ -141,7 +128,7 @@ QWidget* PantallaEditarProducto::_armarFormulario()
     caja->addLayout(filaCodigo);
     _botonCodigo = botonCodigo(cuerpo);
     filaCodigo->addWidget(_botonCodigo, 1);
-    _quitarCodigo = botonIcono(Icono::cerrar, QStringLiteral("Quitar el código"), QStringLiteral("quitarCodigo"),
+    _quitarCodigo = botonCampo(Icono::cerrar, QStringLiteral("Quitar el código"), QStringLiteral("quitarCodigo"),
                                cuerpo);
     filaCodigo->addWidget(_quitarCodigo);
     connect(_botonCodigo, &QPushButton::clicked, this, [this] {

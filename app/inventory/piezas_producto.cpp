@@ -98,12 +98,7 @@ CampoVencimiento::CampoVencimiento(Inicio siNoSeLee, QWidget* parent) : QWidget(
     _boton->setStyleSheet(QStringLiteral("text-align: left; padding-left: 12px;"));
     etiqueta->setBuddy(_boton);
     fila->addWidget(_boton, 1);
-    _quitar = new QToolButton(this);
-    _quitar->setObjectName(QStringLiteral("quitarVencimiento"));
-    _quitar->setProperty("rol", QStringLiteral("botonCampo"));
-    _quitar->setIcon(Iconos::de(Icono::cerrar, Colores::pizarra));
-    _quitar->setToolTip(QStringLiteral("Quitar la fecha"));
-    _quitar->setFixedSize(48, 48);
+    _quitar = botonCampo(Icono::cerrar, QStringLiteral("Quitar la fecha"), QStringLiteral("quitarVencimiento"), this);
     fila->addWidget(_quitar);
     caja->addLayout(fila);
     caja->addWidget(
@@ -199,6 +194,19 @@ void camposPrecio(QVBoxLayout* caja, const QString& etiquetaCosto, QLineEdit** c
     *venta = Formulario::campo(colVenta, QStringLiteral("Precio de venta"), {}, QStringLiteral("campoVenta"));
     for (QLineEdit* c : {*costo, *venta})
         c->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+}
+
+QToolButton* botonCampo(Icono icono, const QString& ayuda, const QString& nombre, QWidget* padre)
+{
+    auto* b = new QToolButton(padre);
+    b->setObjectName(nombre);
+    b->setProperty("rol", QStringLiteral("botonCampo"));
+    b->setIcon(Iconos::de(icono, Colores::navy));
+    b->setIconSize(QSize(22, 22));
+    b->setToolTip(ayuda);
+    b->setFixedSize(48, 48);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
 }
 
 QPushButton* botonConEspera(const QString& texto, QWidget* padre, Cargando** giro)

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+enum class Icono;
 class Cargando;
 class QLineEdit;
 class QPushButton;
@@ -69,6 +70,9 @@ QCoro::Task<std::optional<QString>> tomarCodigo(QWidget* contexto, OdooPtr odoo,
 
 // Costo y precio de venta lado a lado en `caja`: la pantalla cabe en una caja de 768 sin desplazarse tanto.
 void camposPrecio(QVBoxLayout* caja, const QString& etiquetaCosto, QLineEdit** costo, QLineEdit** venta);
+
+// Botón cuadrado de 48 px con un icono, junto a un campo ("+" de categoría, quitar el código o la fecha).
+QToolButton* botonCampo(Icono icono, const QString& ayuda, const QString& nombre, QWidget* padre);
 
 // Botón principal con una marca de espera a la izquierda, parada hasta que se pide.
 QPushButton* botonConEspera(const QString& texto, QWidget* padre, Cargando** giro);
