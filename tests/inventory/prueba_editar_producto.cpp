@@ -328,6 +328,29 @@ private Q_SLOTS:
         QCOMPARE(avisos(_nav.get()), QStringList{QStringLiteral("Producto eliminado.")});
     }
 
+    // En las cajas de verdad, los tres botones de abajo quedan a la vista aun con el vencimiento, y todo
+    // lo que se toca mide al menos 40 px.
+    void cabeEnLaCaja_data()
+    {
+        QTest::addColumn<QSize>("tam");
+        QTest::newRow("1024x768") << QSize(1024, 768);
+        QTest::newRow("1366x728") << QSize(1366, 728);
+    }
+    void cabeEnLaCaja()
+    {
+        QFETCH(QSize, tam);
+        _nav->resize(tam);
+        auto* pantalla = abrir(arroz(), QStringLiteral("farmacia"));
+        QTRY_VERIFY(visible<QWidget>(pantalla, "campoVencimiento"));
+        QTRY_COMPARE(pantalla->size(), tam);
+        for (const char* nombre : {"botonOpciones", "botonGuardar", "botonEliminar"}) {
+            auto* b = hijo<QPushButton>(pantalla, QString::fromLatin1(nombre));
+            const QRect donde(b->mapTo(pantalla, QPoint(0, 0)), b->size());
+            QVERIFY2(b->isVisible() && pantalla->rect().contains(donde), nombre);
+        }
+        QCOMPARE(botonesBajos(pantalla), QStringList());
+    }
+
     // Enter en un campo no abre la pregunta de eliminar, y Tab llega a los tres botones de abajo.
     void tecladoNoElimina()
     {
