@@ -65,7 +65,9 @@ PantallaEditarProducto::PantallaEditarProducto(OdooPtr odoo, ProductoEdit produc
     _vencimiento->fijarFecha(_producto.vencimiento);
     _fijarCodigo(_barcode);
     _llenarCategorias();
-    tarin::lanzar(_cargar());
+    // A la vez: ninguna de las dos espera a la otra.
+    tarin::lanzar(_cargarCategorias());
+    tarin::lanzar(_cargarGiro());
 }
 
 QWidget* PantallaEditarProducto::_armarFormulario()
@@ -200,7 +202,7 @@ QWidget* PantallaEditarProducto::_armarPie()
     return pie;
 }
 
-QCoro::Task<> PantallaEditarProducto::_cargar()
+QCoro::Task<> PantallaEditarProducto::_cargarCategorias()
 {
     QPointer vivo(this);
     OdooPtr odoo = _odoo;
@@ -213,6 +215,13 @@ QCoro::Task<> PantallaEditarProducto::_cargar()
     if (!vivo) co_return;
     _categorias = categorias;
     _llenarCategorias();
+    --_pendientes;
+}
+
+QCoro::Task<> PantallaEditarProducto::_cargarGiro()
+{
+    QPointer vivo(this);
+    OdooPtr odoo = _odoo;
     QString giro;
     try {
         giro = co_await odoo->giro();
@@ -221,7 +230,7 @@ QCoro::Task<> PantallaEditarProducto::_cargar()
     if (!vivo) co_return;
     _farmacia = giro == u"farmacia";
     _vencimiento->setVisible(_farmacia);
-    _cargada = true;
+    --_pendientes;
 }
 
 void PantallaEditarProducto::_llenarCategorias()

@@ -32,7 +32,7 @@ public:
     PantallaEditarProducto(OdooPtr odoo, ProductoEdit producto, QWidget* parent = nullptr);
 
     // Ya llegaron las categorías y el giro (o fallaron).
-    bool cargada() const { return _cargada; }
+    bool cargada() const { return _pendientes == 0; }
     bool ocupada() const { return _ocupada; }
     QString codigo() const { return _barcode; }
     const std::optional<OpcionesProducto>& opciones() const { return _opciones; }
@@ -43,7 +43,8 @@ public:
 private:
     QWidget* _armarFormulario();
     QWidget* _armarPie();
-    QCoro::Task<> _cargar();
+    QCoro::Task<> _cargarCategorias();
+    QCoro::Task<> _cargarGiro();
     void _llenarCategorias();
     void _fijarCodigo(const QString& codigo);
     void _fijarOcupada(bool ocupada);
@@ -64,7 +65,7 @@ private:
     QList<Categoria> _categorias;
     bool _farmacia = false;
     std::optional<OpcionesProducto> _opciones;
-    bool _cargada = false;
+    int _pendientes = 2; // cargas del principio que faltan: categorías y giro
     bool _ocupada = false;
 
     PiezasProducto::TeselaFoto* _foto;
