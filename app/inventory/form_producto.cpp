@@ -36,7 +36,8 @@ class FormProducto : public HojaInferior
 {
 public:
     FormProducto(QWidget* contexto, OdooPtr odoo, bool farmacia)
-        : HojaInferior(contexto, QStringLiteral("Nuevo producto")), _odoo(std::move(odoo)), _farmacia(farmacia)
+        : HojaInferior(contexto, QStringLiteral("Nuevo producto")), _odoo(std::move(odoo)),
+          _farmacia(farmacia)
     {
         setObjectName(QStringLiteral("hojaNuevoProducto"));
         auto* area = new AreaEntera(panel());
@@ -56,10 +57,11 @@ public:
         filaFoto->addWidget(_foto);
         filaFoto->addStretch();
 
-        _nombre = Formulario::campo(caja, QStringLiteral("Nombre del producto"), {}, QStringLiteral("campoNombre"));
+        _nombre =
+            Formulario::campo(caja, QStringLiteral("Nombre del producto"), {}, QStringLiteral("campoNombre"));
         camposPrecio(caja, QStringLiteral("Costo (opcional)"), &_costo, &_venta);
-        _cantidad = Formulario::campo(caja, QStringLiteral("Cantidad que tienes (opcional)"), QStringLiteral("0"),
-                                      QStringLiteral("campoCantidad"));
+        _cantidad = Formulario::campo(caja, QStringLiteral("Cantidad que tienes (opcional)"),
+                                      QStringLiteral("0"), QStringLiteral("campoCantidad"));
         _cantidad->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 
         _vencimiento = new CampoVencimiento(CampoVencimiento::Inicio::Hoy, contenido);
@@ -122,8 +124,9 @@ private:
         const ProdNuevo nuevo{nombre, precio, _fotoNueva};
         _fijarOcupada(true);
         _error->fijarTexto({});
-        const std::optional<QString> vence =
-            _farmacia && !_vencimiento->fecha().isEmpty() ? std::optional(_vencimiento->fecha()) : std::nullopt;
+        const std::optional<QString> vence = _farmacia && !_vencimiento->fecha().isEmpty()
+                                                 ? std::optional(_vencimiento->fecha())
+                                                 : std::nullopt;
         try {
             co_await odoo->crearProducto(nombre, leerCampoNumero(_costo->text()).value_or(0), precio,
                                          leerCampoNumero(_cantidad->text()).value_or(0), _barcode, _fotoNueva,
@@ -136,7 +139,8 @@ private:
             co_return;
         } catch (...) {
             if (!vivo) co_return;
-            _error->fijarTexto(QStringLiteral("No se pudo guardar: ") + textoDeError(std::current_exception()));
+            _error->fijarTexto(QStringLiteral("No se pudo guardar: ") +
+                               textoDeError(std::current_exception()));
             _fijarOcupada(false);
             co_return;
         }

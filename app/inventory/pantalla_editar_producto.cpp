@@ -34,7 +34,10 @@ namespace {
 constexpr int kAncho = 640;
 
 // Dinero en un campo: con dos decimales si es mayor que 0; vacío si no.
-QString textoDinero(double v) { return v > 0 ? QString::number(v, 'f', 2) : QString(); }
+QString textoDinero(double v)
+{
+    return v > 0 ? QString::number(v, 'f', 2) : QString();
+}
 
 // Cantidad en un campo: entera sin decimales; si no, en su forma decimal más corta.
 QString textoCantidad(double v)
@@ -47,7 +50,8 @@ QString textoCantidad(double v)
 
 PantallaEditarProducto::PantallaEditarProducto(OdooPtr odoo, ProductoEdit producto, QWidget* parent)
     : Pantalla(parent), _odoo(std::move(odoo)), _producto(std::move(producto)),
-      _existenciaInicial(_producto.existencia), _barcode(_producto.barcode), _categoriaId(_producto.categoriaId)
+      _existenciaInicial(_producto.existencia), _barcode(_producto.barcode),
+      _categoriaId(_producto.categoriaId)
 {
     setObjectName(QStringLiteral("pantallaEditarProducto"));
     auto* caja = new QVBoxLayout(this);
@@ -80,14 +84,15 @@ QWidget* PantallaEditarProducto::_armarFormulario()
     caja->addLayout(filaFoto);
     _foto = new TeselaFoto(72, cuerpo);
     filaFoto->addWidget(_foto);
-    auto* ayudaFoto = Etiqueta::con(QStringLiteral("Toca la foto para cambiarla"), QStringLiteral("secundario"),
-                                    QStringLiteral("ayudaFoto"), cuerpo);
+    auto* ayudaFoto = Etiqueta::con(QStringLiteral("Toca la foto para cambiarla"),
+                                    QStringLiteral("secundario"), QStringLiteral("ayudaFoto"), cuerpo);
     filaFoto->addWidget(ayudaFoto, 1);
     connect(_foto, &QToolButton::clicked, this, [this] {
         if (!_ocupada) tarin::lanzar(_cambiarFoto());
     });
 
-    _nombre = Formulario::campo(caja, QStringLiteral("Nombre del producto"), {}, QStringLiteral("campoNombre"));
+    _nombre =
+        Formulario::campo(caja, QStringLiteral("Nombre del producto"), {}, QStringLiteral("campoNombre"));
 
     camposPrecio(caja, QStringLiteral("Costo"), &_costo, &_venta);
 
@@ -130,8 +135,8 @@ QWidget* PantallaEditarProducto::_armarFormulario()
     caja->addLayout(filaCodigo);
     _botonCodigo = botonCodigo(cuerpo);
     filaCodigo->addWidget(_botonCodigo, 1);
-    _quitarCodigo = botonCampo(Icono::cerrar, QStringLiteral("Quitar el código"), QStringLiteral("quitarCodigo"),
-                               cuerpo);
+    _quitarCodigo =
+        botonCampo(Icono::cerrar, QStringLiteral("Quitar el código"), QStringLiteral("quitarCodigo"), cuerpo);
     filaCodigo->addWidget(_quitarCodigo);
     connect(_botonCodigo, &QPushButton::clicked, this, [this] {
         if (!_ocupada) tarin::lanzar(_escanear());
@@ -347,7 +352,8 @@ QCoro::Task<> PantallaEditarProducto::_guardarOpciones(OpcionesProducto opciones
         marcarCatalogoSucio();
     } catch (...) {
         if (!vivo) co_return;
-        _fijarTextos(QStringLiteral("No se pudieron guardar las opciones: ") + textoDeError(std::current_exception()),
+        _fijarTextos(QStringLiteral("No se pudieron guardar las opciones: ") +
+                         textoDeError(std::current_exception()),
                      {});
         _fijarOcupada(false);
         co_return;
@@ -369,17 +375,16 @@ QCoro::Task<> PantallaEditarProducto::_eliminar()
 {
     QPointer vivo(this);
     OdooPtr odoo = _odoo;
-    const QString texto =
-        QStringLiteral("\"") + _producto.nombre +
-        QStringLiteral("\" dejará de aparecer en la tienda y no se podrá vender.\n\n"
-                       "• NO se borra su historial de ventas (las ventas viejas quedan).\n"
-                       "• Si tiene existencia (") +
-        QString::number(_existenciaInicial, 'f', 0) +
-        QStringLiteral("), esa cantidad ya no contará.\n"
-                       "• Se puede restaurar desde Odoo si te arrepientes.\n\n"
-                       "Esto es solo para el administrador. ¿Eliminarlo?");
-    const bool si = co_await preguntar(this, QStringLiteral("Eliminar producto"), texto, QStringLiteral("Cancelar"),
-                                       QStringLiteral("Eliminar"), true);
+    const QString texto = QStringLiteral("\"") + _producto.nombre +
+                          QStringLiteral("\" dejará de aparecer en la tienda y no se podrá vender.\n\n"
+                                         "• NO se borra su historial de ventas (las ventas viejas quedan).\n"
+                                         "• Si tiene existencia (") +
+                          QString::number(_existenciaInicial, 'f', 0) +
+                          QStringLiteral("), esa cantidad ya no contará.\n"
+                                         "• Se puede restaurar desde Odoo si te arrepientes.\n\n"
+                                         "Esto es solo para el administrador. ¿Eliminarlo?");
+    const bool si = co_await preguntar(this, QStringLiteral("Eliminar producto"), texto,
+                                       QStringLiteral("Cancelar"), QStringLiteral("Eliminar"), true);
     if (!vivo || !si) co_return;
     _fijarOcupada(true);
     _fijarTextos({}, {});
@@ -396,8 +401,9 @@ QCoro::Task<> PantallaEditarProducto::_eliminar()
     QPointer<Navegador> nav = navegador();
     cerrar(true);
     // El aviso va a la pantalla que queda a la vista.
-    if (nav) Aviso::mostrar(nav->actual() ? static_cast<QWidget*>(nav->actual()) : nav.data(),
-                            QStringLiteral("Producto eliminado."), Aviso::Exito);
+    if (nav)
+        Aviso::mostrar(nav->actual() ? static_cast<QWidget*>(nav->actual()) : nav.data(),
+                       QStringLiteral("Producto eliminado."), Aviso::Exito);
 }
 
 QCoro::Task<> PantallaEditarProducto::_nuevaCategoria()
@@ -424,17 +430,18 @@ QCoro::Task<> PantallaEditarProducto::_nuevaCategoria()
         _llenarCategorias();
     } catch (...) {
         if (!vivo) co_return;
-        _fijarTextos(QStringLiteral("No se pudo crear la categoría: ") + textoDeError(std::current_exception()), {});
+        _fijarTextos(
+            QStringLiteral("No se pudo crear la categoría: ") + textoDeError(std::current_exception()), {});
     }
 }
 
 QCoro::Task<> PantallaEditarProducto::_escanear()
 {
     QPointer vivo(this);
-    const std::optional<QString> codigo =
-        co_await tomarCodigo(this, _odoo, QStringLiteral("Nuevo código del producto"), _producto.id,
-                             QStringLiteral("\n\nNo se puede repetir en dos productos. Usa otro código o edita "
-                                            "ese producto."));
+    const std::optional<QString> codigo = co_await tomarCodigo(
+        this, _odoo, QStringLiteral("Nuevo código del producto"), _producto.id,
+        QStringLiteral("\n\nNo se puede repetir en dos productos. Usa otro código o edita "
+                       "ese producto."));
     if (!vivo || !codigo) co_return;
     _fijarCodigo(*codigo);
 }

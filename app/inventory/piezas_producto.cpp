@@ -26,7 +26,10 @@ namespace {
 
 const QString kFormato = QStringLiteral("yyyy-MM-dd");
 
-QDate hoy() { return Reloj::de().ahora().date(); }
+QDate hoy()
+{
+    return Reloj::de().ahora().date();
+}
 
 // La foto recortada al cuadro, con las esquinas redondeadas.
 QPixmap cuadrada(const QImage& img, int lado)
@@ -87,7 +90,8 @@ CampoVencimiento::CampoVencimiento(Inicio siNoSeLee, QWidget* parent) : QWidget(
     auto* caja = new QVBoxLayout(this);
     caja->setContentsMargins(0, 0, 0, 0);
     caja->setSpacing(4);
-    auto* etiqueta = Etiqueta::con(QStringLiteral("Fecha de vencimiento"), QStringLiteral("etiquetaCampo"), {}, this);
+    auto* etiqueta =
+        Etiqueta::con(QStringLiteral("Fecha de vencimiento"), QStringLiteral("etiquetaCampo"), {}, this);
     caja->addWidget(etiqueta);
     auto* fila = new QHBoxLayout;
     fila->setSpacing(6);
@@ -98,11 +102,12 @@ CampoVencimiento::CampoVencimiento(Inicio siNoSeLee, QWidget* parent) : QWidget(
     _boton->setStyleSheet(QStringLiteral("text-align: left; padding-left: 12px;"));
     etiqueta->setBuddy(_boton);
     fila->addWidget(_boton, 1);
-    _quitar = botonCampo(Icono::cerrar, QStringLiteral("Quitar la fecha"), QStringLiteral("quitarVencimiento"), this);
+    _quitar = botonCampo(Icono::cerrar, QStringLiteral("Quitar la fecha"),
+                         QStringLiteral("quitarVencimiento"), this);
     fila->addWidget(_quitar);
     caja->addLayout(fila);
-    caja->addWidget(
-        Etiqueta::con(QStringLiteral("Obligatoria para medicamentos."), QStringLiteral("secundario"), {}, this));
+    caja->addWidget(Etiqueta::con(QStringLiteral("Obligatoria para medicamentos."),
+                                  QStringLiteral("secundario"), {}, this));
     connect(_boton, &QPushButton::clicked, this, [this] { tarin::lanzar(_elegir()); });
     connect(_quitar, &QToolButton::clicked, this, [this] { fijarFecha({}); });
     fijarFecha({});
@@ -173,8 +178,8 @@ QCoro::Task<std::optional<QString>> tomarCodigo(QWidget* contexto, OdooPtr odoo,
     if (!otro) co_return codigo;
     auto* d = new Dialogo(contexto, QStringLiteral("Código ya en uso"));
     d->setObjectName(QStringLiteral("dialogoCodigoEnUso"));
-    d->agregarTexto(QStringLiteral("El código \"") + *codigo + QStringLiteral("\" ya está asignado a:\n\n") + *otro +
-                    cierre);
+    d->agregarTexto(QStringLiteral("El código \"") + *codigo + QStringLiteral("\" ya está asignado a:\n\n") +
+                    *otro + cierre);
     d->agregarBoton(QStringLiteral("Entendido"), 1)->setObjectName(QStringLiteral("botonEntendido"));
     d->abrir();
     co_await d->respuesta();
@@ -235,7 +240,8 @@ QPushButton* botonCodigo(QWidget* padre)
 
 QString textoBotonCodigo(const QString& codigo)
 {
-    return codigo.isEmpty() ? QStringLiteral("Escanear código de barra / QR") : QStringLiteral("Código: ") + codigo;
+    return codigo.isEmpty() ? QStringLiteral("Escanear código de barra / QR")
+                            : QStringLiteral("Código: ") + codigo;
 }
 
 } // namespace PiezasProducto

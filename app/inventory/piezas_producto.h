@@ -42,7 +42,11 @@ class CampoVencimiento : public QWidget
     Q_OBJECT
 public:
     // `siNoSeLee`: con qué fecha abre el selector cuando la guardada no se lee como fecha.
-    enum class Inicio { UnAnno, Hoy };
+    enum class Inicio
+    {
+        UnAnno,
+        Hoy
+    };
     explicit CampoVencimiento(Inicio siNoSeLee, QWidget* parent = nullptr);
 
     QString fecha() const { return _fecha; }

@@ -88,7 +88,8 @@ TARIN_RECORRIDO("nuevo_producto", [](ContextoRecorrido& c) -> Pantalla* {
     caja->addStretch();
     OdooPtr odoo = c.odoo;
     QTimer::singleShot(0, p, [p, odoo] {
-        tarin::lanzar([](Pantalla* p, OdooPtr odoo) -> QCoro::Task<> { co_await abrirFormProducto(p, odoo); }(p, odoo));
+        tarin::lanzar(
+            [](Pantalla* p, OdooPtr odoo) -> QCoro::Task<> { co_await abrirFormProducto(p, odoo); }(p, odoo));
     });
     return p;
 })

@@ -1,8 +1,8 @@
 // La pantalla "Editar producto" y la hoja "Nuevo producto" manejadas como un usuario contra el servidor
 // falso: lo que muestran al abrir, lo que mandan al guardar, el código, las opciones y el archivo.
 
-#include "app/inventory/form_producto.h"
 #include "app/inventory/editor_foto_texto.h"
+#include "app/inventory/form_producto.h"
 #include "app/inventory/pantalla_editar_producto.h"
 #include "app/selling/pantalla_escaner.h"
 #include "app/ui/aviso_error.h"
@@ -50,7 +50,10 @@ QString texto(const QWidget* raiz, const char* nombre)
     return l ? l->text() : QStringLiteral("(no está)");
 }
 
-QLineEdit* campo(const QWidget* raiz, const char* nombre) { return hijo<QLineEdit>(raiz, QString::fromLatin1(nombre)); }
+QLineEdit* campo(const QWidget* raiz, const char* nombre)
+{
+    return hijo<QLineEdit>(raiz, QString::fromLatin1(nombre));
+}
 
 void escribir(const QWidget* raiz, const char* nombre, const QString& t)
 {
@@ -122,9 +125,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("venta");
         QTest::addColumn<QString>("cantidad");
         QTest::addColumn<QString>("textoCategoria");
-        QTest::newRow("con categoría") << 250.0 << 10.0 << 3 << "250.00" << "10" << "Granos";
-        QTest::newRow("precio 0, cantidad con fracción, categoría que no está")
-            << 0.0 << 2.5 << 99 << "" << "2.5" << "Sin categoría";
+        QTest::newRow("con categoría") << 250.0 << 10.0 << 3 << "250.00"
+                                       << "10"
+                                       << "Granos";
+        QTest::newRow("precio 0, cantidad con fracción, categoría que no está") << 0.0 << 2.5 << 99 << ""
+                                                                                << "2.5"
+                                                                                << "Sin categoría";
     }
     void llenado()
     {
@@ -163,20 +169,23 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("esperado");
         QTest::addColumn<double>("fijada"); // -1: sin "fijar_existencia_app"
         QTest::newRow("precio con comas, existencia casi igual")
-            << "1,250.50" << "10.0005" << false << false
+            << "1,250.50"
+            << "10.0005" << false << false
             << valor(R"({"name": "Arroz Premium", "standard_price": 180, "list_price": 1250.5,
                          "barcode": "7460001000017", "pos_categ_ids": [[6, 0, [3]]]})")
             << -1.0;
         QTest::newRow("código borrado, sin categoría, existencia baja")
-            << "300" << "9.9" << true << true
+            << "300"
+            << "9.9" << true << true
             << valor(R"({"name": "Arroz Premium", "standard_price": 180, "list_price": 300,
                          "barcode": false, "pos_categ_ids": [[5, 0, 0]]})")
             << 9.9;
-        QTest::newRow("existencia vacía no la toca") << "300" << "" << false << false
-                                                      << valor(R"({"name": "Arroz Premium", "standard_price": 180,
+        QTest::newRow("existencia vacía no la toca")
+            << "300"
+            << "" << false << false << valor(R"({"name": "Arroz Premium", "standard_price": 180,
                                                                    "list_price": 300, "barcode": "7460001000017",
                                                                    "pos_categ_ids": [[6, 0, [3]]]})")
-                                                      << -1.0;
+            << -1.0;
     }
     void guardarManda()
     {
@@ -221,9 +230,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("nombre");
         QTest::addColumn<QString>("precio");
-        QTest::newRow("sin nombre") << "   " << "50";
-        QTest::newRow("precio 0") << "Arroz" << "0";
-        QTest::newRow("precio que no es número") << "Arroz" << "cincuenta";
+        QTest::newRow("sin nombre") << "   "
+                                    << "50";
+        QTest::newRow("precio 0") << "Arroz"
+                                  << "0";
+        QTest::newRow("precio que no es número") << "Arroz"
+                                                 << "cincuenta";
     }
     void validacionNoManda()
     {
@@ -274,7 +286,8 @@ private Q_SLOTS:
         auto* pantalla = abrir(arroz());
         ProductoEdit p = arroz();
         if (enUso.isUndefined())
-            _falso->fallar(kPlantilla, QStringLiteral("barcode_en_uso"), QStringLiteral("x"), QStringLiteral("caído"));
+            _falso->fallar(kPlantilla, QStringLiteral("barcode_en_uso"), QStringLiteral("x"),
+                           QStringLiteral("caído"));
         else
             _falso->responder(kPlantilla, QStringLiteral("barcode_en_uso"), enUso);
         // Empieza con otro código para ver si se toma el leído.
@@ -293,8 +306,9 @@ private Q_SLOTS:
             Dialogo* d = dialogo(pantalla);
             QCOMPARE(texto(d, "tituloDialogo"), QStringLiteral("Código ya en uso"));
             QCOMPARE(texto(d, "textoDialogo"),
-                     QStringLiteral("El código \"7460001000017\" ya está asignado a:\n\nHabichuelas rojas\n\n"
-                                    "No se puede repetir en dos productos. Usa otro código o edita ese producto."));
+                     QStringLiteral(
+                         "El código \"7460001000017\" ya está asignado a:\n\nHabichuelas rojas\n\n"
+                         "No se puede repetir en dos productos. Usa otro código o edita ese producto."));
             tocar(d, "botonEntendido");
             QTRY_VERIFY(!dialogo(pantalla));
             QCOMPARE(pantalla->codigo(), QString());
@@ -313,18 +327,20 @@ private Q_SLOTS:
         QTRY_VERIFY(dialogo(pantalla));
         Dialogo* d = dialogo(pantalla);
         QCOMPARE(texto(d, "tituloDialogo"), QStringLiteral("Eliminar producto"));
-        QCOMPARE(texto(d, "textoDialogo"),
-                 QStringLiteral("\"Arroz Selecto 5 lb\" dejará de aparecer en la tienda y no se podrá vender.\n\n"
-                                "• NO se borra su historial de ventas (las ventas viejas quedan).\n"
-                                "• Si tiene existencia (13), esa cantidad ya no contará.\n"
-                                "• Se puede restaurar desde Odoo si te arrepientes.\n\n"
-                                "Esto es solo para el administrador. ¿Eliminarlo?"));
+        QCOMPARE(
+            texto(d, "textoDialogo"),
+            QStringLiteral("\"Arroz Selecto 5 lb\" dejará de aparecer en la tienda y no se podrá vender.\n\n"
+                           "• NO se borra su historial de ventas (las ventas viejas quedan).\n"
+                           "• Si tiene existencia (13), esa cantidad ya no contará.\n"
+                           "• Se puede restaurar desde Odoo si te arrepientes.\n\n"
+                           "Esto es solo para el administrador. ¿Eliminarlo?"));
         QCOMPARE(hijo<QPushButton>(d, "botonNo")->text(), QStringLiteral("Cancelar"));
         QCOMPARE(hijo<QPushButton>(d, "botonSi")->text(), QStringLiteral("Eliminar"));
         tocar(d, "botonSi");
         QTRY_VERIFY(_cierre->listo);
         QCOMPARE(_cierre->valor->toBool(), true);
-        QCOMPARE(_falso->llamadas(kPlantilla, kEscribir).first().args(), valor(R"([[7], {"active": false}])").toArray());
+        QCOMPARE(_falso->llamadas(kPlantilla, kEscribir).first().args(),
+                 valor(R"([[7], {"active": false}])").toArray());
         QCOMPARE(avisos(_nav.get()), QStringList{QStringLiteral("Producto eliminado.")});
     }
 
@@ -408,7 +424,8 @@ private Q_SLOTS:
                          QStringLiteral("No se pudo crear la categoría: Ya existe"));
             QCOMPARE(hijo<QComboBox>(pantalla, "campoCategoria")->currentText(), QStringLiteral("Granos"));
         } else {
-            QTRY_COMPARE(hijo<QComboBox>(pantalla, "campoCategoria")->currentText(), QStringLiteral("Lacteos"));
+            QTRY_COMPARE(hijo<QComboBox>(pantalla, "campoCategoria")->currentText(),
+                         QStringLiteral("Lacteos"));
             tocar(pantalla, "botonGuardar");
             QTRY_COMPARE(_falso->llamadas(kPlantilla, kEscribir).size(), 1);
             QCOMPARE(escrito(*_falso).value("pos_categ_ids"), valor("[[6, 0, [9]]]"));
@@ -446,7 +463,8 @@ private Q_SLOTS:
         QTRY_VERIFY(visible<QWidget>(pantalla, "campoVencimiento"));
         QCOMPARE(hijo<QPushButton>(pantalla, "botonVencimiento")->text(), QStringLiteral("2027-03-15"));
         tocar(pantalla, "quitarVencimiento");
-        QCOMPARE(hijo<QPushButton>(pantalla, "botonVencimiento")->text(), QStringLiteral("Tocar para elegir"));
+        QCOMPARE(hijo<QPushButton>(pantalla, "botonVencimiento")->text(),
+                 QStringLiteral("Tocar para elegir"));
         tocar(pantalla, "botonVencimiento");
         QTRY_VERIFY(dialogo(pantalla));
         auto* cal = hijo<QCalendarWidget>(dialogo(pantalla), "calendarioVencimiento");
@@ -469,7 +487,8 @@ private Q_SLOTS:
         QTest::addColumn<double>("base");
         QTest::addColumn<QString>("venta");
         QTest::addColumn<QString>("exito");
-        QTest::newRow("todo bien") << valor("true") << 99.5 << "99.50" << "Opciones guardadas.";
+        QTest::newRow("todo bien") << valor("true") << 99.5 << "99.50"
+                                   << "Opciones guardadas.";
         QTest::newRow("clasificación rechazada")
             << valor(R"({"error": "Tiene movimientos"})") << 120.0 << "120"
             << "Precios y unidad guardados. Clasificación: Tiene movimientos";
@@ -507,7 +526,8 @@ private Q_SLOTS:
     void masOpcionesCargaLasGuardadas()
     {
         auto* pantalla = abrir(arroz());
-        _falso->responder(kPlantilla, QStringLiteral("precios_producto_app"), valor(R"({"ok": true, "base": 250})"));
+        _falso->responder(kPlantilla, QStringLiteral("precios_producto_app"),
+                          valor(R"({"ok": true, "base": 250})"));
         tocar(pantalla, "botonOpciones");
         QTRY_COMPARE(_falso->llamadas(kPlantilla, QStringLiteral("precios_producto_app")).size(), 1);
         QCOMPARE(_falso->llamadas(kPlantilla, QStringLiteral("precios_producto_app")).first().args().at(0),
@@ -528,7 +548,8 @@ private Q_SLOTS:
         QFETCH(bool, sinAlmacen);
         _falso->responder(kPlantilla, QStringLiteral("giro_app"), QJsonObject{{"giro", "colmado"}});
         _falso->responder(kPlantilla, QStringLiteral("create"), 41);
-        _falso->responder(QStringLiteral("product.product"), QStringLiteral("search_read"), valor(R"([{"id": 90}])"));
+        _falso->responder(QStringLiteral("product.product"), QStringLiteral("search_read"),
+                          valor(R"([{"id": 90}])"));
         _falso->responder(QStringLiteral("stock.location"), QStringLiteral("search_read"), valor("[]"));
         auto d = arrancar(abrirFormProducto(_host, _odoo));
         QTRY_VERIFY(visible<QWidget>(_host, "hojaNuevoProducto"));
@@ -543,18 +564,20 @@ private Q_SLOTS:
         tocar(hoja, "botonGuardar");
         ESPERAR(d);
         QCOMPARE(*d->valor, std::optional(ProdNuevo{QStringLiteral("Jugo de chinola"), 1050, std::nullopt}));
-        const QJsonObject creado = _falso->llamadas(kPlantilla, QStringLiteral("create")).first().args().at(0).toObject();
+        const QJsonObject creado =
+            _falso->llamadas(kPlantilla, QStringLiteral("create")).first().args().at(0).toObject();
         QCOMPARE(creado.value("list_price"), QJsonValue(1050));
         QCOMPARE(creado.value("standard_price"), QJsonValue(35));
         QVERIFY(!creado.contains("taxes_id"));
         QCOMPARE(_falso->llamadas(QStringLiteral("product.product"), QStringLiteral("search_read")).size(),
                  sinAlmacen ? 1 : 0);
         if (sinAlmacen)
-            QCOMPARE(avisos(_nav.get()),
-                     QStringList{QStringLiteral(
-                         "El producto se guardó, pero no se le pudo poner la cantidad. Ajústala desde el "
-                         "inventario. (El producto se creó, pero la tienda no tiene almacén para guardarle la "
-                         "cantidad.)")});
+            QCOMPARE(
+                avisos(_nav.get()),
+                QStringList{QStringLiteral(
+                    "El producto se guardó, pero no se le pudo poner la cantidad. Ajústala desde el "
+                    "inventario. (El producto se creó, pero la tienda no tiene almacén para guardarle la "
+                    "cantidad.)")});
         else
             QVERIFY(avisos(_nav.get()).isEmpty());
     }
@@ -562,7 +585,8 @@ private Q_SLOTS:
     void formularioFallaSeQueda()
     {
         _falso->responder(kPlantilla, QStringLiteral("giro_app"), QJsonObject{{"giro", "farmacia"}});
-        _falso->fallar(kPlantilla, QStringLiteral("create"), QStringLiteral("x"), QStringLiteral("Sin permiso"));
+        _falso->fallar(kPlantilla, QStringLiteral("create"), QStringLiteral("x"),
+                       QStringLiteral("Sin permiso"));
         auto d = arrancar(abrirFormProducto(_host, _odoo));
         QTRY_VERIFY(visible<QWidget>(_host, "hojaNuevoProducto"));
         auto* hoja = visible<QWidget>(_host, "hojaNuevoProducto");
@@ -573,9 +597,15 @@ private Q_SLOTS:
         escribir(hoja, "campoNombre", QStringLiteral("Acetaminofen 500"));
         escribir(hoja, "campoVenta", QStringLiteral("45"));
         tocar(hoja, "botonGuardar");
-        QTRY_COMPARE(hijo<AvisoError>(hoja, "errorNuevo")->texto(), QStringLiteral("No se pudo guardar: Sin permiso"));
+        QTRY_COMPARE(hijo<AvisoError>(hoja, "errorNuevo")->texto(),
+                     QStringLiteral("No se pudo guardar: Sin permiso"));
         QVERIFY(!d->listo);
-        QCOMPARE(_falso->llamadas(kPlantilla, QStringLiteral("create")).first().args().at(0).toObject().value("taxes_id"),
+        QCOMPARE(_falso->llamadas(kPlantilla, QStringLiteral("create"))
+                     .first()
+                     .args()
+                     .at(0)
+                     .toObject()
+                     .value("taxes_id"),
                  valor("[[6, 0, []]]"));
     }
 };
