@@ -290,7 +290,7 @@ private Q_SLOTS:
                            QStringLiteral("caído"));
         else
             _falso->responder(kPlantilla, QStringLiteral("barcode_en_uso"), enUso);
-        // Empieza con otro código para ver si se toma el leído.
+        // Sin código: así se ve si el leído se toma.
         tocar(pantalla, "quitarCodigo");
         tocar(pantalla, "botonCodigo");
         QTRY_VERIFY(qobject_cast<PantallaEscaner*>(_nav->actual()));
@@ -580,6 +580,35 @@ private Q_SLOTS:
                     "cantidad.)")});
         else
             QVERIFY(avisos(_nav.get()).isEmpty());
+    }
+
+    // En la hoja el código se mira sin producto propio y el rechazo termina distinto.
+    void formularioCodigoEnUso()
+    {
+        _falso->responder(kPlantilla, QStringLiteral("giro_app"), QJsonObject{{"giro", "colmado"}});
+        _falso->responder(kPlantilla, QStringLiteral("barcode_en_uso"), valor(R"({"en_uso": true})"));
+        auto d = arrancar(abrirFormProducto(_host, _odoo));
+        QTRY_VERIFY(visible<QWidget>(_host, "hojaNuevoProducto"));
+        auto* hoja = visible<QWidget>(_host, "hojaNuevoProducto");
+        tocar(hoja, "botonCodigo");
+        QTRY_VERIFY(qobject_cast<PantallaEscaner*>(_nav->actual()));
+        auto* escaner = qobject_cast<PantallaEscaner*>(_nav->actual());
+        QCOMPARE(texto(escaner, "tituloBarra"), QStringLiteral("Código del producto"));
+        QTest::keyClicks(escaner->campo(), QStringLiteral("123"));
+        QTest::keyClick(escaner->campo(), Qt::Key_Return);
+        QTRY_VERIFY(dialogo(hoja));
+        QCOMPARE(_falso->llamadas(kPlantilla, QStringLiteral("barcode_en_uso")).first().args(),
+                 valor(R"(["123", null])").toArray());
+        QCOMPARE(texto(dialogo(hoja), "textoDialogo"),
+                 QStringLiteral("El código \"123\" ya está asignado a:\n\notro producto\n\n"
+                                "No se puede repetir en dos productos."));
+        tocar(dialogo(hoja), "botonEntendido");
+        QTRY_VERIFY(!dialogo(hoja));
+        QCOMPARE(hijo<QPushButton>(hoja, "botonCodigo")->text(),
+                 QStringLiteral("Escanear código de barra / QR"));
+        QTest::keyClick(hoja, Qt::Key_Escape);
+        ESPERAR(d);
+        QCOMPARE(*d->valor, std::optional<ProdNuevo>());
     }
 
     void formularioFallaSeQueda()
