@@ -4,6 +4,7 @@
 #include "app/shell/navegador.h"
 #include "app/ui/barra_app.h"
 #include "app/ui/dialogo_texto.h"
+#include "app/ui/etiqueta.h"
 #include "app/ui/iconos.h"
 #include "core/async/espera.h"
 #include "core/shell/tarin.h"
@@ -132,7 +133,7 @@ EditorFotoTexto::EditorFotoTexto(const QByteArray& foto, EdicionFoto inicial, QW
         _refrescar();
     });
     abajo->addWidget(_quitarRecorte, 0, Qt::AlignHCenter);
-    _pista = new QLabel(barra);
+    _pista = new Etiqueta(barra);
     _pista->setObjectName(QStringLiteral("pistaEdicionFoto"));
     _pista->setAlignment(Qt::AlignCenter);
     abajo->addWidget(_pista);

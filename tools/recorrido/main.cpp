@@ -63,7 +63,8 @@ int main(int argc, char** argv)
                                 QStringLiteral("corte_mensual"), QStringLiteral("editor_foto"),
                                 QStringLiteral("editor_foto_recorte"), QStringLiteral("elegir_foto"),
                                 QStringLiteral("opciones_producto"), QStringLiteral("buscar_en_inventario"),
-                                QStringLiteral("buscar_en_inventario_codigo")};
+                                QStringLiteral("buscar_en_inventario_codigo"), QStringLiteral("editar_producto"),
+                                QStringLiteral("editar_producto_farmacia"), QStringLiteral("nuevo_producto")};
 
     int hechas = 0;
     for (const auto& entrada : Recorrido::entradas()) {
