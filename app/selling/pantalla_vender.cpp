@@ -1,15 +1,15 @@
 #include "app/selling/pantalla_vender.h"
 
+#include "app/checkout/pantalla_cobrar.h"
+#include "app/selling/elegir_producto_sheet.h"
 #include "app/selling/info_producto.h"
 #include "app/selling/muestras_catalogo.h"
 #include "app/selling/pantalla_devolucion.h"
 #include "app/selling/venta_barra_categorias.h"
 #include "app/selling/venta_carrito.h"
-#include "app/checkout/pantalla_cobrar.h"
 #include "app/selling/venta_hoja_carrito.h"
 #include "app/selling/venta_rejilla.h"
 #include "app/selling/venta_tarjeta.h"
-#include "app/selling/elegir_producto_sheet.h"
 #include "app/shell/navegador.h"
 #include "app/shell/recorrido.h"
 #include "app/ui/adaptable.h"
@@ -128,18 +128,23 @@ QWidget* PantallaVender::_columnaProductos()
 
     _barra = new BarraCategorias(_nav, w);
     connect(_barra, &BarraCategorias::tocada, this, [this] { tarin::lanzar(_cargar()); });
-    connect(_barra, &BarraCategorias::borrar, this, [this](const Categoria& c) { tarin::lanzar(_borrarCategoria(c)); });
+    connect(_barra, &BarraCategorias::borrar, this,
+            [this](const Categoria& c) { tarin::lanzar(_borrarCategoria(c)); });
     caja->addWidget(_barra);
 
     _rejilla = new RejillaProductos(w);
     connect(_rejilla, &RejillaProductos::agregar, this, &PantallaVender::_agregar);
-    connect(_rejilla, &RejillaProductos::quitar, this, [this](const Articulo& a) { _carrito.quitarUno(a.id()); });
+    connect(_rejilla, &RejillaProductos::quitar, this,
+            [this](const Articulo& a) { _carrito.quitarUno(a.id()); });
     connect(_rejilla, &RejillaProductos::info, this, &PantallaVender::_mostrarInfo);
     caja->addWidget(_rejilla, 1);
     return w;
 }
 
-bool PantallaVender::ancha() const { return _forma->ancha(); }
+bool PantallaVender::ancha() const
+{
+    return _forma->ancha();
+}
 
 void PantallaVender::_aplicarForma(bool ancha)
 {
@@ -317,9 +322,9 @@ QCoro::Task<> PantallaVender::_procesarEscaneo(Escaner::Escaneo escaneo)
 QCoro::Task<> PantallaVender::_codigoNoEncontrado(QString codigo)
 {
     QPointer vivo(this);
-    const bool enlazar =
-        co_await preguntar(_anfitrion(), QStringLiteral("Código no registrado"), Escaner::textoCodigoNoRegistrado(codigo),
-                           QStringLiteral("Cancelar"), QStringLiteral("Enlazar a un producto"));
+    const bool enlazar = co_await preguntar(
+        _anfitrion(), QStringLiteral("Código no registrado"), Escaner::textoCodigoNoRegistrado(codigo),
+        QStringLiteral("Cancelar"), QStringLiteral("Enlazar a un producto"));
     if (!vivo) co_return;
     if (!enlazar) {
         _recuperarFoco();
@@ -345,7 +350,8 @@ QCoro::Task<> PantallaVender::_codigoNoEncontrado(QString codigo)
     _agregar(*elegido);
     marcarCatalogoSucio();
     Aviso::mostrar(_anfitrion(),
-                   QStringLiteral("Código ") + codigo + QStringLiteral(" enlazado a ") + elegido->nombreMostrar(),
+                   QStringLiteral("Código ") + codigo + QStringLiteral(" enlazado a ") +
+                       elegido->nombreMostrar(),
                    Aviso::Exito, 2000);
 }
 
@@ -394,11 +400,11 @@ void PantallaVender::_mostrarInfo(const Articulo& a)
     acciones.agregar = [vivo, a] {
         if (vivo) vivo->_agregar(a);
     };
-    acciones.editar = [vivo] {
-        if (vivo) vivo->_avisoAdmin(QStringLiteral("Editar productos"));
+    acciones.editar = [vivo, a] {
+        if (vivo) tarin::lanzar(vivo->_editarProducto(a));
     };
-    acciones.duplicar = [vivo] {
-        if (vivo) vivo->_avisoAdmin(QStringLiteral("Duplicar productos"));
+    acciones.duplicar = [vivo, a] {
+        if (vivo) tarin::lanzar(vivo->_duplicarProducto(a));
     };
     mostrarInfoProducto(_anfitrion(), a, _giro, _odoo, acciones);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/pantalla.h"
+#include "core/inventory/producto_edit.h"
 #include "core/selling/carrito.h"
 #include "core/selling/escaner.h"
 #include "core/selling/navegacion_categorias.h"
@@ -89,7 +90,9 @@ private:
     QCoro::Task<> _elegirCliente();
     QCoro::Task<> _borrarCategoria(Categoria c);
     QCoro::Task<bool> _pedirClaveAdmin();
-    void _avisoAdmin(const QString& accion);
+    QCoro::Task<> _editarProducto(Articulo a);
+    QCoro::Task<> _duplicarProducto(Articulo a);
+    QCoro::Task<> _abrirEditor(ProductoEdit p, QString aviso = {});
 
     OdooPtr _odoo;
     QString _empresa;

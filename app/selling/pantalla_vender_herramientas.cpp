@@ -1,13 +1,16 @@
 // Herramientas de la pantalla de venta: ventas en espera, descuento a toda la venta, nota, cliente,
-// borrado de categorías y la comprobación de administrador.
+// borrado de categorías, la comprobación de administrador, y editar o duplicar un producto.
 
+#include "app/inventory/pantalla_editar_producto.h"
 #include "app/selling/dialogo_cliente.h"
 #include "app/selling/pantalla_vender.h"
 #include "app/selling/venta_barra_categorias.h"
 #include "app/selling/venta_dialogos.h"
+#include "app/shell/navegador.h"
 #include "app/ui/aviso.h"
 #include "app/ui/dialogo.h"
 #include "core/selling/contador_catalogo.h"
+#include "core/server/errores.h"
 #include "core/shell/modo_caja.h"
 
 #include <QPointer>
@@ -83,9 +86,11 @@ QCoro::Task<> PantallaVender::_borrarCategoria(Categoria c)
     QPointer vivo(this);
     const QString texto =
         _nav.tieneHijas(c.id)
-            ? QStringLiteral("Se borrará esta categoría y todas sus subcategorías. Los productos quedarán sin "
-                             "categoría (no se borra ningún producto).")
-            : QStringLiteral("Los productos de esta categoría quedarán sin categoría. No se borra ningún producto.");
+            ? QStringLiteral(
+                  "Se borrará esta categoría y todas sus subcategorías. Los productos quedarán sin "
+                  "categoría (no se borra ningún producto).")
+            : QStringLiteral(
+                  "Los productos de esta categoría quedarán sin categoría. No se borra ningún producto.");
     const bool borrar = co_await preguntar(_anfitrion(), QStringLiteral("Borrar \"") + c.nombre + u'"', texto,
                                            QStringLiteral("Cancelar"), QStringLiteral("Borrar"), true);
     if (!vivo) co_return;
@@ -137,7 +142,62 @@ QCoro::Task<bool> PantallaVender::_pedirClaveAdmin()
     co_return true;
 }
 
-void PantallaVender::_avisoAdmin(const QString& accion)
+QCoro::Task<> PantallaVender::_editarProducto(Articulo a)
 {
-    Aviso::mostrar(_anfitrion(), accion + QStringLiteral(": disponible pronto en Tarín."));
+    QPointer vivo(this);
+    std::optional<ProductoEdit> p;
+    QString fallo;
+    try {
+        if (!co_await _pedirClaveAdmin()) co_return;
+        if (!vivo) co_return;
+        const int plantilla = co_await _odoo->plantillaDeProducto(a.id());
+        p = co_await _odoo->productoEditable(plantilla);
+    } catch (...) {
+        fallo = textoDeError(std::current_exception());
+    }
+    if (!vivo) co_return;
+    if (!p) {
+        Aviso::mostrar(_anfitrion(), QStringLiteral("No se pudo abrir para editar: ") + fallo, Aviso::Error);
+        co_return;
+    }
+    co_await _abrirEditor(*p);
+}
+
+QCoro::Task<> PantallaVender::_duplicarProducto(Articulo a)
+{
+    QPointer vivo(this);
+    std::optional<ProductoEdit> copia;
+    QString fallo;
+    try {
+        if (!co_await _pedirClaveAdmin()) co_return;
+        if (!vivo) co_return;
+        const int plantilla = co_await _odoo->plantillaDeProducto(a.id());
+        const int id = co_await _odoo->duplicarProducto(plantilla);
+        // La copia ya existe: que la venta la vea aunque no se abra el editor
+        marcarCatalogoSucio();
+        copia = co_await _odoo->productoEditable(id);
+    } catch (...) {
+        fallo = textoDeError(std::current_exception());
+    }
+    if (!vivo) co_return;
+    if (!copia) {
+        Aviso::mostrar(_anfitrion(), QStringLiteral("No se pudo duplicar: ") + fallo, Aviso::Error);
+        co_return;
+    }
+    co_await _abrirEditor(*copia, QStringLiteral("Copia creada. Ajusta nombre, precio y foto."));
+}
+
+QCoro::Task<> PantallaVender::_abrirEditor(ProductoEdit p, QString aviso)
+{
+    Navegador* nav = navegador();
+    if (!nav) co_return;
+    QPointer vivo(this);
+    auto* editor = new PantallaEditarProducto(_odoo, std::move(p));
+    QCoro::Task<QVariant> cerrado = nav->empujar(editor);
+    // Sobre el editor, que es lo que queda a la vista: esta pantalla se esconde detrás
+    if (!aviso.isEmpty()) Aviso::mostrar(editor, aviso, Aviso::Exito, 4000);
+    co_await std::move(cerrado);
+    // El editor pudo cambiar precio, nombre o código aunque se saliera sin guardar lo último
+    marcarCatalogoSucio();
+    if (vivo) _recuperarFoco();
 }

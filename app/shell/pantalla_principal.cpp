@@ -15,10 +15,11 @@
 #include "app/shell/tab_mas.h"
 #include "app/ui/aviso.h"
 #include "app/ui/etiqueta.h"
-#include "core/selling/catalogo_sin_red.h"
 #include "core/checkout/cola_offline.h"
 #include "core/inventory/alerta.h"
 #include "core/platform/ajustes.h"
+#include "core/selling/catalogo_sin_red.h"
+#include "core/selling/contador_catalogo.h"
 #include "core/shell/modo_caja.h"
 
 #include <QHBoxLayout>
@@ -75,14 +76,15 @@ PantallaPrincipal::PantallaPrincipal(OdooPtr odoo, QString empresa, QWidget* par
     connect(botonFranja(_franjaCola, QStringLiteral("Sincronizar ahora"), QStringLiteral("botonSincronizar")),
             &QPushButton::clicked, this, [this] { tarin::lanzar(_sincronizarCola(true)); });
     connect(&ColaOffline::de(), &ColaOffline::conteoCambiado, this, &PantallaPrincipal::_actualizarFranjas);
-    connect(&CatalogoSinRed::de(), &CatalogoSinRed::sinServidorCambiado, this, &PantallaPrincipal::_actualizarFranjas);
+    connect(&CatalogoSinRed::de(), &CatalogoSinRed::sinServidorCambiado, this,
+            &PantallaPrincipal::_actualizarFranjas);
     _franjaCajero = franja(this, QStringLiteral("franjaCajero"), &_textoCajero, caja);
     botonFranja(_franjaCajero, QStringLiteral("Cambiar cajero"), QStringLiteral("botonCambiarCajero"));
-    connect(_franjaCajero->findChild<QPushButton*>(QStringLiteral("botonCambiarCajero")), &QPushButton::clicked, this,
-            [this] { tarin::lanzar(_quizasCajero()); });
+    connect(_franjaCajero->findChild<QPushButton*>(QStringLiteral("botonCambiarCajero")),
+            &QPushButton::clicked, this, [this] { tarin::lanzar(_quizasCajero()); });
     botonFranja(_franjaCajero, QStringLiteral("Administración"), QStringLiteral("botonAdministracion"));
-    connect(_franjaCajero->findChild<QPushButton*>(QStringLiteral("botonAdministracion")), &QPushButton::clicked,
-            this, [this] { tarin::lanzar(_administracion(true)); });
+    connect(_franjaCajero->findChild<QPushButton*>(QStringLiteral("botonAdministracion")),
+            &QPushButton::clicked, this, [this] { tarin::lanzar(_administracion(true)); });
 
     _franjaCaja = franja(this, QStringLiteral("franjaCaja"), &_textoCaja, caja);
     _botonCaja = botonFranja(_franjaCaja, QString(), QStringLiteral("botonFranjaCaja"));
@@ -115,6 +117,10 @@ PantallaPrincipal::PantallaPrincipal(OdooPtr odoo, QString empresa, QWidget* par
         tarin::lanzar(_revisarCambioDeDia());
         _refrescarEspejo();
     });
+
+    // Un producto editado, archivado o duplicado entra al espejo enseguida: sin servidor, la caja no
+    // debe vender lo archivado ni a un precio viejo.
+    connect(&catalogoDirty(), &ContadorCatalogo::cambio, this, [this] { _refrescarEspejo(); });
 
     // Al abrir, sin esperarse entre sí.
     tarin::lanzar(_cargarModoCaja());
@@ -225,8 +231,9 @@ QCoro::Task<> PantallaPrincipal::_sincronizarCola(bool conAviso)
     }
     if (!vivo || !conAviso || registradas < 1) co_return;
     Aviso::mostrar(this,
-                   QString::number(registradas) +
-                       (registradas == 1 ? QStringLiteral(" venta sincronizada.") : QStringLiteral(" ventas sincronizadas.")),
+                   QString::number(registradas) + (registradas == 1
+                                                       ? QStringLiteral(" venta sincronizada.")
+                                                       : QStringLiteral(" ventas sincronizadas.")),
                    Aviso::Exito);
 }
 
@@ -255,13 +262,15 @@ void PantallaPrincipal::_actualizarFranjas()
                                        : QStringLiteral(" (se envían al entrar a ella)"));
     _franjaCola->setVisible(!partes.isEmpty());
     _textoCola->setText(partes.join(QStringLiteral(" · ")));
-    if (auto* b = _franjaCola->findChild<QWidget*>(QStringLiteral("botonSincronizar"))) b->setVisible(pendientes >= 1);
+    if (auto* b = _franjaCola->findChild<QWidget*>(QStringLiteral("botonSincronizar")))
+        b->setVisible(pendientes >= 1);
     _franjaCajero->setVisible(_cajero.has_value());
     if (_cajero) _textoCajero->setText(QStringLiteral("Cajero: ") + _cajero->nombre);
     const bool caja = _modoCaja && !_cajero;
     _franjaCaja->setVisible(caja);
     if (caja) {
-        _textoCaja->setText(_modoAdmin ? QStringLiteral("Administrador") : QStringLiteral("Modo caja · Ventas"));
+        _textoCaja->setText(_modoAdmin ? QStringLiteral("Administrador")
+                                       : QStringLiteral("Modo caja · Ventas"));
         _botonCaja->setText(_modoAdmin ? QStringLiteral("Bloquear caja") : QStringLiteral("Admin"));
     }
 }
@@ -374,24 +383,29 @@ TARIN_RECORRIDO("principal", [](ContextoRecorrido& c) { return muestraPrincipal(
 // El peor caso de alto: dos ventas en cola sin sincronizar y las franjas de cajero y de modo caja a
 // la vez sobre las pestañas (en uso nunca coinciden las dos últimas).
 TARIN_RECORRIDO("principal_franjas", ([](ContextoRecorrido& c) {
-    const QJsonObject venta{{QStringLiteral("ts"), 1},
-                            {QStringLiteral("items"), QJsonObject{{QStringLiteral("101"), 1}}},
-                            {QStringLiteral("metodoPago"), QStringLiteral("Efectivo")}};
-    ColaOffline::de()._guardar({venta, venta});
-    PantallaPrincipal* p = muestraPrincipal(c);
-    // Cuando ya no queda nada que vuelva a elegir las franjas: modo caja leído, inicio del turno
-    // terminado y la cola probada
-    auto* espera = new QTimer(p);
-    espera->setInterval(20);
-    QObject::connect(espera, &QTimer::timeout, p, [p, espera] {
-        if (!p->modoAdmin() || p->fechaActual().isEmpty() || ColaOffline::de().enCurso()) return;
-        espera->stop();
-        p->findChild<QLabel*>(QStringLiteral("franjaCajeroTexto"))->setText(QStringLiteral("Cajero: Ana"));
-        p->findChild<QLabel*>(QStringLiteral("franjaCajaTexto"))->setText(QStringLiteral("Administrador"));
-        p->findChild<QPushButton*>(QStringLiteral("botonFranjaCaja"))->setText(QStringLiteral("Bloquear caja"));
-        for (const char* f : {"franjaCola", "franjaCajero", "franjaCaja"})
-            p->findChild<QWidget*>(QLatin1String(f))->show();
-    });
-    espera->start();
-    return p;
-}))
+                    const QJsonObject venta{
+                        {QStringLiteral("ts"), 1},
+                        {QStringLiteral("items"), QJsonObject{{QStringLiteral("101"), 1}}},
+                        {QStringLiteral("metodoPago"), QStringLiteral("Efectivo")}};
+                    ColaOffline::de()._guardar({venta, venta});
+                    PantallaPrincipal* p = muestraPrincipal(c);
+                    // Cuando ya no queda nada que vuelva a elegir las franjas: modo caja leído, inicio del
+                    // turno terminado y la cola probada
+                    auto* espera = new QTimer(p);
+                    espera->setInterval(20);
+                    QObject::connect(espera, &QTimer::timeout, p, [p, espera] {
+                        if (!p->modoAdmin() || p->fechaActual().isEmpty() || ColaOffline::de().enCurso())
+                            return;
+                        espera->stop();
+                        p->findChild<QLabel*>(QStringLiteral("franjaCajeroTexto"))
+                            ->setText(QStringLiteral("Cajero: Ana"));
+                        p->findChild<QLabel*>(QStringLiteral("franjaCajaTexto"))
+                            ->setText(QStringLiteral("Administrador"));
+                        p->findChild<QPushButton*>(QStringLiteral("botonFranjaCaja"))
+                            ->setText(QStringLiteral("Bloquear caja"));
+                        for (const char* f : {"franjaCola", "franjaCajero", "franjaCaja"})
+                            p->findChild<QWidget*>(QLatin1String(f))->show();
+                    });
+                    espera->start();
+                    return p;
+                }))

@@ -3,14 +3,15 @@
 // venta, nota, cliente, formas ancha y estrecha, la ficha del producto y el recorrido de capturas.
 
 #include "app/checkout/pantalla_cobrar.h"
+#include "app/inventory/pantalla_editar_producto.h"
 #include "app/selling/venta_renglon.h"
 #include "app/selling/venta_tarjeta.h"
 #include "app/shell/recorrido.h"
 #include "app/ui/dialogo.h"
 #include "app/ui/dialogo_texto.h"
 #include "app/ui/hoja_inferior.h"
-#include "tests/support/caja_prueba.h"
 #include "core/shell/modo_caja.h"
+#include "tests/support/caja_prueba.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -41,7 +42,11 @@ QStringList ruta(QWidget* p)
 
 QJsonArray ultimoDominio(const ServidorFalso& f)
 {
-    return f.llamadas(QStringLiteral("product.product"), QStringLiteral("search_read")).constLast().args().at(0).toArray();
+    return f.llamadas(QStringLiteral("product.product"), QStringLiteral("search_read"))
+        .constLast()
+        .args()
+        .at(0)
+        .toArray();
 }
 
 QJsonArray filtro(int categoriaId)
@@ -73,7 +78,8 @@ private Q_SLOTS:
         QVERIFY(c.p->carrito().vacio());
         QVERIFY(!c.p->venta().nota);
         QCOMPARE(c.p->enEspera().cantidad(), 1);
-        QCOMPARE(hijo<QPushButton>(c.p, QStringLiteral("botonEnEspera"))->text(), QStringLiteral("En espera (1)"));
+        QCOMPARE(hijo<QPushButton>(c.p, QStringLiteral("botonEnEspera"))->text(),
+                 QStringLiteral("En espera (1)"));
         QCOMPARE(hijo<QPushButton>(c.p, QStringLiteral("botonEsperaVacio"))->text(),
                  QStringLiteral("Ventas en espera (1)"));
 
@@ -85,10 +91,14 @@ private Q_SLOTS:
         Dialogo* d = nullptr;
         QTRY_VERIFY((d = c.p->findChild<Dialogo*>(QStringLiteral("dialogoEspera"))));
         auto* primera = hijo<QPushButton>(d, QStringLiteral("espera_0"));
-        QCOMPARE(hijo<QLabel>(primera, QStringLiteral("tituloEspera"))->text(), QStringLiteral("1 artículo · RD$50.00"));
-        QCOMPARE(hijo<QLabel>(primera, QStringLiteral("clienteEspera"))->text(), QStringLiteral("Sin cliente"));
-        QCOMPARE(hijo<QLabel>(hijo<QPushButton>(d, QStringLiteral("espera_1")), QStringLiteral("tituloEspera"))->text(),
-                 QStringLiteral("2 artículos · RD$160.00"));
+        QCOMPARE(hijo<QLabel>(primera, QStringLiteral("tituloEspera"))->text(),
+                 QStringLiteral("1 artículo · RD$50.00"));
+        QCOMPARE(hijo<QLabel>(primera, QStringLiteral("clienteEspera"))->text(),
+                 QStringLiteral("Sin cliente"));
+        QCOMPARE(
+            hijo<QLabel>(hijo<QPushButton>(d, QStringLiteral("espera_1")), QStringLiteral("tituloEspera"))
+                ->text(),
+            QStringLiteral("2 artículos · RD$160.00"));
         primera->click();
 
         QTRY_COMPARE(c.p->carrito().items().claves(), QList<int>{1});
@@ -159,9 +169,11 @@ private Q_SLOTS:
         for (int i = 1; i <= 10; ++i)
             c.tocar(QStringLiteral("categoria_%1").arg(i));
         QCOMPARE(c.p->navegacion().categoriaPadre(), std::optional<int>(10));
-        QTRY_COMPARE(ruta(c.p), (QStringList{"›  C3", "›  C4", "›  C5", "›  C6", "›  C7", "›  C8", "›  C9", "›  C10"}));
+        QTRY_COMPARE(ruta(c.p),
+                     (QStringList{"›  C3", "›  C4", "›  C5", "›  C6", "›  C7", "›  C8", "›  C9", "›  C10"}));
         QVERIFY(hijo<QPushButton>(c.p, QStringLiteral("ruta_10"))->isChecked());
-        QCOMPARE(hijo<QPushButton>(c.p, QStringLiteral("categoriaTodo"))->text(), QStringLiteral("Todo aquí"));
+        QCOMPARE(hijo<QPushButton>(c.p, QStringLiteral("categoriaTodo"))->text(),
+                 QStringLiteral("Todo aquí"));
         QVERIFY(hijo<QPushButton>(c.p, QStringLiteral("categoriaTodo"))->isChecked());
         QTRY_VERIFY(ultimoDominio(c.falso).contains(filtro(10)));
 
@@ -195,8 +207,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("aviso");
         QTest::newRow("desbloqueado: solo la confirmación")
             << true << "" << true << 1 << 3 << "Borradas 3 categorías";
-        QTest::newRow("contraseña correcta") << false << " clave-admin " << true << 2 << 1 << "Categoría borrada";
-        QTest::newRow("contraseña equivocada") << false << "otra" << true << 2 << 0 << "Contraseña incorrecta";
+        QTest::newRow("contraseña correcta")
+            << false << " clave-admin " << true << 2 << 1 << "Categoría borrada";
+        QTest::newRow("contraseña equivocada")
+            << false << "otra" << true << 2 << 0 << "Contraseña incorrecta";
         QTest::newRow("no confirma") << true << "" << false << 1 << 0 << "";
     }
     void borrarCategoria()
@@ -221,12 +235,14 @@ private Q_SLOTS:
         Dialogo* d = nullptr;
         QTRY_VERIFY((d = c.p->findChild<Dialogo*>(QStringLiteral("dialogoPregunta"))));
         QCOMPARE(hijo<QLabel>(d, QStringLiteral("tituloDialogo"))->text(),
-                 categoria == 1 ? QStringLiteral("Borrar \"Bebidas\"") : QStringLiteral("Borrar \"Víveres\""));
+                 categoria == 1 ? QStringLiteral("Borrar \"Bebidas\"")
+                                : QStringLiteral("Borrar \"Víveres\""));
         QCOMPARE(hijo<QLabel>(d, QStringLiteral("textoDialogo"))->text(),
-                 categoria == 1 ? QStringLiteral("Se borrará esta categoría y todas sus subcategorías. Los productos "
-                                                 "quedarán sin categoría (no se borra ningún producto).")
-                                : QStringLiteral("Los productos de esta categoría quedarán sin categoría. No se borra "
-                                                 "ningún producto."));
+                 categoria == 1
+                     ? QStringLiteral("Se borrará esta categoría y todas sus subcategorías. Los productos "
+                                      "quedarán sin categoría (no se borra ningún producto).")
+                     : QStringLiteral("Los productos de esta categoría quedarán sin categoría. No se borra "
+                                      "ningún producto."));
         QCOMPARE(hijo<QPushButton>(d, QStringLiteral("botonSi"))->property("rol").toString(),
                  QStringLiteral("textoPeligro"));
         hijo<QPushButton>(d, confirma ? QStringLiteral("botonSi") : QStringLiteral("botonNo"))->click();
@@ -242,7 +258,8 @@ private Q_SLOTS:
         if (!aviso.isEmpty()) QTRY_COMPARE(c.aviso(), aviso);
         QTest::qWait(50);
         QVERIFY(!c.p->findChild<DialogoTexto*>(QStringLiteral("dialogoClaveAdmin")));
-        const auto llamadas = c.falso.llamadas(QStringLiteral("product.template"), QStringLiteral("borrar_categoria_app"));
+        const auto llamadas =
+            c.falso.llamadas(QStringLiteral("product.template"), QStringLiteral("borrar_categoria_app"));
         QCOMPARE(llamadas.size(), borradas > 0 ? 1 : 0);
         if (borradas == 0) {
             QCOMPARE(c.p->navegacion().categoriaId(), std::optional<int>(3));
@@ -252,7 +269,8 @@ private Q_SLOTS:
         QVERIFY(AdminDesbloqueado::valor());
         // Sin filtro, y el catálogo se vuelve a pedir
         QVERIFY(!c.p->navegacion().categoriaId());
-        QTRY_COMPARE(c.falso.llamadas(QStringLiteral("pos.category"), QStringLiteral("search_read")).size(), 1);
+        QTRY_COMPARE(c.falso.llamadas(QStringLiteral("pos.category"), QStringLiteral("search_read")).size(),
+                     1);
         QTRY_VERIFY(!ultimoDominio(c.falso).contains(filtro(3)));
     }
 
@@ -260,9 +278,10 @@ private Q_SLOTS:
     {
         AdminDesbloqueado::fijar(true);
         Caja c(1280, categoriasTienda());
-        c.falso.responder(QStringLiteral("product.template"), QStringLiteral("borrar_categoria_app"),
-                          QJsonObject{{QStringLiteral("ok"), false},
-                                      {QStringLiteral("error"), QStringLiteral("La categoría está en uso.")}});
+        c.falso.responder(
+            QStringLiteral("product.template"), QStringLiteral("borrar_categoria_app"),
+            QJsonObject{{QStringLiteral("ok"), false},
+                        {QStringLiteral("error"), QStringLiteral("La categoría está en uso.")}});
         QTRY_VERIFY(c.cargada());
         QTRY_VERIFY(hijo<QWidget>(c.p, QStringLiteral("categoria_2")));
         QTest::mouseClick(hijo<QWidget>(c.p, QStringLiteral("categoria_2")), Qt::RightButton);
@@ -357,7 +376,8 @@ private Q_SLOTS:
         QTRY_COMPARE(c.p->venta().partnerId, std::optional<int>(31));
         QCOMPARE(c.p->venta().partnerNombre, std::optional<QString>(QStringLiteral("Ana Rodríguez")));
         QVERIFY(hijo<QWidget>(c.p, QStringLiteral("fichaCliente"))->isVisible());
-        QCOMPARE(hijo<QLabel>(c.p, QStringLiteral("fichaClienteTexto"))->text(), QStringLiteral("Ana Rodríguez"));
+        QCOMPARE(hijo<QLabel>(c.p, QStringLiteral("fichaClienteTexto"))->text(),
+                 QStringLiteral("Ana Rodríguez"));
         c.tocar(QStringLiteral("fichaClienteQuitar"));
         QVERIFY(!c.p->venta().partnerId && !c.p->venta().partnerNombre);
         QVERIFY(!hijo<QWidget>(c.p, QStringLiteral("fichaCliente"))->isVisible());
@@ -369,11 +389,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("boton");
         QTest::addColumn<QString>("aviso");
         const QString cola = QStringLiteral(": se activa en Odoo cuando la tienda lo use.");
-        QTest::newRow("lista de precios") << "accionListaPrecios" << "listas de precios" + cola;
-        QTest::newRow("código") << "accionCodigo" << "cupones / códigos" + cola;
-        QTest::newRow("programas") << "accionProgramas" << "fidelización" + cola;
-        QTest::newRow("recompensa") << "accionRecompensa" << "fidelización" + cola;
-        QTest::newRow("cotización") << "accionCotizacion" << "cotizaciones" + cola;
+        QTest::newRow("lista de precios") << "accionListaPrecios"
+                                          << "listas de precios" + cola;
+        QTest::newRow("código") << "accionCodigo"
+                                << "cupones / códigos" + cola;
+        QTest::newRow("programas") << "accionProgramas"
+                                   << "fidelización" + cola;
+        QTest::newRow("recompensa") << "accionRecompensa"
+                                    << "fidelización" + cola;
+        QTest::newRow("cotización") << "accionCotizacion"
+                                    << "cotizaciones" + cola;
     }
     void accionesSinUsoAvisan()
     {
@@ -408,8 +433,10 @@ private Q_SLOTS:
         c.agregar(1);
         QCOMPARE(barra->isVisible(), !ancha);
         if (!ancha) {
-            QCOMPARE(hijo<QLabel>(barra, QStringLiteral("piezasBarra"))->text(), QStringLiteral("1 artículo"));
-            QCOMPARE(hijo<QLabel>(barra, QStringLiteral("cobrarBarra"))->text(), QStringLiteral("Cobrar  RD$50.00"));
+            QCOMPARE(hijo<QLabel>(barra, QStringLiteral("piezasBarra"))->text(),
+                     QStringLiteral("1 artículo"));
+            QCOMPARE(hijo<QLabel>(barra, QStringLiteral("cobrarBarra"))->text(),
+                     QStringLiteral("Cobrar  RD$50.00"));
         }
         auto* t = hijo<TarjetaProducto>(c.p, QStringLiteral("tarjeta_1"));
         const QSize tope = ancha ? QSize(104, 158) : QSize(180, 196);
@@ -437,7 +464,8 @@ private Q_SLOTS:
         auto* renglon = hijo<RenglonCarrito>(hoja, QStringLiteral("renglon_1"));
         hijo<QPushButton>(renglon, QStringLiteral("botonMas"))->click();
         QCOMPARE(c.cantidad(1), 2.0);
-        QCOMPARE(hijo<QPushButton>(hoja, QStringLiteral("botonCobrarHoja"))->text(), QStringLiteral("Cobrar RD$180.00"));
+        QCOMPARE(hijo<QPushButton>(hoja, QStringLiteral("botonCobrarHoja"))->text(),
+                 QStringLiteral("Cobrar RD$180.00"));
         hijo<QPushButton>(renglon, QStringLiteral("botonMenos"))->click();
         hijo<QPushButton>(renglon, QStringLiteral("botonMenos"))->click();
         QVERIFY(!c.p->carrito().contiene(1));
@@ -451,20 +479,23 @@ private Q_SLOTS:
         c.tocar(QStringLiteral("barraCarrito"));
         QTRY_VERIFY((hoja = c.p->findChild<HojaInferior*>(QStringLiteral("hojaCarrito"))));
         QPointer<HojaInferior> viva(hoja);
-        hijo<QPushButton>(hijo<RenglonCarrito>(hoja, QStringLiteral("renglon_2")), QStringLiteral("botonMenos"))->click();
+        hijo<QPushButton>(hijo<RenglonCarrito>(hoja, QStringLiteral("renglon_2")),
+                          QStringLiteral("botonMenos"))
+            ->click();
         QVERIFY(c.p->carrito().vacio());
         QTRY_VERIFY(!viva);
         QVERIFY(!hijo<QWidget>(c.p, QStringLiteral("barraCarrito"))->isVisible());
     }
 
-    // La ficha del producto: agregar entra al carrito; editar y duplicar solo avisan por ahora.
+    // La ficha del producto: el botón de información no agrega; "Agregar al carrito" sí.
     void fichaDelProducto()
     {
         Caja c;
         QTRY_VERIFY(c.cargada());
         c.tocar(QStringLiteral("tarjeta_2"));
         QCOMPARE(c.cantidad(2), 1.0);
-        auto* info = hijo<QToolButton>(hijo<QWidget>(c.p, QStringLiteral("tarjeta_2")), QStringLiteral("botonInfo"));
+        auto* info =
+            hijo<QToolButton>(hijo<QWidget>(c.p, QStringLiteral("tarjeta_2")), QStringLiteral("botonInfo"));
         QCOMPARE(info->toolTip(), QStringLiteral("Ver información"));
         info->click();
         QCOMPARE(c.cantidad(2), 1.0); // el botón de información no agrega
@@ -473,10 +504,81 @@ private Q_SLOTS:
         hijo<QPushButton>(d, QStringLiteral("botonAgregar"))->click();
         QTRY_COMPARE(c.cantidad(2), 2.0);
         QTRY_COMPARE(c.ventana.focusWidget(), c.p);
-        hijo<QToolButton>(hijo<QWidget>(c.p, QStringLiteral("tarjeta_2")), QStringLiteral("botonInfo"))->click();
+    }
+
+    // Editar y duplicar desde la ficha: clave de administrador, la plantilla, y el editor abierto sobre
+    // el producto o su copia; al volver, la venta recarga el catálogo.
+    void editarYDuplicarDesdeLaFicha_data()
+    {
+        QTest::addColumn<QString>("boton");
+        QTest::addColumn<bool>("falla");
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("editar") << "botonEditar" << false << QString();
+        QTest::newRow("duplicar") << "botonDuplicar" << false
+                                  << "Copia creada. Ajusta nombre, precio y foto.";
+        QTest::newRow("editar sin servidor") << "botonEditar" << true << "No se pudo abrir para editar: ";
+        QTest::newRow("duplicar rechazado") << "botonDuplicar" << true << "No se pudo duplicar: Sin permiso.";
+    }
+    void editarYDuplicarDesdeLaFicha()
+    {
+        QFETCH(QString, boton);
+        QFETCH(bool, falla);
+        QFETCH(QString, aviso);
+        const bool duplicar = boton == QLatin1String("botonDuplicar");
+        Caja c;
+        const QString pt = QStringLiteral("product.template");
+        c.falso.responder(QStringLiteral("product.product"), QStringLiteral("read"),
+                          QJsonArray{QJsonObject{
+                              {QStringLiteral("product_tmpl_id"), QJsonArray{20, QStringLiteral("Leche")}}}});
+        if (falla && !duplicar)
+            c.falso.fallar(pt, QStringLiteral("read"), QStringLiteral("odoo.exceptions.AccessError"),
+                           QStringLiteral("Sin acceso"));
+        else
+            c.falso.responder(
+                pt, QStringLiteral("read"),
+                QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("Leche (copia)")},
+                                       {QStringLiteral("list_price"), 75.0}}});
+        c.falso.responder(pt, QStringLiteral("duplicar_producto_app"),
+                          falla ? QJsonObject{{QStringLiteral("error"), QStringLiteral("Sin permiso.")}}
+                                : QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("id"), 21}});
+        QTRY_VERIFY(c.cargada());
+        hijo<QToolButton>(hijo<QWidget>(c.p, QStringLiteral("tarjeta_2")), QStringLiteral("botonInfo"))
+            ->click();
+        Dialogo* d = nullptr;
         QTRY_VERIFY((d = c.p->findChild<Dialogo*>(QStringLiteral("infoProducto"))));
-        hijo<QPushButton>(d, QStringLiteral("botonEditar"))->click();
-        QTRY_COMPARE(c.aviso(), QStringLiteral("Editar productos: disponible pronto en Tarín."));
+        hijo<QPushButton>(d, boton)->click();
+        DialogoTexto* dc = nullptr;
+        QTRY_VERIFY((dc = c.p->findChild<DialogoTexto*>(QStringLiteral("dialogoClaveAdmin"))));
+        dc->campo()->setText(QStringLiteral("clave-admin"));
+        QTest::keyClick(dc->campo(), Qt::Key_Return);
+
+        if (falla) {
+            QTRY_VERIFY(c.aviso().startsWith(aviso));
+            QCOMPARE(c.nav->actual(), c.p);
+            return;
+        }
+        PantallaEditarProducto* editor = nullptr;
+        QTRY_VERIFY((editor = qobject_cast<PantallaEditarProducto*>(c.nav->actual())));
+        if (!aviso.isEmpty()) QCOMPARE(ultimoAviso(editor), aviso);
+        QCOMPARE(c.falso.llamadas(QStringLiteral("product.product"), QStringLiteral("read"))
+                     .constLast()
+                     .args()
+                     .at(0),
+                 QJsonValue(QJsonArray{2}));
+        const auto lecturas = c.falso.llamadas(pt, QStringLiteral("read"));
+        QCOMPARE(lecturas.size(), 1);
+        QCOMPARE(lecturas.first().args().at(0), QJsonValue(QJsonArray{duplicar ? 21 : 20}));
+        if (duplicar)
+            QCOMPARE(c.falso.llamadas(pt, QStringLiteral("duplicar_producto_app")).first().args(),
+                     QJsonArray{20});
+
+        const qsizetype cargas =
+            c.falso.llamadas(QStringLiteral("product.product"), QStringLiteral("search_read")).size();
+        editor->volver();
+        QTRY_COMPARE(c.nav->actual(), c.p);
+        QTRY_VERIFY(
+            c.falso.llamadas(QStringLiteral("product.product"), QStringLiteral("search_read")).size() >
+            cargas);
     }
 
     // El recorrido de capturas dibuja la venta con productos de muestra y sin servidor de verdad.
@@ -492,7 +594,9 @@ private Q_SLOTS:
             ContextoRecorrido ctx;
             ctx.odoo = Odoo::crear(falso.base(), QStringLiteral("demo"), 2, QStringLiteral("session_id=r"),
                                    QStringLiteral("admin"), QString());
-            ctx.responder = [&falso](const QString& m, const QString& f, const QJsonValue& r) { falso.responder(m, f, r); };
+            ctx.responder = [&falso](const QString& m, const QString& f, const QJsonValue& r) {
+                falso.responder(m, f, r);
+            };
             QWidget ventana;
             auto* capa = new QVBoxLayout(&ventana);
             auto* nav = new Navegador(&ventana);
