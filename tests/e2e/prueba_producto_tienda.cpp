@@ -310,7 +310,11 @@ private Q_SLOTS:
             (noRegistrado = _nav->findChild<Dialogo*>(QStringLiteral("dialogoPregunta"))), 15000);
         QCOMPARE(hijo<QLabel>(noRegistrado, QStringLiteral("tituloDialogo"))->text(),
                  QStringLiteral("Código no registrado"));
+        QPointer<Dialogo> vivo(noRegistrado);
         hijo<QPushButton>(noRegistrado, QStringLiteral("botonNo"))->click();
+        // El escaneo termina (y devuelve el foco a la venta) antes de que se cierre la prueba
+        QTRY_VERIFY(!vivo);
+        QTRY_VERIFY(_p->hasFocus());
         QCOMPARE(_p->carrito().piezas(), piezas);
     }
 };

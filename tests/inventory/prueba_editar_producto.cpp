@@ -636,6 +636,10 @@ private Q_SLOTS:
                      .toObject()
                      .value("taxes_id"),
                  valor("[[6, 0, []]]"));
+        // Escape la descarta: la tarea termina sin nada antes de que muera el fixture.
+        QTest::keyClick(hoja, Qt::Key_Escape);
+        QTRY_VERIFY(d->listo);
+        QVERIFY(!d->valor || !*d->valor);
     }
 };
 
