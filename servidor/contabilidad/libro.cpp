@@ -447,6 +447,8 @@ void registrarContabilidad(Registro& r)
     // Un cobro por conciliar pasa a conciliado cuando se confirma contra el banco.
     linea.campo(QStringLiteral("tarin_conciliado"), TipoCampo::Logico);
 
+    registrarEstadosFinancieros(r);
+
     r.pasoDeDatos(QStringLiteral("plan de cuentas"), sembrarPlan);
     r.pasoDeDatos(QStringLiteral("libro diario de lo existente"), migrarLoExistente);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <optional>
 
@@ -8,11 +10,14 @@ namespace TarinTienda {
 
 class Entorno;
 class Registro;
+struct Llamada;
 
 // El libro diario de partida doble de la tienda: el plan de cuentas (account.account), los asientos
 // (account.move) y sus líneas (account.move.line). Cada operación que mueve dinero o mercancía asienta
 // aquí, dentro de su propia transacción; los estados se leen de estas líneas.
 void registrarContabilidad(Registro& r);
+// contab_estados_financieros_app: resultados, balance y flujo de un mes, leídos del diario.
+void registrarEstadosFinancieros(Registro& r);
 
 namespace Contabilidad {
 
@@ -93,6 +98,20 @@ struct Compra
     // Lo que no se pagó queda en cuentas por pagar.
 };
 void asentarCompra(Entorno& env, const Compra& compra);
+
+// Egresos de un mes de la tienda leídos del diario, para el corte del mes (centavos): gastos por cuenta,
+// compras de mercancía (con su ITBIS) y lo que se debe a suplidores al final del mes.
+struct EgresosMes
+{
+    qint64 operativos = 0;
+    QList<QPair<QString, qint64>> porCategoria;
+    qint64 inversion = 0;
+    qint64 comprometido = 0;
+};
+EgresosMes egresosDelMes(Entorno& env, const QDate& primero);
+
+// El primer día del mes "AAAA-MM" del primer argumento; otra forma es ValidationError.
+QDate mesPedido(const Llamada& l, const QString& metodo);
 
 } // namespace Contabilidad
 } // namespace TarinTienda

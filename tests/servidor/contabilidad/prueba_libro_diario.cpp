@@ -60,6 +60,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void secuenciaAlAzar();
+    void estadosDelMes();
 
 private:
     // Una operación al azar; da su descripción para el mensaje de una falla.
@@ -441,6 +442,67 @@ void PruebaLibroDiario::secuenciaAlAzar()
     QVERIFY(_c->entrar(QStringLiteral("tienda_") + slug, clave));
     QCOMPARE(_saldos(), antes);
     QCOMPARE(_revisar(), QString());
+}
+
+// Un mes pequeño hecho a mano en otra tienda: apertura con fondo, venta en efectivo gravada, venta con
+// tarjeta exenta, devolución de una unidad y cierre con RD$50 de más. Los tres estados, cifra por cifra.
+void PruebaLibroDiario::estadosDelMes()
+{
+    const QString otra = QStringLiteral("estados");
+    QVERIFY2(_s.crearTienda(otra, QStringLiteral("admin"), clave), qPrintable(_s.ultimoError()));
+    Conexion c(&_red, _s.base());
+    QVERIFY(c.entrar(QStringLiteral("tienda_") + otra, clave));
+    const qint64 arroz = crearProducto(c, QStringLiteral("Arroz 5 lb"), 185.0);
+    const qint64 leche = crearProducto(c, QStringLiteral("Leche entera"), 65.25, true);
+    for (const auto& [variante, costo] : {qMakePair(arroz, 142.5), qMakePair(leche, 51.1)})
+        QCOMPARE(c.llamar(QStringLiteral("product.product"), QStringLiteral("write"),
+                          lista(lista(variante), QJsonObject{{QStringLiteral("standard_price"), costo}})),
+                 QJsonValue(true));
+    auto pieza = [](qint64 producto, double qty) {
+        return QJsonObject{{QStringLiteral("product_id"), producto}, {QStringLiteral("qty"), qty}};
+    };
+    QVERIFY(c.llamar(venta, QStringLiteral("abrir_caja_app"), lista(1000, QJsonValue())).toObject().contains(QStringLiteral("ok")));
+    const QString enEfectivo = c.llamar(venta, QStringLiteral("crear_venta_app"), lista(lista(pieza(arroz, 2)), QStringLiteral("efectivo")))
+                                   .toObject()
+                                   .value(QStringLiteral("name"))
+                                   .toString();
+    QCOMPARE(c.llamar(venta, QStringLiteral("crear_venta_app"), lista(lista(pieza(leche, 1)), QStringLiteral("tarjeta")))
+                 .toObject()
+                 .value(QStringLiteral("total")),
+             QJsonValue(65.25));
+    QCOMPARE(c.llamar(venta, QStringLiteral("crear_devolucion_app"), lista(enEfectivo, lista(pieza(arroz, 1)), QStringLiteral("efectivo")))
+                 .toObject()
+                 .value(QStringLiteral("efectivo")),
+             QJsonValue(185.0));
+    QCOMPARE(c.llamar(venta, QStringLiteral("cerrar_caja_app"), lista(1235, QJsonValue()))
+                 .toObject()
+                 .value(QStringLiteral("diferencia")),
+             QJsonValue(50.0));
+
+    const QJsonObject r = c.llamar(venta, QStringLiteral("contab_estados_financieros_app"),
+                                   lista(hoyEnTienda().toString(QStringLiteral("yyyy-MM"))))
+                              .toObject();
+    // Ventas 370 + 65.25 sin su ITBIS (56.44); la devolución, 185 sin su ITBIS (28.22). Costo 285 + 51.10
+    // menos 142.50 devuelto.
+    QCOMPARE(r.value(QStringLiteral("resultados")), json(R"j({
+        "ingresos": [{"cuenta": "Ventas", "monto": 378.81}, {"cuenta": "Devoluciones en ventas", "monto": -156.78},
+                     {"cuenta": "Sobrantes de caja", "monto": 50}],
+        "costo_ventas": [{"cuenta": "Costo de ventas", "monto": 193.6}], "gastos": [],
+        "total_ingresos": 272.03, "total_costo": 193.6, "utilidad_bruta": 78.43, "total_gastos": 0,
+        "utilidad_neta": 78.43})j"));
+    // Caja: 370 − 185 + 50; el fondo volvió al dueño. Sin compras, el inventario queda en negativo.
+    QCOMPARE(r.value(QStringLiteral("balance")), json(R"j({
+        "activos_corrientes": [{"cuenta": "Caja", "monto": 235},
+                               {"cuenta": "Cobros por conciliar (tarjeta y transferencia)", "monto": 65.25},
+                               {"cuenta": "Inventario de mercancía", "monto": -193.6}],
+        "activos_no_corrientes": [], "pasivos_corrientes": [{"cuenta": "ITBIS cobrado por pagar", "monto": 28.22}],
+        "pasivos_no_corrientes": [], "patrimonio": [{"cuenta": "Resultado del mes", "monto": 78.43}],
+        "total_activo": 106.65, "total_pasivo": 28.22, "total_patrimonio": 78.43, "total_pas_patr": 106.65,
+        "cuadra": true, "descuadre": 0})j"));
+    // Entra el fondo y, al cerrar, lo vendido y el sobrante; sale el reembolso y el fondo que vuelve.
+    QCOMPARE(r.value(QStringLiteral("flujo")), json(R"j({"saldo_inicial": 0, "entradas": 1485.25, "salidas": 1185,
+        "neto": 300.25, "saldo_final": 300.25})j"));
+    QCOMPARE(r.value(QStringLiteral("cajas_abiertas")), QJsonValue(0));
 }
 
 QTEST_GUILESS_MAIN(PruebaLibroDiario)
