@@ -109,7 +109,9 @@ bool yaAsentado(Entorno& env, const QString& regla, const QString& modelo, qint6
 struct Sumas
 {
     qint64 efectivo = 0;
-    qint64 puente = 0; // tarjeta, transferencia y cualquier otro método: aún no se sabe en qué banco está
+    // Tarjeta, transferencia y cualquier otro método: aún no se sabe en qué banco está. Una línea por venta
+    // (nombre y método), porque la conciliación confirma cada cobro contra el extracto del banco.
+    QList<QPair<QString, qint64>> puente;
     qint64 credito = 0;
     qint64 impuesto = 0;
     qint64 total = 0;
@@ -123,7 +125,7 @@ Sumas sumarOrdenes(Entorno& env, const QString& condicion, const QVariantList& p
     Sumas s;
     QSqlQuery q = env.base().ejecutar(
         QStringLiteral("SELECT lower(COALESCE(tarin_metodo, '')), COALESCE(amount_total, 0), "
-                       "COALESCE(amount_tax, 0) FROM pos_order WHERE %1 AND (%2)")
+                       "COALESCE(amount_tax, 0), name FROM pos_order WHERE %1 AND (%2) ORDER BY id")
             .arg(cobrada, QString(condicion).remove(QLatin1Char('@'))),
         parametros);
     while (q.next()) {
@@ -136,7 +138,7 @@ Sumas sumarOrdenes(Entorno& env, const QString& condicion, const QVariantList& p
         else if (metodo == QLatin1String("credito") || metodo == QStringLiteral("crédito"))
             s.credito += total;
         else
-            s.puente += total;
+            s.puente.append({QStringLiteral("%1 · %2").arg(q.value(3).toString(), metodo), total});
     }
     QSqlQuery l = env.base().ejecutar(
         QStringLiteral("SELECT COALESCE(l.qty, 0) * COALESCE(l.tarin_costo, t.standard_price, 0) "
@@ -154,13 +156,15 @@ Sumas sumarOrdenes(Entorno& env, const QString& condicion, const QVariantList& p
 QList<Contabilidad::Linea> lineasDeVentas(const Sumas& s)
 {
     using namespace Contabilidad;
-    return {{Cuenta::caja, s.efectivo, 0, QStringLiteral("Ventas en efectivo")},
-            {Cuenta::porConciliar, s.puente, 0, QStringLiteral("Ventas con tarjeta y transferencia")},
-            {Cuenta::cuentasPorCobrar, s.credito, 0, QStringLiteral("Ventas a crédito")},
-            {Cuenta::ventas, 0, s.total - s.impuesto, QStringLiteral("Ventas sin ITBIS")},
-            {Cuenta::itbisCobrado, 0, s.impuesto, QStringLiteral("ITBIS de las ventas")},
-            {Cuenta::costoVentas, s.costo, 0, QStringLiteral("Costo de lo vendido")},
-            {Cuenta::inventario, 0, s.costo, QStringLiteral("Salida de mercancía")}};
+    QList<Linea> r{{Cuenta::caja, s.efectivo, 0, QStringLiteral("Ventas en efectivo")}};
+    for (const auto& [detalle, monto] : s.puente)
+        r.append({Cuenta::porConciliar, monto, 0, detalle});
+    r << Linea{Cuenta::cuentasPorCobrar, s.credito, 0, QStringLiteral("Ventas a crédito")}
+      << Linea{Cuenta::ventas, 0, s.total - s.impuesto, QStringLiteral("Ventas sin ITBIS")}
+      << Linea{Cuenta::itbisCobrado, 0, s.impuesto, QStringLiteral("ITBIS de las ventas")}
+      << Linea{Cuenta::costoVentas, s.costo, 0, QStringLiteral("Costo de lo vendido")}
+      << Linea{Cuenta::inventario, 0, s.costo, QStringLiteral("Salida de mercancía")};
+    return r;
 }
 
 std::optional<qint64> sesionDe(const QVariant& v)
