@@ -448,6 +448,7 @@ void PruebaLibroDiario::secuenciaAlAzar()
 // tarjeta exenta, devolución de una unidad y cierre con RD$50 de más. Los tres estados, cifra por cifra.
 void PruebaLibroDiario::estadosDelMes()
 {
+    const QDate dia = hoyEnTienda();
     const QString otra = QStringLiteral("estados");
     QVERIFY2(_s.crearTienda(otra, QStringLiteral("admin"), clave), qPrintable(_s.ultimoError()));
     Conexion c(&_red, _s.base());
@@ -479,8 +480,10 @@ void PruebaLibroDiario::estadosDelMes()
                  .value(QStringLiteral("diferencia")),
              QJsonValue(50.0));
 
+    // A medianoche del último día del mes el cierre caería en el mes siguiente: no hay mes que comparar.
+    if (hoyEnTienda().month() != dia.month()) QSKIP("el mes de la tienda cambió durante la prueba");
     const QJsonObject r = c.llamar(venta, QStringLiteral("contab_estados_financieros_app"),
-                                   lista(hoyEnTienda().toString(QStringLiteral("yyyy-MM"))))
+                                   lista(dia.toString(QStringLiteral("yyyy-MM"))))
                               .toObject();
     // Ventas 370 + 65.25 sin su ITBIS (56.44); la devolución, 185 sin su ITBIS (28.22). Costo 285 + 51.10
     // menos 142.50 devuelto.
