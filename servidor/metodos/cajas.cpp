@@ -2,6 +2,7 @@
 // Las sumas salen de las ventas de cada sesión.
 
 #include "servidor/base_tienda.h"
+#include "servidor/contabilidad/libro.h"
 #include "servidor/entorno.h"
 #include "servidor/error_odoo.h"
 #include "servidor/metodos/metodos.h"
@@ -217,6 +218,8 @@ QJsonValue cerrarCaja(Llamada& l)
         valores.insert(QStringLiteral("tarin_diferencia"), diferencia);
     }
     interno(l.env).escribir(modeloSesiones, {s->id}, valores);
+    // Las ventas de la caja entran a los estados ahora, con el arqueo.
+    Contabilidad::asentarCierreCaja(l.env, s->id);
     return QJsonObject{{QStringLiteral("ok"), true},
                        {QStringLiteral("sesion"), s->nombre},
                        {QStringLiteral("efectivo_esperado"), esperado},
@@ -428,6 +431,7 @@ AperturaCaja abrirSesionCaja(Entorno& env, std::optional<qint64> cajero, double 
                         {QStringLiteral("cash_register_balance_start"), fondo}};
     if (cajero) valores.insert(QStringLiteral("cajero_id"), *cajero);
     a.sesion = interno(env).crear(modeloSesiones, valores);
+    Contabilidad::asentarAperturaCaja(env, a.sesion);
     return a;
 }
 

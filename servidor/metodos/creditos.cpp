@@ -2,6 +2,7 @@
 // nuevo a mano y los abonos. El efectivo de un abono entra por la caja del efectivo.
 
 #include "servidor/base_tienda.h"
+#include "servidor/contabilidad/libro.h"
 #include "servidor/entorno.h"
 #include "servidor/error_odoo.h"
 #include "servidor/metodos/metodos.h"
@@ -180,6 +181,7 @@ QJsonValue registrar(Llamada& l)
     if (!whatsapp.isEmpty()) c.insert(QStringLiteral("whatsapp"), whatsapp);
     if (!detalle.isEmpty()) c.insert(QStringLiteral("detalle"), detalle);
     const qint64 id = l.env.comoServidor().crear(modeloCredito, c);
+    Contabilidad::asentarCreditoAMano(l.env, id);
     return cuentaJson(*cuenta(l.env, id), hoy, nombreTienda(l.env));
 }
 
@@ -199,7 +201,7 @@ QJsonValue abonar(Llamada& l)
     if (abono > centavos(c->saldo) + medioCentavo)
         return rechazo(QStringLiteral("El abono (%1) pasa del saldo de %2 (%3).")
                            .arg(pesos(abono), c->cliente, pesos(c->saldo)));
-    movimientoDeCredito(l.env, c->id, abono, QStringLiteral("Abono"));
+    Contabilidad::asentarAbonoCredito(l.env, movimientoDeCredito(l.env, c->id, abono, QStringLiteral("Abono")));
     const double saldo = centavos(c->saldo - abono);
     QJsonObject valores{{QStringLiteral("saldo"), saldo < medioCentavo ? 0.0 : saldo}};
     if (saldo < medioCentavo) valores.insert(QStringLiteral("state"), pagado);
@@ -214,14 +216,14 @@ QString pesos(double v)
     return QStringLiteral("RD$") + QLocale(QLocale::English).toString(v, 'f', 2);
 }
 
-void movimientoDeCredito(Entorno& env, qint64 credito, double monto, const QString& nota)
+qint64 movimientoDeCredito(Entorno& env, qint64 credito, double monto, const QString& nota)
 {
     QJsonObject valores{{QStringLiteral("credito_id"), credito},
                         {QStringLiteral("monto"), monto},
                         {QStringLiteral("fecha"), QDateTime::currentDateTimeUtc().toString(formatoUtc)},
                         {QStringLiteral("note"), nota}};
     if (const auto sesion = cajaDelEfectivo(env)) valores.insert(QStringLiteral("session_id"), *sesion);
-    env.comoServidor().crear(modeloAbono, valores);
+    return env.comoServidor().crear(modeloAbono, valores);
 }
 
 DescuentoCredito descontarDeCredito(Entorno& env, qint64 venta, double monto)

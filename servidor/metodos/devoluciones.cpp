@@ -2,6 +2,7 @@
 // unidades de una de ellas, con su reembolso en efectivo (crear_devolucion_app).
 
 #include "servidor/base_tienda.h"
+#include "servidor/contabilidad/libro.h"
 #include "servidor/entorno.h"
 #include "servidor/error_odoo.h"
 #include "servidor/metodos/catalogo.h"
@@ -341,6 +342,7 @@ QJsonValue crearDevolucionApp(Llamada& l)
         e.crear(modeloLineaVenta, valoresLinea);
         if (articuloDe(env, v.producto).inventariable) moverExistencia(env, v.producto, d.cantidad);
     }
+    Contabilidad::asentarDevolucion(env, id);
     return QJsonObject{{QStringLiteral("name"), referencia},
                        {QStringLiteral("id"), id},
                        {QStringLiteral("total"), total},

@@ -3,6 +3,7 @@
 // devoluciones guardadas, por días de la tienda pasados a UTC.
 
 #include "servidor/base_tienda.h"
+#include "servidor/contabilidad/libro.h"
 #include "servidor/entorno.h"
 #include "servidor/error_odoo.h"
 #include "servidor/metodos/metodos.h"
@@ -11,7 +12,6 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -151,28 +151,27 @@ QJsonValue resumenGerencial(Llamada& l)
                        {QStringLiteral("bajo_inventario"), productosBajos(env)}};
 }
 
-// Este servidor todavía no guarda gastos, compras ni cuentas por pagar: sus cifras son 0 y la lista de
-// categorías va vacía, pero las claves siempre están para que el corte se lea igual.
+// Ingresos de las ventas guardadas; gastos, compras y cuentas por pagar del libro diario (aún no hay
+// método que los registre, así que hoy suman 0), y las claves siempre están para que el corte se lea igual.
 QJsonValue corteMensual(Llamada& l)
 {
-    const QJsonValue mes = l.argumento(0, QStringLiteral("mes"));
-    static const QRegularExpression forma(QStringLiteral("^(\\d{4})-(\\d{2})$"));
-    const auto m = forma.match(mes.toString());
-    const QDate primero = m.hasMatch() ? QDate(m.captured(1).toInt(), m.captured(2).toInt(), 1) : QDate();
-    if (!mes.isString() || !primero.isValid())
-        throw ErrorOdoo::validacion(QStringLiteral("corte_mensual_app espera el mes como «AAAA-MM»."));
+    const QDate primero = Contabilidad::mesPedido(l, QStringLiteral("corte_mensual_app"));
     const double ingresos = sumar(l.env, primero, primero.addMonths(1)).total;
-    const double operativos = 0;
-    const double inversion = 0;
-    const double comprometido = 0;
+    const Contabilidad::EgresosMes egresos = Contabilidad::egresosDelMes(l.env, primero);
+    const double operativos = double(egresos.operativos) / 100.0;
+    const double inversion = double(egresos.inversion) / 100.0;
+    QJsonArray porCategoria;
+    for (const auto& [categoria, monto] : egresos.porCategoria)
+        porCategoria.append(QJsonObject{{QStringLiteral("categoria"), categoria},
+                                        {QStringLiteral("monto"), double(monto) / 100.0}});
     return QJsonObject{{QStringLiteral("mes"), primero.toString(QStringLiteral("yyyy-MM"))},
                        {QStringLiteral("ingresos"), ingresos},
                        {QStringLiteral("operativos"), operativos},
-                       {QStringLiteral("por_categoria"), QJsonArray{}},
+                       {QStringLiteral("por_categoria"), porCategoria},
                        {QStringLiteral("inversion"), inversion},
                        {QStringLiteral("beneficio_operativo"), centavos(ingresos - operativos)},
                        {QStringLiteral("resultado_caja"), centavos(ingresos - operativos - inversion)},
-                       {QStringLiteral("comprometido"), comprometido}};
+                       {QStringLiteral("comprometido"), double(egresos.comprometido) / 100.0}};
 }
 
 } // namespace

@@ -114,8 +114,8 @@ QHash<qint64, SumasCaja> ventasDelDia(Entorno& env, const QDate& dia);
 QString pesos(double v);
 
 // Crédito (tarin.credito). Un movimiento de efectivo de una cuenta (abono > 0, reintegro < 0) pasa por la
-// caja del efectivo; lo suman el efectivo de esa caja y el del día.
-void movimientoDeCredito(Entorno& env, qint64 credito, double monto, const QString& nota);
+// caja del efectivo; lo suman el efectivo de esa caja y el del día. Da el id del movimiento.
+qint64 movimientoDeCredito(Entorno& env, qint64 credito, double monto, const QString& nota);
 // La devolución de una venta a crédito baja primero el saldo de su cuenta, hasta `monto`.
 struct DescuentoCredito
 {

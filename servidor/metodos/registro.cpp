@@ -1,3 +1,4 @@
+#include "servidor/contabilidad/libro.h"
 #include "servidor/metodos/metodos.h"
 #include "servidor/modelo.h"
 
@@ -21,6 +22,7 @@ const Registro& registroTienda()
         registrarDevoluciones(r);
         registrarCreditos(r);
         registrarGerencia(r);
+        registrarContabilidad(r);
         r.cerrar();
         return r;
     }();

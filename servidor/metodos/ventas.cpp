@@ -4,6 +4,7 @@
 #include "servidor/metodos/ventas.h"
 
 #include "servidor/base_tienda.h"
+#include "servidor/contabilidad/libro.h"
 #include "servidor/entorno.h"
 #include "servidor/error_odoo.h"
 #include "servidor/metodos/catalogo.h"
@@ -548,6 +549,8 @@ QJsonObject registrarVenta(Entorno& env, const PedidoVenta& pedido, const QDateT
             c.insert(QStringLiteral("partner_id"), *pedido.cliente);
         e.crear(modeloCredito, c);
     }
+    // Sin caja no habrá cierre que la lleve a los estados: entra al libro ya.
+    if (!sesion) Contabilidad::asentarVentaSinCaja(env, id);
 
     QJsonObject respuesta{{QStringLiteral("id"), id},          {QStringLiteral("name"), nombre},
                           {QStringLiteral("fecha"), fecha},    {QStringLiteral("subtotal"), subtotal},
