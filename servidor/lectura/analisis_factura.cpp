@@ -107,6 +107,56 @@ bool rotuloConocido(const QString& t)
            || std::any_of(otros.begin(), otros.end(), [&](const QString& o) { return p.startsWith(o); });
 }
 
+// Una unidad tras una cifra ("400 g", "16 oz", "1 lb") con lo que el OCR confunde en ella: "g" sale
+// "y", "lb" sale "Ib", "oz" sale "0Z". Va en minúsculas, o en mayúsculas si lo demás de la descripción
+// lo está.
+QString corregirUnidades(const QString& descripcion)
+{
+    static const QStringList unidades = {QStringLiteral("g"),   QStringLiteral("kg"),  QStringLiteral("mg"),
+                                         QStringLiteral("lb"),  QStringLiteral("oz"),  QStringLiteral("ml"),
+                                         QStringLiteral("gal"), QStringLiteral("mm"),  QStringLiteral("cm"),
+                                         QStringLiteral("pulg")};
+    static const QStringList comoG = {QStringLiteral("y"), QStringLiteral("yg"), QStringLiteral("gy"),
+                                      QStringLiteral("q")};
+    QStringList ps = descripcion.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const auto esCifra = [](const QString& p) {
+        return std::all_of(p.begin(), p.end(), [](QChar c) {
+            return c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char('/');
+        });
+    };
+    const auto normal = [&](const QString& p) {
+        QString u = p.toLower();
+        u.replace(QLatin1Char('0'), QLatin1Char('o')).replace(QLatin1Char('1'), QLatin1Char('l'));
+        u.replace(QLatin1Char('i'), QLatin1Char('l')).replace(QLatin1Char('|'), QLatin1Char('l'));
+        u.replace(QStringLiteral("oo"), QStringLiteral("o"));
+        return comoG.contains(u) ? QStringLiteral("g") : u;
+    };
+    bool mayusculas = true;
+    for (const QString& p : ps)
+        if (!unidades.contains(normal(p)))
+            for (const QChar c : p)
+                if (c.isLower()) mayusculas = false;
+    // Una unidad va tras una cifra o tras otra unidad ("3 pulg lb").
+    bool trasCifraOUnidad = false;
+    for (QString& p : ps) {
+        const QString u = normal(p);
+        const bool unidad = trasCifraOUnidad && tieneLetra(p) && unidades.contains(u);
+        if (unidad) p = mayusculas ? u.toUpper() : u;
+        trasCifraOUnidad = unidad || esCifra(p);
+    }
+    return ps.join(QLatin1Char(' '));
+}
+
+// Las cifras de un número sin el punto ni los ceros de más: 4.5 y 45 dan "45".
+QString cifras(double v)
+{
+    QString t = QString::number(v, 'f', 3);
+    while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+    t.remove(QLatin1Char('.'));
+    while (t.startsWith(QLatin1Char('0'))) t.remove(0, 1);
+    return t;
+}
+
 // Cantidad y costo contra el importe impreso. Si no cuadran, el OCR leyó mal uno de los tres: se corrige
 // el que, sacado de los otros dos, queda redondo (una cantidad entera o un costo con centavos exactos).
 void cuadrar(LineaLeida& l, std::optional<double> cantidad, std::optional<double> costo, bool hayColumnaCantidad)
@@ -124,6 +174,15 @@ void cuadrar(LineaLeida& l, std::optional<double> cantidad, std::optional<double
         if (cerca(*cantidad * *costo, imp)) return;
         const double q = imp / *costo;
         const double c = imp / *cantidad;
+        // Primero el punto perdido o sobrante: "45" por "4.5" tiene las mismas cifras.
+        if (cifras(q) == cifras(*cantidad)) {
+            l.cantidad = redondear(q, 3);
+            return;
+        }
+        if (cifras(c) == cifras(*costo)) {
+            l.costo = redondear(c, 2);
+            return;
+        }
         const bool qRedonda = q >= 1 && std::abs(q - std::round(q)) < 0.002;
         const bool cRedondo = std::abs(c * 100 - std::round(c * 100)) < 0.02;
         if (qRedonda)
@@ -231,9 +290,13 @@ std::optional<double> AnalisisFactura::numero(QString t)
     return v;
 }
 
-void AnalisisFactura::agregar(QList<Palabra> franja)
+int AnalisisFactura::agregar(QList<Palabra> franja, bool hastaLaTabla)
 {
-    franja.removeIf([](const Palabra& p) { return !tieneAlfanumerico(p.texto) || p.caja.height() < 5; });
+    // Fuera rayas, manchas y las letras sueltas que el ruido de una foto hace parecer texto.
+    franja.removeIf([](const Palabra& p) {
+        return !tieneAlfanumerico(p.texto) || p.caja.height() < 5
+               || (p.texto.size() == 1 && !p.texto.at(0).isDigit() && p.confianza < 60);
+    });
     // De izquierda a derecha, cada palabra sigue la fila cuya última palabra tiene el centro a menos de
     // media altura del suyo: así una fila algo inclinada sigue junta de punta a punta.
     std::sort(franja.begin(), franja.end(),
@@ -265,7 +328,12 @@ void AnalisisFactura::agregar(QList<Palabra> franja)
     std::sort(filas.begin(), filas.end(), [](const Fila& a, const Fila& b) {
         return a.arriba + a.abajo < b.arriba + b.abajo;
     });
-    for (const Fila& f : filas) _fila(f);
+    for (const Fila& f : filas) {
+        const bool antes = enTabla();
+        _fila(f);
+        if (hastaLaTabla && !antes && enTabla()) return f.abajo + 1;
+    }
+    return -1;
 }
 
 void AnalisisFactura::_fila(const Fila& f)
@@ -392,7 +460,8 @@ void AnalisisFactura::_campoDeCabecera(const Fila& f)
         const bool titulo = p.startsWith(QLatin1String("factura")) || p.contains(QLatin1String("creditofiscal"))
                             || p.contains(QLatin1String("consumidorfinal")) || p.startsWith(QLatin1String("cliente"))
                             || p.startsWith(QLatin1String("cotizacion"));
-        if (esDato || titulo || !tieneLetra(t) || t.contains(QLatin1Char(':'))) continue;
+        const int letras = int(std::count_if(t.begin(), t.end(), [](QChar c) { return c.isLetter(); }));
+        if (esDato || titulo || letras < 3 || t.contains(QLatin1Char(':'))) continue;
         const int alto = altoMediano(tramo);
         if (alto > _alturaSuplidor * 1.12) {
             _alturaSuplidor = alto;
@@ -452,6 +521,7 @@ void AnalisisFactura::_lineaDeTabla(const Fila& f)
         }
     }
     if (!tieneLetra(l.descripcion)) return;
+    l.descripcion = corregirUnidades(l.descripcion);
     cuadrar(l, cantidad, costo, hayCantidad);
     if (l.cantidad <= 0 || l.costo <= 0) return;
     _f.lineas << l;

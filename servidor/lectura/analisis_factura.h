@@ -64,8 +64,12 @@ public:
     std::function<void(const CabeceraLeida&)> alCabecera;
     std::function<void(const LineaLeida&)> alLinea;
 
-    void agregar(QList<Palabra> franja);
+    // Con `hastaLaTabla`, se detiene tras la fila de títulos de la tabla y devuelve dónde termina, para que
+    // el resto de la franja se lea de nuevo como tabla; si no, o sin títulos en la franja, -1.
+    int agregar(QList<Palabra> franja, bool hastaLaTabla = false);
     FacturaAnalizada terminar();
+    // Ya pasó la fila de títulos de la tabla: lo que sigue son líneas y el pie.
+    bool enTabla() const { return _zona != Zona::Cabecera; }
 
     static FacturaAnalizada analizar(const QList<Palabra>& palabras);
 

@@ -38,7 +38,6 @@ Reconocedor* Reconocedor::delHilo()
         intentado = true;
         auto api = std::make_unique<tesseract::TessBaseAPI>();
         if (api->Init(nullptr, "spa", tesseract::OEM_LSTM_ONLY) == 0) {
-            api->SetPageSegMode(tesseract::PSM_AUTO);
             // Sin esto Tesseract escribe su estimación de resolución en la salida de errores.
             api->SetVariable("debug_file", "/dev/null");
             propio.reset(new Reconocedor);
@@ -53,8 +52,9 @@ void Reconocedor::fijarImagen(const QImage& gris)
     _imagen = gris;
 }
 
-QList<Palabra> Reconocedor::reconocer(const QRect& zona)
+QList<Palabra> Reconocedor::reconocer(const QRect& zona, bool tabla)
 {
+    _api->SetPageSegMode(tabla ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_AUTO);
     // Se le da a Tesseract un recorte y no la página con SetRectangle: con un rectángulo que no empieza
     // arriba, el Tesseract 5.3.0 de Debian umbraliza con el desplazamiento errado y lee basura.
     const QImage parte = _imagen.copy(zona);
@@ -123,10 +123,18 @@ std::optional<FacturaAnalizada> LectorFactura::leer(const QByteArray& imagen, co
         aviso(e);
     };
     int palabras = 0;
+    const int ancho = lista.imagen.width();
     for (const auto& [arriba, abajo] : franjas(lista.imagen, altoFranja)) {
-        const QList<Palabra> ps = ocr->reconocer(QRect(0, arriba, lista.imagen.width(), abajo - arriba));
+        const bool tabla = analisis.enTabla();
+        QList<Palabra> ps = ocr->reconocer(QRect(0, arriba, ancho, abajo - arriba), tabla);
         palabras += int(ps.size());
-        analisis.agregar(ps);
+        const int titulos = analisis.agregar(ps, !tabla);
+        if (titulos > arriba && titulos < abajo) {
+            // Lo que sigue a los títulos en esta franja ya es tabla: se vuelve a leer como tal.
+            ps = ocr->reconocer(QRect(0, titulos, ancho, abajo - titulos), true);
+            palabras += int(ps.size());
+            analisis.agregar(ps);
+        }
     }
     if (palabras == 0) {
         aviso(error(QStringLiteral("No se ve texto en la imagen: toma la foto de la factura de cerca y con luz.")));

@@ -29,7 +29,9 @@ public:
 
     void fijarImagen(const QImage& gris);
     // Palabras de una zona de la imagen fijada, con su caja en coordenadas de la imagen entera.
-    QList<Palabra> reconocer(const QRect& zona);
+    // En la tabla cada franja se lee como un solo bloque de filas: buscando columnas en ella, Tesseract
+    // perdía algunas enteras. La cabecera, con tamaños y tramos distintos, se lee con su análisis de página.
+    QList<Palabra> reconocer(const QRect& zona, bool tabla);
 
 private:
     Reconocedor() = default;

@@ -92,6 +92,23 @@ void PruebaLectura::analisisDeLasPalabras_data()
         for (Palabra& p : ps)
             if (p.texto.startsWith(QLatin1String("B01"))) p.texto.replace(3, 1, QLatin1Char('O'));
     });
+    QTest::newRow("unidades mal leídas") << 7 << 30 << Cambio([](QList<Palabra>& ps) {
+        const QHash<QString, QString> mal = {{QStringLiteral("g"), QStringLiteral("y")},
+                                             {QStringLiteral("lb"), QStringLiteral("Ib")},
+                                             {QStringLiteral("LB"), QStringLiteral("IB")},
+                                             {QStringLiteral("oz"), QStringLiteral("0z")},
+                                             {QStringLiteral("OZ"), QStringLiteral("0Z")}};
+        int cambios = 0;
+        for (Palabra& p : ps)
+            if (mal.contains(p.texto)) p.texto = mal.value(p.texto), ++cambios;
+        QVERIFY(cambios >= 3);
+    });
+    QTest::newRow("punto perdido en la cantidad") << 6 << 30 << Cambio([](QList<Palabra>& ps) {
+        int cambios = 0;
+        for (Palabra& p : ps)
+            if (p.caja.right() <= 262 && p.texto.contains(QLatin1Char('.'))) p.texto.remove(QLatin1Char('.')), ++cambios;
+        QVERIFY(cambios >= 1);
+    });
     // Media grado de inclinación que queda tras enderezar una foto: las filas siguen juntas.
     QTest::newRow("filas algo inclinadas") << 4 << 20 << Cambio([](QList<Palabra>& ps) {
         for (Palabra& p : ps) p.caja.translate(0, int(p.caja.center().x() * std::tan(0.5 * M_PI / 180)));
