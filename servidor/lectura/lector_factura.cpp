@@ -160,6 +160,35 @@ QJsonObject LectorFactura::comoRespuesta(const std::optional<FacturaAnalizada>& 
     return f->jsonCompleta();
 }
 
+QJsonObject LectorFactura::leerDeUnaVez(const QByteArray& imagen)
+{
+    QString mensaje;
+    const auto f = leer(imagen, [&](const QJsonObject& e) {
+        if (e.value(QStringLiteral("tipo")).toString() == QLatin1String("error"))
+            mensaje = e.value(QStringLiteral("mensaje")).toString();
+    });
+    return comoRespuesta(f, mensaje);
+}
+
+namespace {
+thread_local const QJsonObject* lecturaHecha = nullptr;
+}
+
+UsoDeLecturaHecha::UsoDeLecturaHecha(QJsonObject respuesta) : _respuesta(std::move(respuesta)), _anterior(lecturaHecha)
+{
+    lecturaHecha = &_respuesta;
+}
+
+UsoDeLecturaHecha::~UsoDeLecturaHecha()
+{
+    lecturaHecha = _anterior;
+}
+
+const QJsonObject* UsoDeLecturaHecha::actual()
+{
+    return lecturaHecha;
+}
+
 QThreadPool& LectorFactura::grupo()
 {
     // Dos lecturas a la vez como mucho: cada una ocupa un núcleo entero; sus hilos no caducan, así cada

@@ -55,8 +55,25 @@ public:
     static QFuture<std::optional<FacturaAnalizada>> leerEnGrupo(QByteArray imagen, AvisoLectura aviso);
     // La lectura de una vez: la factura leída, o {"error": true, "mensaje": …}.
     static QJsonObject comoRespuesta(const std::optional<FacturaAnalizada>& f, const QString& mensaje);
+    static QJsonObject leerDeUnaVez(const QByteArray& imagen);
 
     static QThreadPool& grupo();
+};
+
+// La lectura de una vez de la petición en curso, ya hecha en el grupo de hilos: mientras vive,
+// leer_factura la toma de aquí en vez de leer en el hilo principal.
+class UsoDeLecturaHecha
+{
+public:
+    explicit UsoDeLecturaHecha(QJsonObject respuesta);
+    ~UsoDeLecturaHecha();
+    UsoDeLecturaHecha(const UsoDeLecturaHecha&) = delete;
+    UsoDeLecturaHecha& operator=(const UsoDeLecturaHecha&) = delete;
+    static const QJsonObject* actual();
+
+private:
+    QJsonObject _respuesta;
+    const QJsonObject* _anterior;
 };
 
 } // namespace TarinTienda

@@ -21,6 +21,7 @@ const Registro& registroTienda()
         registrarDevoluciones(r);
         registrarCreditos(r);
         registrarGerencia(r);
+        registrarLectura(r);
         r.cerrar();
         return r;
     }();
