@@ -45,33 +45,36 @@ void comparar(const FacturaDibujada& f, const std::optional<FacturaAnalizada>& l
     c.cabecerasBien += cabeceraBien ? 1 : 0;
     c.totalesBien += igual(leida->totalDeclarado, f.total) ? 1 : 0;
     if (detalle && !cabeceraBien)
-        std::printf("  %s %d cabecera: «%s» «%s» «%s»\n", cual, n, qPrintable(k.suplidor), qPrintable(k.numero),
-                    qPrintable(k.fecha));
+        std::printf("  %s %d cabecera: «%s» «%s» «%s»\n", cual, n, qPrintable(k.suplidor),
+                    qPrintable(k.numero), qPrintable(k.fecha));
     // Cada línea dibujada cuenta si alguna línea leída, aún no usada, la trae exacta.
     QList<bool> usada(leida->lineas.size(), false);
     for (const LineaDibujada& e : f.lineas) {
         bool hallada = false;
         for (int i = 0; i < leida->lineas.size() && !hallada; ++i) {
             const LineaLeida& l = leida->lineas[i];
-            if (!usada[i] && l.descripcion == e.descripcion && igual(l.cantidad, e.cantidad) && igual(l.costo, e.costo))
+            if (!usada[i] && l.descripcion == e.descripcion && igual(l.cantidad, e.cantidad) &&
+                igual(l.costo, e.costo))
                 usada[i] = hallada = true;
         }
         c.lineasBien += hallada ? 1 : 0;
         if (detalle && !hallada)
-            std::printf("  %s %d falta: %s | %g | %.2f\n", cual, n, qPrintable(e.descripcion), e.cantidad, e.costo);
+            std::printf("  %s %d falta: %s | %g | %.2f\n", cual, n, qPrintable(e.descripcion), e.cantidad,
+                        e.costo);
     }
     if (detalle)
         for (int i = 0; i < leida->lineas.size(); ++i)
             if (!usada[i])
-                std::printf("  %s %d leída: %s | %g | %.2f\n", cual, n, qPrintable(leida->lineas[i].descripcion),
-                            leida->lineas[i].cantidad, leida->lineas[i].costo);
+                std::printf("  %s %d leída: %s | %g | %.2f\n", cual, n,
+                            qPrintable(leida->lineas[i].descripcion), leida->lineas[i].cantidad,
+                            leida->lineas[i].costo);
 }
 
 void informe(const char* cual, const Cuenta& c)
 {
-    std::printf("%-12s líneas exactas %4d/%-4d (%5.1f %%)  cabeceras %3d/%-3d (%5.1f %%)  totales %3d/%-3d\n", cual,
-                c.lineasBien, c.lineas, 100.0 * c.lineasBien / std::max(1, c.lineas), c.cabecerasBien, c.cabeceras,
-                100.0 * c.cabecerasBien / std::max(1, c.cabeceras), c.totalesBien, c.cabeceras);
+    std::printf("%-12s líneas exactas %4d/%-4d (%5.1f %%)  cabeceras %3d/%-3d (%5.1f %%)  totales %3d/%-3d\n",
+                cual, c.lineasBien, c.lineas, 100.0 * c.lineasBien / std::max(1, c.lineas), c.cabecerasBien,
+                c.cabeceras, 100.0 * c.cabecerasBien / std::max(1, c.cabeceras), c.totalesBien, c.cabeceras);
 }
 
 } // namespace

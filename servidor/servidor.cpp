@@ -564,9 +564,9 @@ std::optional<Servidor::Diferido> Servidor::_llamadaConClaves(const DatosLlamada
 std::optional<Servidor::Diferido> Servidor::_llamadaConLectura(const DatosLlamada& datos,
                                                                const QJsonObject& params)
 {
-    if (params.value(QStringLiteral("model")).toString() != QLatin1String("product.template")
-        || params.value(QStringLiteral("method")).toString() != QLatin1String("leer_factura")
-        || !_sesiones.vigente(datos.cookie))
+    if (params.value(QStringLiteral("model")).toString() != QLatin1String("product.template") ||
+        params.value(QStringLiteral("method")).toString() != QLatin1String("leer_factura") ||
+        !_sesiones.vigente(datos.cookie))
         return std::nullopt;
     const QByteArray imagen = imagenDeLectura(params.value(QStringLiteral("args")).toArray(),
                                               params.value(QStringLiteral("kwargs")).toObject());

@@ -45,7 +45,8 @@ bool cerca(double a, double b)
 QString unir(const QList<Palabra>& ps)
 {
     QStringList t;
-    for (const Palabra& p : ps) t << p.texto;
+    for (const Palabra& p : ps)
+        t << p.texto;
     return t.join(QLatin1Char(' '));
 }
 
@@ -71,7 +72,8 @@ QList<QList<Palabra>> tramos(const QList<Palabra>& fila)
 int altoMediano(const QList<Palabra>& ps)
 {
     QList<int> h;
-    for (const Palabra& p : ps) h << p.caja.height();
+    for (const Palabra& p : ps)
+        h << p.caja.height();
     std::sort(h.begin(), h.end());
     return h.isEmpty() ? 0 : h.at(h.size() / 2);
 }
@@ -80,16 +82,16 @@ AnalisisFactura::Rol rolDeTitulo(const QString& t)
 {
     using Rol = AnalisisFactura::Rol;
     const QString p = plano(t);
-    if (p.startsWith(QLatin1String("descrip")) || p.startsWith(QLatin1String("articulo"))
-        || p.startsWith(QLatin1String("producto")) || p.startsWith(QLatin1String("detalle"))
-        || p.startsWith(QLatin1String("concepto")))
+    if (p.startsWith(QLatin1String("descrip")) || p.startsWith(QLatin1String("articulo")) ||
+        p.startsWith(QLatin1String("producto")) || p.startsWith(QLatin1String("detalle")) ||
+        p.startsWith(QLatin1String("concepto")))
         return Rol::Descripcion;
     if (p.startsWith(QLatin1String("cant")) || p == QLatin1String("qty")) return Rol::Cantidad;
-    if (p.contains(QLatin1String("total")) || p.startsWith(QLatin1String("importe"))
-        || p.startsWith(QLatin1String("monto")))
+    if (p.contains(QLatin1String("total")) || p.startsWith(QLatin1String("importe")) ||
+        p.startsWith(QLatin1String("monto")))
         return Rol::Importe;
-    if (p.contains(QLatin1String("unit")) || p.startsWith(QLatin1String("precio"))
-        || p.startsWith(QLatin1String("costo")) || p == QLatin1String("pu") || p == QLatin1String("cu"))
+    if (p.contains(QLatin1String("unit")) || p.startsWith(QLatin1String("precio")) ||
+        p.startsWith(QLatin1String("costo")) || p == QLatin1String("pu") || p == QLatin1String("cu"))
         return Rol::Costo;
     if (p.startsWith(QLatin1String("valor"))) return Rol::Importe;
     return Rol::Otra;
@@ -97,14 +99,15 @@ AnalisisFactura::Rol rolDeTitulo(const QString& t)
 
 bool rotuloConocido(const QString& t)
 {
-    static const QStringList otros = {QStringLiteral("codigo"), QStringLiteral("cod"), QStringLiteral("ref"),
-                                      QStringLiteral("referencia"), QStringLiteral("itbis"),
-                                      QStringLiteral("und"), QStringLiteral("unidad"), QStringLiteral("um"),
-                                      QStringLiteral("medida"), QStringLiteral("dto"), QStringLiteral("desc"),
-                                      QStringLiteral("descuento"), QStringLiteral("no"), QStringLiteral("item")};
+    static const QStringList otros = {
+        QStringLiteral("codigo"),     QStringLiteral("cod"),   QStringLiteral("ref"),
+        QStringLiteral("referencia"), QStringLiteral("itbis"), QStringLiteral("und"),
+        QStringLiteral("unidad"),     QStringLiteral("um"),    QStringLiteral("medida"),
+        QStringLiteral("dto"),        QStringLiteral("desc"),  QStringLiteral("descuento"),
+        QStringLiteral("no"),         QStringLiteral("item")};
     const QString p = plano(t);
-    return rolDeTitulo(t) != AnalisisFactura::Rol::Otra
-           || std::any_of(otros.begin(), otros.end(), [&](const QString& o) { return p.startsWith(o); });
+    return rolDeTitulo(t) != AnalisisFactura::Rol::Otra ||
+           std::any_of(otros.begin(), otros.end(), [&](const QString& o) { return p.startsWith(o); });
 }
 
 // Una unidad tras una cifra ("400 g", "16 oz", "1 lb") con lo que el OCR confunde en ella: "g" sale
@@ -112,9 +115,9 @@ bool rotuloConocido(const QString& t)
 // lo está.
 QString corregirUnidades(const QString& descripcion)
 {
-    static const QStringList unidades = {QStringLiteral("g"),   QStringLiteral("kg"),  QStringLiteral("mg"),
-                                         QStringLiteral("lb"),  QStringLiteral("oz"),  QStringLiteral("ml"),
-                                         QStringLiteral("gal"), QStringLiteral("mm"),  QStringLiteral("cm"),
+    static const QStringList unidades = {QStringLiteral("g"),   QStringLiteral("kg"), QStringLiteral("mg"),
+                                         QStringLiteral("lb"),  QStringLiteral("oz"), QStringLiteral("ml"),
+                                         QStringLiteral("gal"), QStringLiteral("mm"), QStringLiteral("cm"),
                                          QStringLiteral("pulg")};
     static const QStringList comoG = {QStringLiteral("y"), QStringLiteral("yg"), QStringLiteral("gy"),
                                       QStringLiteral("q")};
@@ -151,15 +154,18 @@ QString corregirUnidades(const QString& descripcion)
 QString cifras(double v)
 {
     QString t = QString::number(v, 'f', 3);
-    while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+    while (t.endsWith(QLatin1Char('0')))
+        t.chop(1);
     t.remove(QLatin1Char('.'));
-    while (t.startsWith(QLatin1Char('0'))) t.remove(0, 1);
+    while (t.startsWith(QLatin1Char('0')))
+        t.remove(0, 1);
     return t;
 }
 
 // Cantidad y costo contra el importe impreso. Si no cuadran, el OCR leyó mal uno de los tres: se corrige
 // el que, sacado de los otros dos, queda redondo (una cantidad entera o un costo con centavos exactos).
-void cuadrar(LineaLeida& l, std::optional<double> cantidad, std::optional<double> costo, bool hayColumnaCantidad)
+void cuadrar(LineaLeida& l, std::optional<double> cantidad, std::optional<double> costo,
+             bool hayColumnaCantidad)
 {
     if (!hayColumnaCantidad && !cantidad) cantidad = 1.0;
     if (!l.importe) {
@@ -223,7 +229,8 @@ QJsonObject FacturaAnalizada::jsonFin() const
 {
     QJsonObject o = cabecera.json();
     QJsonArray ls;
-    for (const LineaLeida& l : lineas) ls.append(l.json());
+    for (const LineaLeida& l : lineas)
+        ls.append(l.json());
     o[QStringLiteral("lineas")] = ls;
     o[QStringLiteral("itbis_aplicado")] = itbisAplicado;
     o[QStringLiteral("total_declarado")] = totalDeclarado;
@@ -234,7 +241,8 @@ QJsonObject FacturaAnalizada::jsonCompleta() const
 {
     QJsonObject o = jsonFin();
     QJsonArray ls;
-    for (const LineaLeida& l : lineas) ls.append(l.json(1 + itbisAplicado / 100));
+    for (const LineaLeida& l : lineas)
+        ls.append(l.json(1 + itbisAplicado / 100));
     o[QStringLiteral("lineas")] = ls;
     return o;
 }
@@ -260,11 +268,15 @@ std::optional<double> AnalisisFactura::numero(QString t)
     }
     if (cifras == 0 || dudosas > cifras) return std::nullopt;
     for (QChar& c : t) {
-        if (c == QLatin1Char('O') || c == QLatin1Char('o')) c = QLatin1Char('0');
-        else if (c == QLatin1Char('l') || c == QLatin1Char('I') || c == QLatin1Char('|')) c = QLatin1Char('1');
-        else if (c == QLatin1Char('S')) c = QLatin1Char('5');
+        if (c == QLatin1Char('O') || c == QLatin1Char('o'))
+            c = QLatin1Char('0');
+        else if (c == QLatin1Char('l') || c == QLatin1Char('I') || c == QLatin1Char('|'))
+            c = QLatin1Char('1');
+        else if (c == QLatin1Char('S'))
+            c = QLatin1Char('5');
     }
-    while (!t.isEmpty() && (t.back() == QLatin1Char('.') || t.back() == QLatin1Char(',') || t.back() == QLatin1Char(':')))
+    while (!t.isEmpty() &&
+           (t.back() == QLatin1Char('.') || t.back() == QLatin1Char(',') || t.back() == QLatin1Char(':')))
         t.chop(1);
     static const QRegularExpression forma(QStringLiteral("^-?[0-9][0-9.,]*$"));
     if (!forma.match(t).hasMatch()) return std::nullopt;
@@ -294,8 +306,8 @@ int AnalisisFactura::agregar(QList<Palabra> franja, bool hastaLaTabla)
 {
     // Fuera rayas, manchas y las letras sueltas que el ruido de una foto hace parecer texto.
     franja.removeIf([](const Palabra& p) {
-        return !tieneAlfanumerico(p.texto) || p.caja.height() < 5
-               || (p.texto.size() == 1 && !p.texto.at(0).isDigit() && p.confianza < 60);
+        return !tieneAlfanumerico(p.texto) || p.caja.height() < 5 ||
+               (p.texto.size() == 1 && !p.texto.at(0).isDigit() && p.confianza < 60);
     });
     // De izquierda a derecha, cada palabra sigue la fila cuya última palabra tiene el centro a menos de
     // media altura del suyo: así una fila algo inclinada sigue junta de punta a punta.
@@ -325,9 +337,8 @@ int AnalisisFactura::agregar(QList<Palabra> franja, bool hastaLaTabla)
         f.abajo = p.caja.bottom();
         filas << f;
     }
-    std::sort(filas.begin(), filas.end(), [](const Fila& a, const Fila& b) {
-        return a.arriba + a.abajo < b.arriba + b.abajo;
-    });
+    std::sort(filas.begin(), filas.end(),
+              [](const Fila& a, const Fila& b) { return a.arriba + a.abajo < b.arriba + b.abajo; });
     for (const Fila& f : filas) {
         const bool antes = enTabla();
         _fila(f);
@@ -389,7 +400,8 @@ bool AnalisisFactura::_esTitulosDeTabla(const Fila& f)
         if (cols[i].rol != Rol::Descripcion) continue;
         if (i + 1 < cols.size()) {
             const Columna& sig = cols[i + 1];
-            cols[i].derecha = std::max(cols[i].derecha, sig.izquierda - int(0.3 * (sig.derecha - sig.izquierda)));
+            cols[i].derecha =
+                std::max(cols[i].derecha, sig.izquierda - int(0.3 * (sig.derecha - sig.izquierda)));
         } else {
             cols[i].derecha = std::numeric_limits<int>::max() / 2;
         }
@@ -402,12 +414,13 @@ void AnalisisFactura::_campoDeCabecera(const Fila& f)
 {
     static const QRegularExpression reRnc(QStringLiteral("(?i)\\bRNC\\b\\W*([0-9][0-9\\- ]{7,14}[0-9])"));
     static const QRegularExpression reNcf(QStringLiteral("^(?:NCF:?)?([BE][0-9O]{10}|E[0-9O]{12})$"));
-    static const QRegularExpression reFactura(QStringLiteral(
-        "(?i)(?:factura|fact\\.)\\s*(?:n[o°º]\\.?|#|n[uú]m(?:ero)?\\.?)?\\s*[:#]?\\s*([A-Z]{0,3}-?[0-9][0-9A-Z\\-]*)"));
+    static const QRegularExpression reFactura(
+        QStringLiteral("(?i)(?:factura|fact\\.)\\s*(?:n[o°º]\\.?|#|n[uú]m(?:ero)?\\.?)?\\s*[:#]?\\s*([A-Z]{0,"
+                       "3}-?[0-9][0-9A-Z\\-]*)"));
     static const QRegularExpression reNoFactura(
         QStringLiteral("(?i)n[o°º]\\.?\\s*(?:de\\s+)?factura\\s*[:#]?\\s*([A-Z]{0,3}-?[0-9][0-9A-Z\\-]*)"));
-    static const QRegularExpression reFecha(
-        QStringLiteral("\\b([0-9]{1,2})[/\\-.]([0-9]{1,2})[/\\-.]([0-9]{4})\\b|\\b([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})\\b"));
+    static const QRegularExpression reFecha(QStringLiteral(
+        "\\b([0-9]{1,2})[/\\-.]([0-9]{1,2})[/\\-.]([0-9]{4})\\b|\\b([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})\\b"));
 
     for (const QList<Palabra>& tramo : tramos(f.palabras)) {
         const QString t = unir(tramo);
@@ -457,9 +470,10 @@ void AnalisisFactura::_campoDeCabecera(const Fila& f)
             }
         }
         // El suplidor: el nombre más grande de la cabecera que no es un dato ni un título de documento.
-        const bool titulo = p.startsWith(QLatin1String("factura")) || p.contains(QLatin1String("creditofiscal"))
-                            || p.contains(QLatin1String("consumidorfinal")) || p.startsWith(QLatin1String("cliente"))
-                            || p.startsWith(QLatin1String("cotizacion"));
+        const bool titulo =
+            p.startsWith(QLatin1String("factura")) || p.contains(QLatin1String("creditofiscal")) ||
+            p.contains(QLatin1String("consumidorfinal")) || p.startsWith(QLatin1String("cliente")) ||
+            p.startsWith(QLatin1String("cotizacion"));
         const int letras = int(std::count_if(t.begin(), t.end(), [](QChar c) { return c.isLetter(); }));
         if (esDato || titulo || letras < 3 || t.contains(QLatin1Char(':'))) continue;
         const int alto = altoMediano(tramo);
@@ -473,11 +487,11 @@ void AnalisisFactura::_campoDeCabecera(const Fila& f)
 void AnalisisFactura::_lineaDeTabla(const Fila& f)
 {
     const QString primera = plano(f.palabras.first().texto);
-    static const QStringList finDeTabla = {QStringLiteral("subtotal"), QStringLiteral("sub"),
-                                           QStringLiteral("total"),    QStringLiteral("itbis"),
-                                           QStringLiteral("descuento"), QStringLiteral("son"),
-                                           QStringLiteral("monto"),    QStringLiteral("base")};
-    if (std::any_of(finDeTabla.begin(), finDeTabla.end(), [&](const QString& k) { return primera.startsWith(k); })) {
+    static const QStringList finDeTabla = {
+        QStringLiteral("subtotal"),  QStringLiteral("sub"), QStringLiteral("total"), QStringLiteral("itbis"),
+        QStringLiteral("descuento"), QStringLiteral("son"), QStringLiteral("monto"), QStringLiteral("base")};
+    if (std::any_of(finDeTabla.begin(), finDeTabla.end(),
+                    [&](const QString& k) { return primera.startsWith(k); })) {
         _zona = Zona::Pie;
         _pie(f);
         return;
@@ -559,7 +573,8 @@ FacturaAnalizada AnalisisFactura::terminar()
 {
     _avisarCabecera();
     double suma = 0;
-    for (const LineaLeida& l : _f.lineas) suma += l.importe.value_or(l.cantidad * l.costo);
+    for (const LineaLeida& l : _f.lineas)
+        suma += l.importe.value_or(l.cantidad * l.costo);
     const double total = _f.totalDeclarado;
     const auto cuadra = [&](double a) { return std::abs(a - total) <= 0.01 * total + 1; };
     _f.itbisAplicado = 0;

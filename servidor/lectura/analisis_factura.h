@@ -76,7 +76,14 @@ public:
     // Un importe o cantidad impresos ("RD$1,250.00", "2.5", "1.250,00"); nada si no es un número.
     static std::optional<double> numero(QString texto);
 
-    enum class Rol { Descripcion, Cantidad, Costo, Importe, Otra };
+    enum class Rol
+    {
+        Descripcion,
+        Cantidad,
+        Costo,
+        Importe,
+        Otra
+    };
     struct Columna
     {
         Rol rol;
@@ -98,7 +105,12 @@ private:
     void _pie(const Fila& f);
     void _avisarCabecera();
 
-    enum class Zona { Cabecera, Tabla, Pie };
+    enum class Zona
+    {
+        Cabecera,
+        Tabla,
+        Pie
+    };
     Zona _zona = Zona::Cabecera;
     bool _cabeceraAvisada = false;
     bool _numeroEsNcf = false;

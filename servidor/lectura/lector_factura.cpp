@@ -137,7 +137,8 @@ std::optional<FacturaAnalizada> LectorFactura::leer(const QByteArray& imagen, co
         }
     }
     if (palabras == 0) {
-        aviso(error(QStringLiteral("No se ve texto en la imagen: toma la foto de la factura de cerca y con luz.")));
+        aviso(error(
+            QStringLiteral("No se ve texto en la imagen: toma la foto de la factura de cerca y con luz.")));
         return std::nullopt;
     }
     const FacturaAnalizada f = analisis.terminar();
@@ -149,9 +150,8 @@ std::optional<FacturaAnalizada> LectorFactura::leer(const QByteArray& imagen, co
 
 QFuture<std::optional<FacturaAnalizada>> LectorFactura::leerEnGrupo(QByteArray imagen, AvisoLectura aviso)
 {
-    return QtConcurrent::run(&grupo(), [imagen = std::move(imagen), aviso = std::move(aviso)] {
-        return leer(imagen, aviso);
-    });
+    return QtConcurrent::run(
+        &grupo(), [imagen = std::move(imagen), aviso = std::move(aviso)] { return leer(imagen, aviso); });
 }
 
 QJsonObject LectorFactura::comoRespuesta(const std::optional<FacturaAnalizada>& f, const QString& mensaje)
@@ -174,7 +174,8 @@ namespace {
 thread_local const QJsonObject* lecturaHecha = nullptr;
 }
 
-UsoDeLecturaHecha::UsoDeLecturaHecha(QJsonObject respuesta) : _respuesta(std::move(respuesta)), _anterior(lecturaHecha)
+UsoDeLecturaHecha::UsoDeLecturaHecha(QJsonObject respuesta)
+    : _respuesta(std::move(respuesta)), _anterior(lecturaHecha)
 {
     lecturaHecha = &_respuesta;
 }

@@ -21,7 +21,8 @@ QImage dilatar(const QImage& g)
             for (int dy = -1; dy <= 1; ++dy) {
                 const int yy = std::clamp(y + dy, 0, g.height() - 1);
                 const uchar* f = g.constScanLine(yy);
-                for (int dx = -1; dx <= 1; ++dx) m = std::max<int>(m, f[std::clamp(x + dx, 0, g.width() - 1)]);
+                for (int dx = -1; dx <= 1; ++dx)
+                    m = std::max<int>(m, f[std::clamp(x + dx, 0, g.width() - 1)]);
             }
             o[x] = uchar(m);
         }
@@ -34,9 +35,11 @@ double puntaje(const QList<QPoint>& tinta, int alto, int ancho, double grados)
     const double t = std::tan(grados * std::numbers::pi / 180);
     const int margen = int(std::ceil(std::abs(t) * ancho)) + 1;
     QList<int> filas(alto + 2 * margen + 1, 0);
-    for (const QPoint& p : tinta) ++filas[int(std::lround(p.y() - p.x() * t)) + margen];
+    for (const QPoint& p : tinta)
+        ++filas[int(std::lround(p.y() - p.x() * t)) + margen];
     double s = 0;
-    for (const int c : filas) s += double(c) * c;
+    for (const int c : filas)
+        s += double(c) * c;
     return s;
 }
 
@@ -62,11 +65,13 @@ QImage normalizarLuz(const QImage& gris)
     // Estirar: lo más oscuro (medio por ciento de la página) a negro.
     qint64 acumulado = 0;
     int bajo = 0;
-    while (bajo < 200 && (acumulado += histograma[bajo]) < qint64(w) * h / 200) ++bajo;
+    while (bajo < 200 && (acumulado += histograma[bajo]) < qint64(w) * h / 200)
+        ++bajo;
     if (bajo > 0) {
         for (int y = 0; y < h; ++y) {
             uchar* o = r.scanLine(y);
-            for (int x = 0; x < w; ++x) o[x] = uchar(std::clamp((o[x] - bajo) * 255 / (255 - bajo), 0, 255));
+            for (int x = 0; x < w; ++x)
+                o[x] = uchar(std::clamp((o[x] - bajo) * 255 / (255 - bajo), 0, 255));
         }
     }
     return r;
@@ -103,7 +108,8 @@ QList<QPair<int, int>> franjas(const QImage& gris, int alto)
     QList<int> perfil(h, 0);
     for (int y = 0; y < h; ++y) {
         const uchar* f = gris.constScanLine(y);
-        for (int x = 0; x < w; x += 2) perfil[y] += f[x] < 128 ? 1 : 0;
+        for (int x = 0; x < w; x += 2)
+            perfil[y] += f[x] < 128 ? 1 : 0;
     }
     const int umbral = std::max(2, w / 800);
     const auto vacio = [&](int y) { return perfil[y] <= umbral; };
@@ -116,17 +122,20 @@ QList<QPair<int, int>> franjas(const QImage& gris, int alto)
             for (int y = inicio + alto; y < std::min(h, inicio + 2 * alto) && corte < 0; ++y) {
                 if (!vacio(y)) continue;
                 int fin = y;
-                while (fin + 1 < h && vacio(fin + 1)) ++fin;
+                while (fin + 1 < h && vacio(fin + 1))
+                    ++fin;
                 corte = (y + fin) / 2 + 1;
             }
             if (corte < 0) {
                 // Sin renglón vacío cerca: el de menos tinta, para partir lo menos posible.
                 const int hasta = std::min(h, inicio + 2 * alto);
-                corte = int(std::min_element(perfil.begin() + inicio + alto, perfil.begin() + hasta) - perfil.begin());
+                corte = int(std::min_element(perfil.begin() + inicio + alto, perfil.begin() + hasta) -
+                            perfil.begin());
                 corte = std::max(corte, inicio + 1);
             }
         }
-        const bool conTinta = std::any_of(perfil.begin() + inicio, perfil.begin() + corte, [&](int c) { return c > umbral; });
+        const bool conTinta =
+            std::any_of(perfil.begin() + inicio, perfil.begin() + corte, [&](int c) { return c > umbral; });
         if (conTinta) r.append({inicio, corte});
         inicio = corte;
     }

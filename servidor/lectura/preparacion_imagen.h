@@ -8,7 +8,7 @@ namespace TarinTienda {
 // La foto lista para el reconocimiento: gris, la luz pareja y el contraste estirado, enderezada.
 struct ImagenPreparada
 {
-    QImage imagen; // Format_Grayscale8
+    QImage imagen;     // Format_Grayscale8
     double angulo = 0; // grados que se giró para enderezarla
 };
 

@@ -18,10 +18,11 @@ void registrarLectura(Registro& r)
 {
     // La lectura de una vez. El servidor la adelanta en el grupo de hilos de la lectura y la deja aquí;
     // sin sockets (o si no se adelantó) se lee en el momento.
-    r.metodo(QStringLiteral("product.template"), QStringLiteral("leer_factura"), [](Llamada& l) -> QJsonValue {
-        if (const QJsonObject* hecha = UsoDeLecturaHecha::actual()) return *hecha;
-        return LectorFactura::leerDeUnaVez(imagenDeLectura(l.args, l.kwargs));
-    });
+    r.metodo(QStringLiteral("product.template"), QStringLiteral("leer_factura"),
+             [](Llamada& l) -> QJsonValue {
+                 if (const QJsonObject* hecha = UsoDeLecturaHecha::actual()) return *hecha;
+                 return LectorFactura::leerDeUnaVez(imagenDeLectura(l.args, l.kwargs));
+             });
 }
 
 } // namespace TarinTienda

@@ -22,8 +22,8 @@ struct FacturaDibujada
     QString suplidor, rnc, numero, fecha; // como debe leerse: RNC en cifras, fecha AAAA-MM-DD
     QList<LineaDibujada> lineas;
     double total = 0;
-    bool itbisEncima = false; // el total suma el 18 % encima de los costos impresos
-    QImage imagen; // A4, 2200 px de ancho
+    bool itbisEncima = false;             // el total suma el 18 % encima de los costos impresos
+    QImage imagen;                        // A4, 2200 px de ancho
     QList<TarinTienda::Palabra> palabras; // cada palabra dibujada con su caja
 };
 

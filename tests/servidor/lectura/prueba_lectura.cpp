@@ -39,7 +39,8 @@ void compararLectura(const FacturaAnalizada& leida, const FacturaDibujada& f)
         QCOMPARE(leida.lineas[i].cantidad, f.lineas[i].cantidad);
         QCOMPARE(leida.lineas[i].costo, f.lineas[i].costo);
     }
-    QVERIFY2(std::abs(leida.totalDeclarado - f.total) < 0.005, qPrintable(QString::number(leida.totalDeclarado)));
+    QVERIFY2(std::abs(leida.totalDeclarado - f.total) < 0.005,
+             qPrintable(QString::number(leida.totalDeclarado)));
     QCOMPARE(leida.itbisAplicado, f.itbisEncima ? 18.0 : 0.0);
 }
 
@@ -76,8 +77,10 @@ void PruebaLectura::analisisDeLasPalabras_data()
     QTest::newRow("treinta líneas") << 7 << 30 << nada;
     QTest::newRow("una O en vez de un cero y RD$ leído RDS") << 2 << 6 << Cambio([](QList<Palabra>& ps) {
         for (Palabra& p : ps) {
-            if (p.texto.startsWith(QLatin1String("RD$"))) p.texto.replace(QLatin1String("RD$"), QLatin1String("RDS"));
-            if (p.texto.endsWith(QLatin1String(".00"))) p.texto.replace(QLatin1String(".00"), QLatin1String(".O0"));
+            if (p.texto.startsWith(QLatin1String("RD$")))
+                p.texto.replace(QLatin1String("RD$"), QLatin1String("RDS"));
+            if (p.texto.endsWith(QLatin1String(".00")))
+                p.texto.replace(QLatin1String(".00"), QLatin1String(".O0"));
         }
     });
     // La cantidad leída mal se corrige con el importe impreso (costo × cantidad lo tiene que dar).
@@ -85,7 +88,9 @@ void PruebaLectura::analisisDeLasPalabras_data()
         const FacturaDibujada f = facturaDibujada(0, 5);
         // La columna de cantidades de este proveedor termina en x = 260; la fila, por su línea base.
         for (Palabra& p : ps)
-            if (p.caja.right() <= 262 && std::abs(p.caja.bottom() - palabra(ps, f.lineas[1].descripcion.section(' ', 0, 0)).caja.bottom()) < 12)
+            if (p.caja.right() <= 262 &&
+                std::abs(p.caja.bottom() -
+                         palabra(ps, f.lineas[1].descripcion.section(' ', 0, 0)).caja.bottom()) < 12)
                 p.texto = QString::number(qint64(f.lineas[1].cantidad) + 100);
     });
     QTest::newRow("el NCF con una O") << 0 << 5 << Cambio([](QList<Palabra>& ps) {
@@ -106,12 +111,14 @@ void PruebaLectura::analisisDeLasPalabras_data()
     QTest::newRow("punto perdido en la cantidad") << 6 << 30 << Cambio([](QList<Palabra>& ps) {
         int cambios = 0;
         for (Palabra& p : ps)
-            if (p.caja.right() <= 262 && p.texto.contains(QLatin1Char('.'))) p.texto.remove(QLatin1Char('.')), ++cambios;
+            if (p.caja.right() <= 262 && p.texto.contains(QLatin1Char('.')))
+                p.texto.remove(QLatin1Char('.')), ++cambios;
         QVERIFY(cambios >= 1);
     });
     // Media grado de inclinación que queda tras enderezar una foto: las filas siguen juntas.
     QTest::newRow("filas algo inclinadas") << 4 << 20 << Cambio([](QList<Palabra>& ps) {
-        for (Palabra& p : ps) p.caja.translate(0, int(p.caja.center().x() * std::tan(0.5 * M_PI / 180)));
+        for (Palabra& p : ps)
+            p.caja.translate(0, int(p.caja.center().x() * std::tan(0.5 * M_PI / 180)));
     });
     // Las rayas de la tabla salen como guiones o barras sueltas.
     QTest::newRow("rayas leídas como signos") << 1 << 8 << Cambio([](QList<Palabra>& ps) {
@@ -143,7 +150,9 @@ void PruebaLectura::avisosPorFranjas()
     a.alCabecera = [&](const CabeceraLeida& c) {
         avisos << QStringLiteral("cabecera %1 %2").arg(c.suplidor, QString::number(franja));
     };
-    a.alLinea = [&](const LineaLeida& l) { avisos << QStringLiteral("linea %1 %2").arg(l.descripcion).arg(franja); };
+    a.alLinea = [&](const LineaLeida& l) {
+        avisos << QStringLiteral("linea %1 %2").arg(l.descripcion).arg(franja);
+    };
     // Franjas de 300 px cortadas entre filas: una fila va entera a la franja de su centro.
     for (int arriba = 0; arriba < f.imagen.height(); arriba += 300, ++franja) {
         QList<Palabra> parte;
@@ -158,7 +167,8 @@ void PruebaLectura::avisosPorFranjas()
     // La primera línea sale en la franja donde está dibujada, no al final.
     QVERIFY2(!avisos.at(1).endsWith(QString::number(franja - 1)), qPrintable(avisos.at(1)));
     for (int i = 0; i < f.lineas.size(); ++i)
-        QVERIFY(avisos.at(1 + i).startsWith(QStringLiteral("linea ") + f.lineas[i].descripcion + QLatin1Char(' ')));
+        QVERIFY(avisos.at(1 + i).startsWith(QStringLiteral("linea ") + f.lineas[i].descripcion +
+                                            QLatin1Char(' ')));
 
     // Lo que viaja: la línea con su costo impreso en "fin" y con el ITBIS encima en la lectura de una vez.
     const FacturaDibujada conItbis = facturaDibujada(0, 3);
@@ -212,7 +222,8 @@ void PruebaLectura::numero()
 void PruebaLectura::enderezado_data()
 {
     QTest::addColumn<double>("grados");
-    for (const double g : {-3.5, -2.0, 0.0, 1.25, 3.0}) QTest::addRow("%.2f°", g) << g;
+    for (const double g : {-3.5, -2.0, 0.0, 1.25, 3.0})
+        QTest::addRow("%.2f°", g) << g;
 }
 
 void PruebaLectura::enderezado()
@@ -231,7 +242,8 @@ void PruebaLectura::enderezado()
     const double hallado = inclinacion(normalizarLuz(girada.convertToFormat(QImage::Format_Grayscale8)));
     QVERIFY2(std::abs(hallado - grados) <= 0.1, qPrintable(QString::number(hallado)));
     const ImagenPreparada lista = prepararImagen(girada);
-    QVERIFY2(std::abs(inclinacion(lista.imagen)) <= 0.1, qPrintable(QString::number(inclinacion(lista.imagen))));
+    QVERIFY2(std::abs(inclinacion(lista.imagen)) <= 0.1,
+             qPrintable(QString::number(inclinacion(lista.imagen))));
 }
 
 // Lo que no es una foto de factura da un solo evento "error" con su mensaje, y nada más.
@@ -245,11 +257,14 @@ void PruebaLectura::imagenQueNoSirve_data()
     QImage chica(200, 150, QImage::Format_RGB32);
     chica.fill(Qt::white);
     QTest::newRow("vacía") << QByteArray() << "No llegó ninguna imagen de la factura.";
-    QTest::newRow("texto") << QByteArray("esto no es una imagen") << "El archivo no es una imagen que se pueda leer.";
-    QTest::newRow("PNG cortado") << png.left(png.size() / 3) << "El archivo no es una imagen que se pueda leer.";
-    QTest::newRow("demasiado chica") << comoPng(chica) << "La imagen es demasiado pequeña para leer la factura.";
-    QTest::newRow("sin texto") << comoPng(blanca)
-                               << "No se ve texto en la imagen: toma la foto de la factura de cerca y con luz.";
+    QTest::newRow("texto") << QByteArray("esto no es una imagen")
+                           << "El archivo no es una imagen que se pueda leer.";
+    QTest::newRow("PNG cortado") << png.left(png.size() / 3)
+                                 << "El archivo no es una imagen que se pueda leer.";
+    QTest::newRow("demasiado chica") << comoPng(chica)
+                                     << "La imagen es demasiado pequeña para leer la factura.";
+    QTest::newRow("sin texto")
+        << comoPng(blanca) << "No se ve texto en la imagen: toma la foto de la factura de cerca y con luz.";
 }
 
 void PruebaLectura::imagenQueNoSirve()

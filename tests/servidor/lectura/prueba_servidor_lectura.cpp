@@ -51,8 +51,8 @@ QJsonObject PruebaServidorLectura::_esperar(QNetworkReply* r)
     return QJsonDocument::fromJson(r->readAll()).object();
 }
 
-QNetworkReply* PruebaServidorLectura::_llamar(const QString& modelo, const QString& metodo, const QJsonArray& args,
-                                             const QJsonObject& kwargs)
+QNetworkReply* PruebaServidorLectura::_llamar(const QString& modelo, const QString& metodo,
+                                              const QJsonArray& args, const QJsonObject& kwargs)
 {
     return _post(QStringLiteral("/web/dataset/call_kw"), {{QStringLiteral("model"), modelo},
                                                           {QStringLiteral("method"), metodo},
@@ -62,7 +62,8 @@ QNetworkReply* PruebaServidorLectura::_llamar(const QString& modelo, const QStri
 
 void PruebaServidorLectura::initTestCase()
 {
-    QVERIFY2(_tienda.crearTienda(QStringLiteral("lectura"), QStringLiteral("admin"), QStringLiteral("clave-lectura")),
+    QVERIFY2(_tienda.crearTienda(QStringLiteral("lectura"), QStringLiteral("admin"),
+                                 QStringLiteral("clave-lectura")),
              qPrintable(_tienda.ultimoError()));
     QVERIFY2(_tienda.iniciar(), qPrintable(_tienda.ultimoError()));
     const QJsonObject r = _esperar(_post(QStringLiteral("/web/session/authenticate"),
@@ -79,18 +80,18 @@ void PruebaServidorLectura::leerFactura_data()
     QTest::addColumn<QString>("mensaje"); // vacío: se lee la factura
     QTest::newRow("factura") << comoPng(facturaDibujada(0, 4).imagen).toBase64() << QString();
     QTest::newRow("vacía") << QByteArray() << "No llegó ninguna imagen de la factura.";
-    QTest::newRow("ni base64 ni imagen") << QByteArray("%%% no es una foto %%%")
-                                         << "El archivo no es una imagen que se pueda leer.";
-    QTest::newRow("base64 de un texto") << QByteArray("hola").toBase64()
-                                        << "El archivo no es una imagen que se pueda leer.";
+    QTest::newRow("ni base64 ni imagen")
+        << QByteArray("%%% no es una foto %%%") << "El archivo no es una imagen que se pueda leer.";
+    QTest::newRow("base64 de un texto")
+        << QByteArray("hola").toBase64() << "El archivo no es una imagen que se pueda leer.";
 }
 
 void PruebaServidorLectura::leerFactura()
 {
     QFETCH(QByteArray, base64);
     QFETCH(QString, mensaje);
-    const QJsonObject sobre = _esperar(_llamar(QStringLiteral("product.template"), QStringLiteral("leer_factura"),
-                                               {QString::fromLatin1(base64)},
+    const QJsonObject sobre = _esperar(_llamar(QStringLiteral("product.template"),
+                                               QStringLiteral("leer_factura"), {QString::fromLatin1(base64)},
                                                {{QStringLiteral("mimetype"), QStringLiteral("image/png")}}));
     QVERIFY2(sobre.contains(QStringLiteral("result")), QJsonDocument(sobre).toJson().constData());
     const QJsonObject r = sobre.value(QStringLiteral("result")).toObject();
@@ -121,14 +122,17 @@ void PruebaServidorLectura::leerFactura()
 // contesta.
 void PruebaServidorLectura::laLecturaNoFrenaLoDemas()
 {
-    QNetworkReply* lectura = _llamar(QStringLiteral("product.template"), QStringLiteral("leer_factura"),
-                                     {QString::fromLatin1(comoPng(facturaDibujada(4, 30).imagen).toBase64())});
-    const QJsonObject corta = _esperar(_llamar(QStringLiteral("res.partner"), QStringLiteral("search_count"),
-                                               {QJsonArray{}}));
+    QNetworkReply* lectura =
+        _llamar(QStringLiteral("product.template"), QStringLiteral("leer_factura"),
+                {QString::fromLatin1(comoPng(facturaDibujada(4, 30).imagen).toBase64())});
+    const QJsonObject corta =
+        _esperar(_llamar(QStringLiteral("res.partner"), QStringLiteral("search_count"), {QJsonArray{}}));
     QVERIFY2(corta.contains(QStringLiteral("result")), QJsonDocument(corta).toJson().constData());
     QVERIFY(!lectura->isFinished());
     const QJsonObject larga = _esperar(lectura);
-    QCOMPARE(larga.value(QStringLiteral("result")).toObject().value(QStringLiteral("lineas")).toArray().size(), 30);
+    QCOMPARE(
+        larga.value(QStringLiteral("result")).toObject().value(QStringLiteral("lineas")).toArray().size(),
+        30);
 }
 
 QTEST_MAIN(PruebaServidorLectura)
