@@ -96,7 +96,7 @@ std::optional<FacturaAnalizada> LectorFactura::leer(const QByteArray& imagen, co
         return std::nullopt;
     }
     QImage foto;
-    if (!tam.isValid() || !lector.read(&foto) || foto.isNull()) {
+    if (!lector.read(&foto) || foto.isNull()) {
         aviso(error(QStringLiteral("El archivo no es una imagen que se pueda leer.")));
         return std::nullopt;
     }
