@@ -13,6 +13,8 @@ PAQUETES=(
     g++-mingw-w64-x86-64
     # pruebas sin escritorio: bus de sesión y llavero para las credenciales, X virtual para la demo
     dbus-daemon gnome-keyring xvfb xauth
+    # lectura de facturas en tarin-tienda: Tesseract con los datos del español
+    libtesseract-dev tesseract-ocr-spa
     # cupsd propio de la prueba de la impresora del sistema
     cups-daemon
     # fuzzing de los decodificadores: libFuzzer viene con el clang de Debian, no con g++

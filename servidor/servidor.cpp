@@ -4,6 +4,7 @@
 #include "servidor/despacho.h"
 #include "servidor/entorno.h"
 #include "servidor/error_odoo.h"
+#include "servidor/lectura/lector_factura.h"
 #include "servidor/metodos/metodos.h"
 #include "servidor/modelo.h"
 
@@ -393,6 +394,7 @@ QJsonObject Servidor::_sobreRpc(const PeticionRpc& peticion, Punto punto)
         const DatosLlamada datos{peticion.sesion, peticion.baseCabecera, peticion.baseConsulta,
                                  peticion.cuerpo.size()};
         _diferido = _llamadaConClaves(datos, params.toObject());
+        if (!_diferido) _diferido = _llamadaConLectura(datos, params.toObject());
         return _diferido ? QJsonValue() : _llamar(datos, params.toObject());
     });
     if (_diferido) {
@@ -445,7 +447,7 @@ void Servidor::_seguirEnOtroHilo(Diferido diferido, QHttpServerResponder respond
 {
     auto d = std::make_shared<Diferido>(std::move(diferido));
     auto pendiente = std::make_shared<QHttpServerResponder>(std::move(responder));
-    QtConcurrent::run(d->calculo)
+    QtConcurrent::run(d->grupo ? d->grupo : QThreadPool::globalInstance(), d->calculo)
         .then(this, [this, d, pendiente, vivo = QPointer<QTcpSocket>(socket)](ClavesCalculadas claves) {
             QString cookie;
             QJsonObject sobre = d->sobre;
@@ -554,6 +556,31 @@ std::optional<Servidor::Diferido> Servidor::_llamadaConClaves(const DatosLlamada
     d.calculo = [nuevas, pares] { return ClavesCalculadas::calcular(nuevas, pares); };
     d.final = [this, datos, params](ClavesCalculadas claves, QString*) {
         const UsoDeClavesCalculadas uso(std::move(claves));
+        return _llamar(datos, params);
+    };
+    return d;
+}
+
+std::optional<Servidor::Diferido> Servidor::_llamadaConLectura(const DatosLlamada& datos,
+                                                               const QJsonObject& params)
+{
+    if (params.value(QStringLiteral("model")).toString() != QLatin1String("product.template") ||
+        params.value(QStringLiteral("method")).toString() != QLatin1String("leer_factura") ||
+        !_sesiones.vigente(datos.cookie))
+        return std::nullopt;
+    const QByteArray imagen = imagenDeLectura(params.value(QStringLiteral("args")).toArray(),
+                                              params.value(QStringLiteral("kwargs")).toObject());
+    // El resultado viaja al hilo principal en la misma tarea; la llamada (sesión, permisos, registro)
+    // se hace allí como cualquier otra y toma la lectura hecha.
+    auto hecha = std::make_shared<QJsonObject>();
+    Diferido d;
+    d.grupo = &LectorFactura::grupo();
+    d.calculo = [imagen, hecha] {
+        *hecha = LectorFactura::leerDeUnaVez(imagen);
+        return ClavesCalculadas{};
+    };
+    d.final = [this, datos, params, hecha](ClavesCalculadas, QString*) {
+        const UsoDeLecturaHecha uso(*hecha);
         return _llamar(datos, params);
     };
     return d;

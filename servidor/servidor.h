@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+class QThreadPool;
+
 namespace TarinTienda {
 
 struct ConfiguracionServidor
@@ -81,6 +83,7 @@ private:
         QJsonObject sobre;
         std::function<ClavesCalculadas()> calculo; // en otro hilo: sin estado del servidor
         std::function<QJsonValue(ClavesCalculadas claves, QString* cookie)> final; // en el hilo principal
+        QThreadPool* grupo = nullptr; // dónde corre el cálculo; sin grupo, el de QtConcurrent
     };
     QHttpServerResponse _jsonRpc(const QHttpServerRequest& peticion, Punto punto);
     // El sobre de la respuesta; si la llamada sigue en otro hilo deja `_diferido` con su parte.
@@ -93,6 +96,8 @@ private:
     // call_kw que calcula huellas de claves (cambiar la propia, escribir la de un usuario): su PBKDF2
     // se adelanta en otro hilo. Nada si la llamada no lleva claves.
     std::optional<Diferido> _llamadaConClaves(const DatosLlamada& datos, const QJsonObject& params);
+    // leer_factura: la lectura se adelanta en el grupo de hilos de la lectura. Nada si es otra llamada.
+    std::optional<Diferido> _llamadaConLectura(const DatosLlamada& datos, const QJsonObject& params);
     QJsonValue _llamar(const DatosLlamada& datos, const QJsonObject& params);
     QHttpServerResponse _solicitudTienda(const QHttpServerRequest& peticion);
     QHttpServerResponse _version();

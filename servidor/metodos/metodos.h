@@ -29,6 +29,9 @@ void registrarDevoluciones(Registro& r);
 void registrarCreditos(Registro& r);
 void registrarGerencia(Registro& r);
 void registrarProductos(Registro& r);
+void registrarLectura(Registro& r);
+// La imagen de leer_factura: base64 en el primer argumento o en "imagen_b64".
+QByteArray imagenDeLectura(const QJsonArray& args, const QJsonObject& kwargs);
 
 // Usuarios
 struct UsuarioAutenticado

@@ -23,6 +23,7 @@ const Registro& registroTienda()
         registrarCreditos(r);
         registrarGerencia(r);
         registrarContabilidad(r);
+        registrarLectura(r);
         r.cerrar();
         return r;
     }();
