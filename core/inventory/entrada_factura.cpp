@@ -8,34 +8,17 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
-namespace {
-
-// Un número del servidor; lo que no es número (falta, false, null, texto) cuenta como 0.
-double numeroJson(const QJsonObject& m, const char* clave)
-{
-    const QJsonValue v = m.value(QLatin1String(clave));
-    return v.isDouble() ? v.toDouble() : 0;
-}
-
-// Un texto del encabezado: cualquier valor se vuelve texto; falso, nulo o ausente es nada.
-std::optional<QString> textoOpcional(const QJsonObject& m, const char* clave)
-{
-    const QJsonValue v = m.value(QLatin1String(clave));
-    if (v.isUndefined() || v.isNull() || v == QJsonValue(false)) return std::nullopt;
-    if (v.isBool()) return QStringLiteral("true");
-    return LecturaOdoo::comoTexto(v);
-}
-
-} // namespace
+using LecturaOdoo::numeroOCero;
+using LecturaOdoo::textoSiHay;
 
 LineaFactura LineaFactura::desde(const QJsonObject& m)
 {
     LineaFactura l;
     l.descripcion = LecturaOdoo::comoTexto(m.value(QStringLiteral("descripcion")));
-    l.cantidad = numeroJson(m, "cantidad");
-    l.costo = numeroJson(m, "costo");
-    l.precioReferido = numeroJson(m, "precio_referido");
-    l.estimacionMercado = numeroJson(m, "estimacion_mercado");
+    l.cantidad = numeroOCero(m, QStringLiteral("cantidad"));
+    l.costo = numeroOCero(m, QStringLiteral("costo"));
+    l.precioReferido = numeroOCero(m, QStringLiteral("precio_referido"));
+    l.estimacionMercado = numeroOCero(m, QStringLiteral("estimacion_mercado"));
     return l;
 }
 
@@ -60,12 +43,12 @@ QJsonArray lineasAJson(const QList<LineaFactura>& lineas)
 FacturaLeida FacturaLeida::desde(const QJsonObject& m)
 {
     FacturaLeida f;
-    f.suplidor = textoOpcional(m, "suplidor");
-    f.numero = textoOpcional(m, "numero");
-    f.fecha = textoOpcional(m, "fecha");
+    f.suplidor = textoSiHay(m, QStringLiteral("suplidor"));
+    f.numero = textoSiHay(m, QStringLiteral("numero"));
+    f.fecha = textoSiHay(m, QStringLiteral("fecha"));
     for (const QJsonValue& l : m.value(QStringLiteral("lineas")).toArray())
         f.lineas.append(LineaFactura::desde(l.toObject()));
-    f.itbisAplicado = numeroJson(m, "itbis_aplicado");
+    f.itbisAplicado = numeroOCero(m, QStringLiteral("itbis_aplicado"));
     return f;
 }
 
@@ -112,7 +95,7 @@ bool LecturaFactura::_evento(const QJsonObject& ev, std::optional<FacturaLeida>&
         llegoLinea = true;
     } else if (tipo == u"fin") {
         fin = FacturaLeida::desde(ev);
-        const double total = numeroJson(ev, "total_declarado");
+        const double total = numeroOCero(ev, QStringLiteral("total_declarado"));
         totalDeclarado = total > 0 ? std::optional<double>(total) : std::nullopt;
         _ponerEncabezado(*fin);
         if (!fin->lineas.isEmpty()) lineas = fin->lineas;

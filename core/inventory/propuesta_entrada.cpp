@@ -2,28 +2,11 @@
 
 #include "core/selling/lectura_odoo.h"
 
+using LecturaOdoo::enteroSiHay;
+using LecturaOdoo::numeroOCero;
+using LecturaOdoo::textoSiHay;
+
 namespace {
-
-double numero(const QJsonObject& m, const char* clave)
-{
-    const QJsonValue v = m.value(QLatin1String(clave));
-    return v.isDouble() ? v.toDouble() : 0;
-}
-
-// Solo un entero JSON cuenta: false, null, un texto o 3.5 son nada.
-std::optional<int> entero(const QJsonObject& m, const char* clave)
-{
-    const QJsonValue v = m.value(QLatin1String(clave));
-    if (!v.isDouble() || v.toDouble() != double(v.toInteger())) return std::nullopt;
-    return int(v.toInteger());
-}
-
-std::optional<QString> textoONada(const QJsonObject& m, const char* clave)
-{
-    const QJsonValue v = m.value(QLatin1String(clave));
-    if (!v.isString() && !v.isDouble()) return std::nullopt;
-    return LecturaOdoo::comoTexto(v);
-}
 
 QString texto(const QJsonObject& m, const char* clave)
 {
@@ -36,19 +19,19 @@ PropuestaLinea PropuestaLinea::desde(const QJsonObject& m)
 {
     PropuestaLinea l;
     l.linea = texto(m, "linea");
-    l.cantidad = numero(m, "cantidad");
-    l.costoFactura = numero(m, "costo_factura");
-    l.confianza = numero(m, "confianza");
+    l.cantidad = numeroOCero(m, QStringLiteral("cantidad"));
+    l.costoFactura = numeroOCero(m, QStringLiteral("costo_factura"));
+    l.confianza = numeroOCero(m, QStringLiteral("confianza"));
     if (const QString a = texto(m, "accion"); !a.isEmpty()) l.accion = a;
-    l.productoId = entero(m, "producto_id");
-    l.producto = textoONada(m, "producto");
-    l.ventaActual = numero(m, "venta_actual");
-    l.precioReferido = numero(m, "precio_referido");
-    l.estimacionMercado = numero(m, "estimacion_mercado");
-    l.ventaSugerida = numero(m, "venta_sugerida");
+    l.productoId = enteroSiHay(m, QStringLiteral("producto_id"));
+    l.producto = textoSiHay(m, QStringLiteral("producto"));
+    l.ventaActual = numeroOCero(m, QStringLiteral("venta_actual"));
+    l.precioReferido = numeroOCero(m, QStringLiteral("precio_referido"));
+    l.estimacionMercado = numeroOCero(m, QStringLiteral("estimacion_mercado"));
+    l.ventaSugerida = numeroOCero(m, QStringLiteral("venta_sugerida"));
     l.recomendacion = texto(m, "recomendacion");
     l.nota = texto(m, "nota");
-    l.departamentoSugeridoId = entero(m, "departamento_sugerido_id");
+    l.departamentoSugeridoId = enteroSiHay(m, QStringLiteral("departamento_sugerido_id"));
     l.aprendido = m.value(QStringLiteral("aprendido")) == QJsonValue(true);
     return l;
 }
@@ -64,15 +47,15 @@ PropuestaEntrada PropuestaEntrada::desde(const QJsonValue& v)
         p.departamentos.append({int(o.value(QStringLiteral("id")).toInteger()), texto(o, "nombre")});
     }
     const QJsonObject resumen = m.value(QStringLiteral("resumen")).toObject();
-    p.sumar = int(numero(resumen, "sumar"));
-    p.confirmar = int(numero(resumen, "confirmar"));
-    p.crear = int(numero(resumen, "crear"));
+    p.sumar = int(numeroOCero(resumen, QStringLiteral("sumar")));
+    p.confirmar = int(numeroOCero(resumen, QStringLiteral("confirmar")));
+    p.crear = int(numeroOCero(resumen, QStringLiteral("crear")));
     return p;
 }
 
 CategoriaOpcion CategoriaOpcion::desde(const QJsonObject& m)
 {
-    return {texto(m, "nombre"), textoONada(m, "madre")};
+    return {texto(m, "nombre"), textoSiHay(m, QStringLiteral("madre"))};
 }
 
 ItemEntrada ItemEntrada::desde(const QJsonValue& v)
@@ -83,9 +66,9 @@ ItemEntrada ItemEntrada::desde(const QJsonValue& v)
         return i;
     }
     const QJsonObject m = v.toObject();
-    i.id = entero(m, "id").value_or(0);
+    i.id = enteroSiHay(m, QStringLiteral("id")).value_or(0);
     i.nombre = texto(m, "nombre");
-    if (const std::optional<QString> c = textoONada(m, "categoria")) i.categoria = *c;
+    if (const std::optional<QString> c = textoSiHay(m, QStringLiteral("categoria"))) i.categoria = *c;
     return i;
 }
 
@@ -93,12 +76,12 @@ ResultadoEntrada ResultadoEntrada::desde(const QJsonValue& v)
 {
     ResultadoEntrada r;
     const QJsonObject m = v.toObject();
-    r.aplicadas = int(numero(m, "aplicadas"));
+    r.aplicadas = int(numeroOCero(m, QStringLiteral("aplicadas")));
     for (const QJsonValue& i : m.value(QStringLiteral("creados")).toArray())
         r.creados.append(ItemEntrada::desde(i));
     for (const QJsonValue& i : m.value(QStringLiteral("sumados")).toArray())
         r.sumados.append(ItemEntrada::desde(i));
-    r.total = numero(m, "total");
+    r.total = numeroOCero(m, QStringLiteral("total"));
     return r;
 }
 

@@ -228,10 +228,9 @@ QCoro::Task<std::optional<FacturaPrevia>> Odoo::facturaYaEntrada(QString suplido
         co_return std::nullopt;
     }
     if (m.value(QStringLiteral("ya")) != QJsonValue(true)) co_return std::nullopt;
-    const QJsonValue total = m.value(QStringLiteral("total"));
     co_return FacturaPrevia{LecturaOdoo::comoTexto(m.value(QStringLiteral("suplidor"))),
                             LecturaOdoo::comoTexto(m.value(QStringLiteral("fecha"))),
-                            total.isDouble() ? total.toDouble() : 0};
+                            LecturaOdoo::numeroOCero(m, QStringLiteral("total"))};
 }
 
 QCoro::Task<ResultadoEntrada> Odoo::aplicarEntrada(QJsonArray decisiones, DatosEntrada datos)
