@@ -40,6 +40,14 @@ QJsonArray lineasAJson(const QList<LineaFactura>& lineas)
     return a;
 }
 
+QList<LineaFactura> lineasParaEmparejar(const QList<LineaFactura>& lineas)
+{
+    QList<LineaFactura> r;
+    for (const LineaFactura& l : lineas)
+        if (!l.descripcion.trimmed().isEmpty() && l.cantidad > 0) r.append(l);
+    return r;
+}
+
 FacturaLeida FacturaLeida::desde(const QJsonObject& m)
 {
     FacturaLeida f;

@@ -40,6 +40,8 @@ struct LineaFactura
 };
 
 QJsonArray lineasAJson(const QList<LineaFactura>& lineas);
+// Las que se mandan a emparejar: con descripción (recortada) y cantidad mayor que 0.
+QList<LineaFactura> lineasParaEmparejar(const QList<LineaFactura>& lineas);
 
 // Una lectura completa de la factura (también la respuesta de la reconciliación del ITBIS).
 struct FacturaLeida

@@ -2,6 +2,8 @@
 
 #include "core/selling/lectura_odoo.h"
 
+#include <cmath>
+
 using LecturaOdoo::enteroSiHay;
 using LecturaOdoo::numeroOCero;
 using LecturaOdoo::textoSiHay;
@@ -155,6 +157,11 @@ double totalAprobado(const QList<_Decision>& decisiones)
     for (const _Decision& d : decisiones)
         if (d.aprobada) total += d.cantidad * d.costo;
     return total;
+}
+
+bool cuadraConFactura(double total, double declarado)
+{
+    return std::abs(total - declarado) <= declarado * 0.02 + 1;
 }
 
 QJsonObject DatosEntrada::kwargs() const

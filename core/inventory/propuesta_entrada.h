@@ -120,6 +120,9 @@ struct FacturaPrevia
     double total = 0;
 };
 
+// ¿El total cuadra con el que imprime la factura? Se tolera el 2 % del declarado más RD$1 (redondeos).
+bool cuadraConFactura(double total, double declarado);
+
 // Lo que acompaña a las decisiones al aplicar la entrada.
 struct DatosEntrada
 {

@@ -285,6 +285,23 @@ private Q_SLOTS:
         }
     }
 
+    // Si quien lee muere a mitad, la lectura deja de consumir y cierra la conexión sin tocarlo.
+    void lectorQueMuereDejaDeLeer()
+    {
+        darTicket();
+        _falso->transmitir(kRuta);
+        auto* lectura = new LecturaFactura;
+        auto d = arrancar(lectura->leer(_odoo, QStringLiteral("Rk9UTw==")));
+        _falso->soltar(kRuta, linea("Arroz", 2, 50));
+        QTRY_COMPARE(lectura->lineas.size(), 1);
+        delete lectura;
+        _falso->soltar(kRuta, linea("Sal", 1, 20));
+        ESPERAR(d);
+        QVERIFY(!d->error);
+        QTRY_VERIFY(!_falso->transmisionAbierta(kRuta));
+        QVERIFY(_falso->llamadas(kPlantilla, kLeer).isEmpty());
+    }
+
     // "fin" con líneas reemplaza y reconcilia; "fin" sin líneas conserva las transmitidas y no reconcilia.
     void finDeLaLectura_data()
     {
@@ -350,6 +367,17 @@ private Q_SLOTS:
         QCOMPARE(l.aJson(), valor(R"({"descripcion": "", "cantidad": 0, "costo": 12.5,
                                       "estimacion_mercado": 30})")
                                 .toObject());
+    }
+
+    void lineasParaEmparejarSoloConDescripcionYCantidad()
+    {
+        const QList<LineaFactura> lineas{{"Arroz", 2, 50, 0, 0},
+                                         {"   ", 3, 10, 0, 0},
+                                         {"Sal", 0, 20, 0, 0},
+                                         {" Café ", 0.5, 95, 0, 0},
+                                         {"Leche", -1, 40, 0, 0}};
+        QCOMPARE(descripciones(lineasParaEmparejar(lineas)), (QStringList{"Arroz", " Café "}));
+        QVERIFY(lineasParaEmparejar({LineaFactura::aMano()}).isEmpty());
     }
 
     // ---- foto para leer ----
@@ -472,6 +500,24 @@ private Q_SLOTS:
         QCOMPARE(sumar.linea.productoId, std::nullopt);
         const _Decision confirmar = desde(R"({"linea": "X", "accion": "CONFIRMAR", "aprendido": 1})");
         QVERIFY(!confirmar.aprobada && !confirmar.esNuevo && !confirmar.linea.aprendido);
+    }
+
+    void cuadraConFactura_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("declarado");
+        QTest::addColumn<bool>("cuadra");
+        QTest::newRow("20 de diferencia contra 21.40 de margen") << 1000.0 << 1020.0 << true;
+        QTest::newRow("30 de diferencia contra 21.60 de margen") << 1000.0 << 1030.0 << false;
+        QTest::newRow("por encima también cuenta") << 1030.0 << 1000.0 << false;
+        QTest::newRow("justo en el borde") << 1021.0 << 1000.0 << true;
+    }
+    void cuadraConFactura()
+    {
+        QFETCH(double, total);
+        QFETCH(double, declarado);
+        QFETCH(bool, cuadra);
+        QCOMPARE(::cuadraConFactura(total, declarado), cuadra);
     }
 
     void argumentosAplicar_data()
