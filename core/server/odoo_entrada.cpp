@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QUrl>
@@ -106,7 +107,7 @@ QCoro::Task<> Odoo::leerFacturaStream(QString imagenB64, std::function<bool(cons
     auto yo = shared_from_this();
     QJsonObject t;
     try {
-        t = (co_await _call(kPlantilla, QStringLiteral("ticket_lectura_factura"), {})).toObject();
+        t = (co_await _call(kPlantilla, QStringLiteral("ticket_lectura_factura"), QJsonArray{})).toObject();
     } catch (...) {
     }
     if (t.value(QStringLiteral("ok")) != QJsonValue(true) || !presente(t.value(QStringLiteral("url"))) ||
@@ -134,7 +135,8 @@ QCoro::Task<> Odoo::leerFacturaStream(QString imagenB64, std::function<bool(cons
     connect(r, &QNetworkReply::metaDataChanged, reloj, &QTimer::stop);
     reloj->start(tiempoPrimerByteMs);
     // La conexión se cierra en todos los casos, también si quien escucha deja de leer a mitad.
-    const auto cerrar = qScopeGuard([r, reloj] {
+    const auto cerrar = qScopeGuard([r = QPointer<QNetworkReply>(r), reloj] {
+        if (!r) return;
         reloj->stop();
         if (!r->isFinished()) r->abort();
         r->deleteLater();
@@ -237,9 +239,9 @@ QCoro::Task<ResultadoEntrada> Odoo::aplicarEntrada(QJsonArray decisiones, DatosE
 {
     auto yo = shared_from_this();
     const QJsonArray args{decisiones};
-    co_return ResultadoEntrada::desde(
-        _verificar(co_await _call(kPlantilla, QStringLiteral("aplicar_entrada_mercancia"), args,
-                                  datos.kwargs(), kTiempoAplicarEntrada)));
+    const QJsonObject kwargs = datos.kwargs();
+    co_return ResultadoEntrada::desde(_verificar(co_await _call(
+        kPlantilla, QStringLiteral("aplicar_entrada_mercancia"), args, kwargs, kTiempoAplicarEntrada)));
 }
 
 QCoro::Task<QList<CategoriaOpcion>> Odoo::categoriasDisponibles()
@@ -247,7 +249,8 @@ QCoro::Task<QList<CategoriaOpcion>> Odoo::categoriasDisponibles()
     auto yo = shared_from_this();
     QList<CategoriaOpcion> lista;
     try {
-        const QJsonValue r = co_await _call(kPlantilla, QStringLiteral("categorias_disponibles"), {});
+        const QJsonValue r =
+            co_await _call(kPlantilla, QStringLiteral("categorias_disponibles"), QJsonArray{});
         for (const QJsonValue& c : r.toArray())
             if (c.isObject()) lista.append(CategoriaOpcion::desde(c.toObject()));
     } catch (...) {
