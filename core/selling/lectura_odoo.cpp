@@ -19,6 +19,26 @@ double numero(const QJsonObject& m, const QString& clave)
     throw ErrorRed(ErrorRed::RespuestaInvalida, QStringLiteral("El campo %1 no es un número").arg(clave));
 }
 
+double numeroOCero(const QJsonObject& m, const QString& clave)
+{
+    const QJsonValue v = m.value(clave);
+    return v.isDouble() ? v.toDouble() : 0;
+}
+
+std::optional<QString> textoSiHay(const QJsonObject& m, const QString& clave)
+{
+    const QJsonValue v = m.value(clave);
+    if (vacio(v)) return std::nullopt;
+    return comoTexto(v);
+}
+
+std::optional<int> enteroSiHay(const QJsonObject& m, const QString& clave)
+{
+    const QJsonValue v = m.value(clave);
+    if (!v.isDouble() || v.toDouble() != double(v.toInteger())) return std::nullopt;
+    return int(v.toInteger());
+}
+
 int id(const QJsonObject& m)
 {
     const QJsonValue v = m.value(QStringLiteral("id"));

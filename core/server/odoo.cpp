@@ -203,9 +203,13 @@ QCoro::Task<Odoo::RespuestaHttp> Odoo::_post(QString ruta, QJsonObject params, i
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(texto.toUtf8(), &pe);
     if (!doc.isObject()) {
-        throw ErrorRed(ErrorRed::RespuestaInvalida, pe.error != QJsonParseError::NoError
-                                                        ? pe.errorString()
-                                                        : QStringLiteral("el cuerpo no es un objeto JSON"));
+        QString detalle = pe.error != QJsonParseError::NoError
+                              ? pe.errorString()
+                              : QStringLiteral("el cuerpo no es un objeto JSON");
+        // El estado dice más que el cuerpo (un 413 de un proxy, por ejemplo) a quien interpreta el fallo.
+        const int estado = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (estado != 200) detalle = QStringLiteral("HTTP %1: ").arg(estado) + detalle;
+        throw ErrorRed(ErrorRed::RespuestaInvalida, detalle);
     }
     co_return RespuestaHttp{doc.object(), r->rawHeader("Set-Cookie")};
 }

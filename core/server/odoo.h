@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -28,6 +29,13 @@ struct ClienteBusca;
 struct OpcionesProducto;
 struct ProductoEdit;
 struct Departamento;
+struct FacturaLeida;
+struct LineaFactura;
+struct PropuestaEntrada;
+struct ResultadoEntrada;
+struct CategoriaOpcion;
+struct DatosEntrada;
+struct FacturaPrevia;
 struct ReglaPrecio;
 struct CorteDia;
 struct CreditoInfo;
@@ -247,6 +255,37 @@ public:
     // --- Recibo (odoo_recibo.cpp) ---
     // Empresa para el encabezado del recibo; lanza ante un fallo.
     QCoro::Task<DatosEmpresa> datosEmpresa();
+
+    // --- Entrada de mercancía (odoo_entrada.cpp) ---
+    static constexpr int kTiempoLectura = 90000;
+    static constexpr int kTiempoAplicarEntrada = 120000;
+    // Espera al comienzo de la respuesta de la lectura en vivo (las pruebas la acortan).
+    int tiempoPrimerByteMs = 45000;
+    // Lectura en vivo de la foto (JPEG en base64): cada evento (objeto JSON de una línea del cuerpo) va a
+    // `alEvento` en cuanto llega; si devuelve false se deja de leer. Sin ticket o con un estado distinto
+    // de 200 entrega un evento "error" con "motivo" ("sin_ticket", "http_" + estado) y termina. El
+    // tiempo agotado antes del comienzo y los fallos de transporte se lanzan como ErrorRed.
+    QCoro::Task<> leerFacturaStream(QString imagenB64, std::function<bool(const QJsonObject&)> alEvento);
+    // Lectura de una vez; nunca lanza: un fallo queda en el mensaje de la lectura.
+    QCoro::Task<FacturaLeida> leerFactura(QString imagenB64);
+    // Costos con el ITBIS repartido según el total declarado; da "lineas" e "itbis_aplicado". Lanza.
+    QCoro::Task<FacturaLeida> reconciliarItbisApp(QList<LineaFactura> lineas,
+                                                  std::optional<double> totalDeclarado);
+    // Propuesta de emparejamiento con el catálogo; el encabezado va solo en lo que se sabe. Lanza.
+    QCoro::Task<PropuestaEntrada> emparejarFactura(QList<LineaFactura> lineas,
+                                                   std::optional<QString> suplidor,
+                                                   std::optional<QString> numero,
+                                                   std::optional<QString> fecha);
+    // La entrada anterior de esa factura; nada si no la hay o si la consulta falla (nunca lanza).
+    QCoro::Task<std::optional<FacturaPrevia>> facturaYaEntrada(QString suplidor, QString numero);
+    // Aplica las decisiones (objetos de _Decision::aJson); lanza.
+    QCoro::Task<ResultadoEntrada> aplicarEntrada(QJsonArray decisiones, DatosEntrada datos);
+    // Categorías a las que se puede pasar un producto; lista vacía ante cualquier fallo.
+    QCoro::Task<QList<CategoriaOpcion>> categoriasDisponibles();
+    // Pasa la plantilla a esa categoría; da cuántas se aplicaron. Lanza.
+    QCoro::Task<int> aplicarCategorias(int plantillaId, CategoriaOpcion categoria);
+    // Fecha AAAA-MM-DD; sin fecha la borra. Lanza.
+    QCoro::Task<> fijarVencimiento(int plantillaId, std::optional<QString> fecha);
 
     // Cambia la clave guardada en memoria (solo para volver a entrar).
     void _fijarClaveEnMemoria(const QString& clave) { _clave = clave; }

@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 const QString kRutaEntrada = QStringLiteral("/web/session/authenticate");
@@ -21,8 +23,12 @@ QByteArray razon(int estado)
     switch (estado) {
     case 200:
         return "OK";
+    case 401:
+        return "Unauthorized";
     case 404:
         return "Not Found";
+    case 413:
+        return "Payload Too Large";
     case 500:
         return "Internal Server Error";
     default:
@@ -200,6 +206,81 @@ ServidorFalso& ServidorFalso::rechazarEntrada(const QString& nombre, const QStri
     return programarEntrada(Respuesta::errorOdoo(nombre, mensaje));
 }
 
+ServidorFalso& ServidorFalso::programarRuta(const QString& ruta, const Respuesta& r)
+{
+    _guiones[ruta].enqueue(r);
+    return *this;
+}
+
+ServidorFalso& ServidorFalso::transmitir(const QString& ruta, int estado, const QByteArray& tipo)
+{
+    Transmision t;
+    t.estado = estado;
+    t.tipo = tipo;
+    _transmisiones.insert(ruta, t);
+    return *this;
+}
+
+void ServidorFalso::soltar(const QString& ruta, const QByteArray& trozo)
+{
+    Transmision& t = _transmisiones[ruta];
+    if (t.socket)
+        _escribirTrozo(t.socket, trozo);
+    else
+        t.pendientes.append(trozo);
+}
+
+void ServidorFalso::terminar(const QString& ruta)
+{
+    Transmision& t = _transmisiones[ruta];
+    t.terminada = true;
+    if (!t.socket) return;
+    _escribirTrozo(t.socket, {});
+    t.socket->disconnectFromHost();
+}
+
+void ServidorFalso::cortarTransmision(const QString& ruta)
+{
+    Transmision& t = _transmisiones[ruta];
+    t.cortada = true;
+    // Cierre ordenado sin el último trozo: lo ya escrito llega, el cuerpo queda a medias.
+    if (t.socket) t.socket->disconnectFromHost();
+}
+
+bool ServidorFalso::transmisionAbierta(const QString& ruta) const
+{
+    return _transmisiones.value(ruta).socket != nullptr;
+}
+
+void ServidorFalso::_abrirTransmision(QTcpSocket* s, Transmision& t)
+{
+    t.socket = s;
+    connect(s, &QObject::destroyed, this, [this, s] {
+        for (Transmision& x : _transmisiones)
+            if (x.socket == s) x.socket = nullptr;
+    });
+    QByteArray http = "HTTP/1.1 " + QByteArray::number(t.estado) + ' ' + razon(t.estado) + "\r\n";
+    if (!t.tipo.isEmpty()) http += "Content-Type: " + t.tipo + "\r\n";
+    // Por trozos: así un corte a mitad se distingue del fin del cuerpo.
+    http += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    s->write(http);
+    for (const QByteArray& trozo : std::exchange(t.pendientes, {}))
+        _escribirTrozo(s, trozo);
+    if (t.cortada) {
+        s->disconnectFromHost();
+    } else if (t.terminada) {
+        _escribirTrozo(s, {});
+        s->disconnectFromHost();
+    }
+}
+
+void ServidorFalso::_escribirTrozo(QTcpSocket* s, const QByteArray& trozo)
+{
+    if (s->state() != QAbstractSocket::ConnectedState) return;
+    s->write(QByteArray::number(trozo.size(), 16) + "\r\n" + trozo + "\r\n");
+    s->flush();
+}
+
 void ServidorFalso::olvidarGuiones()
 {
     _guiones.clear();
@@ -282,6 +363,10 @@ void ServidorFalso::_atender(QTcpSocket* s, Llamada llamada)
         r = _siguiente(kClaveEntrada);
     else if (llamada.ruta == kRutaLlamada)
         r = _siguiente(claveDe(llamada.modelo(), llamada.metodo()));
+    else if (auto t = _transmisiones.find(llamada.ruta); t != _transmisiones.end())
+        return _abrirTransmision(s, *t);
+    else if (_guiones.contains(llamada.ruta))
+        r = _siguiente(llamada.ruta);
     else
         r = Respuesta::crudo("no existe", "text/plain").conEstado(404);
 

@@ -104,6 +104,20 @@ public:
     // Entrada aceptada con ese uid y, si se da, esa cabecera Set-Cookie.
     ServidorFalso& entrada(int uid, const QByteArray& setCookie = {});
     ServidorFalso& rechazarEntrada(const QString& nombre, const QString& mensaje);
+    // Otra ruta (no JSON-RPC): añade a su cola. Sin guion, una ruta desconocida contesta 404.
+    ServidorFalso& programarRuta(const QString& ruta, const Respuesta& r);
+    // La ruta contesta por partes (HTTP por trozos): el estado y las cabeceras salen al llegar la
+    // petición; cada trozo, cuando la prueba lo suelta. Lo soltado antes de la petición espera a ella.
+    ServidorFalso& transmitir(const QString& ruta, int estado = 200,
+                              const QByteArray& tipo = "application/x-ndjson");
+    void soltar(const QString& ruta, const QByteArray& trozo);
+    // Cierra el cuerpo como se debe (último trozo vacío).
+    void terminar(const QString& ruta);
+    // Corta la conexión a mitad del cuerpo.
+    void cortarTransmision(const QString& ruta);
+    // ¿Ya llegó la petición a esa ruta que transmite?
+    bool transmisionAbierta(const QString& ruta) const;
+
     // Vacía todas las colas (no las llamadas anotadas).
     void olvidarGuiones();
     void olvidarCola(const QString& modelo, const QString& metodo);
@@ -123,7 +137,21 @@ private:
     Respuesta _siguiente(const QString& clave);
     static void _escribir(QTcpSocket* s, const Respuesta& r);
 
+    // Una ruta que transmite: lo que espera a la petición y el socket una vez abierta.
+    struct Transmision
+    {
+        int estado = 200;
+        QByteArray tipo;
+        QList<QByteArray> pendientes;
+        bool terminada = false;
+        bool cortada = false;
+        QTcpSocket* socket = nullptr;
+    };
+    void _abrirTransmision(QTcpSocket* s, Transmision& t);
+    static void _escribirTrozo(QTcpSocket* s, const QByteArray& trozo);
+
     QTcpServer* _servidor;
+    QHash<QString, Transmision> _transmisiones;
     QHash<QString, QQueue<Respuesta>> _guiones;
     QList<Llamada> _llamadas;
     QHash<QTcpSocket*, QByteArray> _pendiente; // bytes recibidos aún sin petición completa
