@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr int esperaMs = 20000;
+// Un tope, no una medida: en una máquina cargada crear la demo (miles de escrituras) pasa de 20 s.
+constexpr int esperaMs = 120000;
 
 // Quita de la lista la opción y su valor, para que un segundo ajuste reemplace al primero.
 void quitarOpcion(QStringList& opciones, const QString& nombre)
