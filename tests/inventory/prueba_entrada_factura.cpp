@@ -285,21 +285,37 @@ private Q_SLOTS:
         }
     }
 
-    // Si quien lee muere a mitad, la lectura deja de consumir y cierra la conexión sin tocarlo.
-    void lectorQueMuereDejaDeLeer()
+    // Si quien lee muere o la detiene a mitad, la lectura deja de consumir y cierra la conexión sin tocarlo.
+    void lectorQueSeVaDejaDeLeer_data()
     {
+        QTest::addColumn<bool>("muere"); // si no, se detiene y conserva lo leído
+        QTest::newRow("muere") << true;
+        QTest::newRow("se detiene") << false;
+    }
+    void lectorQueSeVaDejaDeLeer()
+    {
+        QFETCH(bool, muere);
         darTicket();
         _falso->transmitir(kRuta);
         auto* lectura = new LecturaFactura;
         auto d = arrancar(lectura->leer(_odoo, QStringLiteral("Rk9UTw==")));
         _falso->soltar(kRuta, linea("Arroz", 2, 50));
         QTRY_COMPARE(lectura->lineas.size(), 1);
-        delete lectura;
+        if (muere)
+            delete lectura;
+        else
+            lectura->detener();
         _falso->soltar(kRuta, linea("Sal", 1, 20));
         ESPERAR(d);
         QVERIFY(!d->error);
         QTRY_VERIFY(!_falso->transmisionAbierta(kRuta));
         QVERIFY(_falso->llamadas(kPlantilla, kLeer).isEmpty());
+        if (!muere) {
+            QVERIFY(!lectura->leyendo);
+            QCOMPARE(descripciones(lectura->lineas), QStringList{"Arroz"});
+            QVERIFY(!lectura->aviso);
+            delete lectura;
+        }
     }
 
     // "fin" con líneas reemplaza y reconcilia; "fin" sin líneas conserva las transmitidas y no reconcilia.
