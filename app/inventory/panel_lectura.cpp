@@ -43,7 +43,7 @@ void MensajeRotativo::_siguiente()
 void MensajeRotativo::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setPen(palette().color(QPalette::WindowText));
+    p.setPen(Colores::cyan);
     if (_anterior >= 0 && _mezcla < 1) {
         p.setOpacity(1 - _mezcla);
         p.drawText(rect(), Qt::AlignCenter, _mensajes.value(_anterior));
@@ -82,9 +82,6 @@ PanelLectura::PanelLectura(QWidget* parent) : QWidget(parent)
                                     QStringLiteral("Leyendo artículo por artículo…"), QStringLiteral("Casi listo…")},
                                    this);
     _mensaje->setObjectName(QStringLiteral("mensajeLectura"));
-    QPalette paleta = _mensaje->palette();
-    paleta.setColor(QPalette::WindowText, Colores::cyan);
-    _mensaje->setPalette(paleta);
     caja->addWidget(_mensaje);
     auto* nota = Etiqueta::con(
         QStringLiteral("Tarda unos segundos mientras revisa la foto; luego los artículos van apareciendo uno por uno."),
