@@ -11,6 +11,7 @@
 #include "app/ui/aviso_error.h"
 #include "app/ui/tarjeta.h"
 #include "tests/support/buscar.h"
+#include "tests/support/factura_prueba.h"
 #include "tests/support/json_prueba.h"
 #include "tests/support/mesa_prueba.h"
 #include "tests/support/selector_imagen_fijo.h"
@@ -34,15 +35,9 @@ const QString kEmparejar = QStringLiteral("emparejar_factura");
 const QString kRuta = QStringLiteral("/lectura/en-vivo");
 const QString kSinLineas = QStringLiteral("Escribe al menos una línea con descripción y cantidad.");
 
-QByteArray evento(const char* json) { return QByteArray(json) + '\n'; }
-
-QByteArray linea(const char* descripcion, double cantidad, double costo)
+QByteArray evento(const char* json)
 {
-    return QJsonDocument(
-               QJsonObject{
-                   {"tipo", "linea"}, {"descripcion", descripcion}, {"cantidad", cantidad}, {"costo", costo}})
-               .toJson(QJsonDocument::Compact) +
-           '\n';
+    return QByteArray(json) + '\n';
 }
 
 // El texto de la etiqueta a la vista con ese nombre; vacío si no se ve.
@@ -89,7 +84,10 @@ void tocar(const QWidget* raiz, const char* nombre)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
-QToolButton* flecha(const QWidget* raiz) { return hijo<QToolButton>(raiz, QStringLiteral("botonAtras")); }
+QToolButton* flecha(const QWidget* raiz)
+{
+    return hijo<QToolButton>(raiz, QStringLiteral("botonAtras"));
+}
 
 } // namespace
 
@@ -166,10 +164,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("corte");
         QTest::addColumn<QString>("aviso");
         QTest::newRow("fin sin líneas conserva las leídas") << false << QString();
-        QTest::newRow("corte a mitad")
-            << true
-            << QStringLiteral(
-                   "La lectura se cortó a mitad. Revisa que no falten líneas y completa a mano las que falten.");
+        QTest::newRow("corte a mitad") << true
+                                       << QStringLiteral("La lectura se cortó a mitad. Revisa que no falten "
+                                                         "líneas y completa a mano las que falten.");
     }
     void lecturaEnVivo()
     {
@@ -193,9 +190,10 @@ private Q_SLOTS:
         QVERIFY(!seVe(p, "botonEmparejar"));
         QVERIFY(!seVe(p, "errorLineas"));
 
-        _falso->soltar(kRuta, evento(R"({"tipo": "cabecera", "suplidor": "Distribuidora Caribe", "numero": "B-9"})"));
+        _falso->soltar(
+            kRuta, evento(R"({"tipo": "cabecera", "suplidor": "Distribuidora Caribe", "numero": "B-9"})"));
         QTRY_COMPARE(texto(p, "tituloLectura"), QStringLiteral("Leyendo la factura de Distribuidora Caribe"));
-        _falso->soltar(kRuta, linea("Arroz Selecto", 2.5, 1150));
+        _falso->soltar(kRuta, eventoLinea("Arroz Selecto", 2.5, 1150));
         QTRY_COMPARE(lineasVistas(p), QStringList{"Arroz Selecto|2.5|1150"});
         QVERIFY(!seVe(p, "panelLectura"));
         QCOMPARE(texto(p, "cartelLectura"), QStringLiteral("Leyendo la factura… 1 artículo(s)"));
@@ -203,7 +201,8 @@ private Q_SLOTS:
         QVERIFY(!tarjetas(p).at(0)->findChild<QToolButton*>("botonQuitarLinea")->isVisible());
 
         // Una cabecera sin número conserva el que ya llegó.
-        _falso->soltar(kRuta, evento(R"({"tipo": "cabecera", "fecha": "2026-03-02"})") + linea("Sal", 1, 20));
+        _falso->soltar(kRuta,
+                       evento(R"({"tipo": "cabecera", "fecha": "2026-03-02"})") + eventoLinea("Sal", 1, 20));
         QTRY_COMPARE(lineasVistas(p), (QStringList{"Arroz Selecto|2.5|1150", "Sal|1|20"}));
         QCOMPARE(texto(p, "cartelLectura"), QStringLiteral("Leyendo la factura… 2 artículo(s)"));
         QCOMPARE(texto(p, "cabeceraFactura"),
@@ -227,27 +226,28 @@ private Q_SLOTS:
         QVERIFY(_falso->llamadas(kPlantilla, QStringLiteral("reconciliar_itbis_app")).isEmpty());
     }
 
-    // Sin ninguna línea en vivo se lee de una vez; lo que no se pudo leer queda en la nota y se escribe a mano.
+    // Sin ninguna línea en vivo se lee de una vez; lo que no se pudo leer queda en la nota y se escribe a
+    // mano.
     void lecturaDeUnaVez_data()
     {
-        QTest::addColumn<bool>("conTicket"); // sin él, la lectura en vivo ni empieza
+        QTest::addColumn<bool>("conTicket");   // sin él, la lectura en vivo ni empieza
         QTest::addColumn<QJsonValue>("leida"); // respuesta de leer_factura; null: 413 con HTML
         QTest::addColumn<QStringList>("lineas");
         QTest::addColumn<QString>("cabecera");
         QTest::addColumn<QString>("aviso");
         QTest::newRow("401 y la lectura de una vez lee")
-            << true
-            << valor(R"({"suplidor": "Casa X", "numero": 77, "itbis_aplicado": 18, "lineas": [
+            << true << valor(R"({"suplidor": "Casa X", "numero": 77, "itbis_aplicado": 18, "lineas": [
                    {"descripcion": "Jabón", "cantidad": 6, "costo": 30},
                    {"descripcion": "Cloro", "cantidad": 2, "costo": 55.25}]})")
-            << QStringList{"Jabón|6|30", "Cloro|2|55.25"} << QStringLiteral("Casa X  ·  Factura 77") << QString();
+            << QStringList{"Jabón|6|30", "Cloro|2|55.25"} << QStringLiteral("Casa X  ·  Factura 77")
+            << QString();
         QTest::newRow("sin ticket y la lectura de una vez no puede")
             << false << valor(R"({"error": "ocr", "mensaje": "Foto borrosa"})") << QStringList{"|1|0"}
             << QString() << QStringLiteral("Foto borrosa");
         QTest::newRow("la foto pesa demasiado")
             << true << QJsonValue() << QStringList{"|1|0"} << QString()
-            << QStringLiteral(
-                   "La foto pesa demasiado; tómala con menos resolución. Escribe las líneas a mano o reintenta.");
+            << QStringLiteral("La foto pesa demasiado; tómala con menos resolución. Escribe las líneas a "
+                              "mano o reintenta.");
     }
     void lecturaDeUnaVez()
     {
@@ -318,9 +318,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cantidad");
         QTest::addColumn<bool>("falla"); // el servidor contesta un error
         QTest::addColumn<QString>("error");
-        QTest::newRow("descripción en blanco") << "   " << "3" << false << kSinLineas;
-        QTest::newRow("cantidad 0") << "Arroz" << "0" << false << kSinLineas;
-        QTest::newRow("el servidor falla") << "Arroz" << "2" << true << QStringLiteral("Catálogo no disponible");
+        QTest::newRow("descripción en blanco") << "   "
+                                               << "3" << false << kSinLineas;
+        QTest::newRow("cantidad 0") << "Arroz"
+                                    << "0" << false << kSinLineas;
+        QTest::newRow("el servidor falla") << "Arroz"
+                                           << "2" << true << QStringLiteral("Catálogo no disponible");
     }
     void emparejarNoAvanza()
     {
@@ -358,7 +361,8 @@ private Q_SLOTS:
         PantallaEntrada* p = abrir();
         escanearEnVivo(p);
         _falso->soltar(kRuta, evento(R"({"tipo": "cabecera", "suplidor": "Casa X", "numero": "F-1"})") +
-                                  linea("Arroz Selecto", 2, 1150) + linea("Sal", 1, 20) + linea("Cloro", 4, 60));
+                                  eventoLinea("Arroz Selecto", 2, 1150) + eventoLinea("Sal", 1, 20) +
+                                  eventoLinea("Cloro", 4, 60));
         _falso->terminar(kRuta);
         QTRY_VERIFY(!p->lectura().leyendo);
         teclear(tarjetas(p).at(2)->cantidad(), "0");
@@ -416,12 +420,12 @@ private Q_SLOTS:
     {
         PantallaEntrada* p = abrir();
         escanearEnVivo(p);
-        _falso->soltar(kRuta, linea("Arroz", 2, 50));
+        _falso->soltar(kRuta, eventoLinea("Arroz", 2, 50));
         QTRY_COMPARE(tarjetas(p).size(), 1);
         tocar(p, "botonAtras");
         QCOMPARE(p->paso(), Paso::origen);
         QVERIFY(!p->lectura().leyendo);
-        _falso->soltar(kRuta, linea("Sal", 1, 20));
+        _falso->soltar(kRuta, eventoLinea("Sal", 1, 20));
         QTRY_VERIFY(!_falso->transmisionAbierta(kRuta));
         QCOMPARE(p->lectura().lineas.size(), 1);
 
