@@ -24,4 +24,7 @@ QString CampoNumero::texto(double v)
     return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
-double CampoNumero::leer(const QString& texto) { return leerCampoNumero(texto).value_or(0); }
+double CampoNumero::leer(const QString& texto)
+{
+    return leerCampoNumero(texto).value_or(0);
+}

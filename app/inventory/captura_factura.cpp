@@ -42,8 +42,9 @@ QByteArray pdfDeSoporte(const QByteArray& foto)
         p.scale(escritor.resolution() / 72.0, escritor.resolution() / 72.0);
         const QImage imagen = QImage::fromData(foto);
         if (!imagen.isNull()) {
-            const QRectF area = QRectF(QPointF(), a4.size(QPageSize::Point))
-                                    .adjusted(kMargenSoporte, kMargenSoporte, -kMargenSoporte, -kMargenSoporte);
+            const QRectF area =
+                QRectF(QPointF(), a4.size(QPageSize::Point))
+                    .adjusted(kMargenSoporte, kMargenSoporte, -kMargenSoporte, -kMargenSoporte);
             QRectF destino(QPointF(), QSizeF(imagen.size()).scaled(area.size(), Qt::KeepAspectRatio));
             destino.moveCenter(area.center());
             p.setRenderHint(QPainter::SmoothPixmapTransform);

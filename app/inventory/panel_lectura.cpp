@@ -10,7 +10,8 @@
 #include <QVariantAnimation>
 
 MensajeRotativo::MensajeRotativo(QStringList mensajes, QWidget* parent)
-    : QWidget(parent), _mensajes(std::move(mensajes)), _reloj(new QTimer(this)), _fundido(new QVariantAnimation(this))
+    : QWidget(parent), _mensajes(std::move(mensajes)), _reloj(new QTimer(this)),
+      _fundido(new QVariantAnimation(this))
 {
     _reloj->setInterval(kCadaMs);
     connect(_reloj, &QTimer::timeout, this, &MensajeRotativo::_siguiente);
@@ -78,13 +79,15 @@ PanelLectura::PanelLectura(QWidget* parent) : QWidget(parent)
     _titulo->setAlignment(Qt::AlignCenter);
     _titulo->setWordWrap(true);
     caja->addWidget(_titulo);
-    _mensaje = new MensajeRotativo({QStringLiteral("Mirando la foto…"), QStringLiteral("Reconociendo el suplidor…"),
-                                    QStringLiteral("Leyendo artículo por artículo…"), QStringLiteral("Casi listo…")},
-                                   this);
+    _mensaje =
+        new MensajeRotativo({QStringLiteral("Mirando la foto…"), QStringLiteral("Reconociendo el suplidor…"),
+                             QStringLiteral("Leyendo artículo por artículo…"), QStringLiteral("Casi listo…")},
+                            this);
     _mensaje->setObjectName(QStringLiteral("mensajeLectura"));
     caja->addWidget(_mensaje);
     auto* nota = Etiqueta::con(
-        QStringLiteral("Tarda unos segundos mientras revisa la foto; luego los artículos van apareciendo uno por uno."),
+        QStringLiteral(
+            "Tarda unos segundos mientras revisa la foto; luego los artículos van apareciendo uno por uno."),
         QStringLiteral("secundario"), QStringLiteral("notaLectura"), this);
     nota->setAlignment(Qt::AlignCenter);
     nota->setWordWrap(true);
@@ -96,5 +99,5 @@ PanelLectura::PanelLectura(QWidget* parent) : QWidget(parent)
 void PanelLectura::fijarSuplidor(const std::optional<QString>& suplidor)
 {
     _titulo->setText(suplidor && !suplidor->isEmpty() ? QStringLiteral("Leyendo la factura de ") + *suplidor
-                              : QStringLiteral("Leyendo la factura"));
+                                                      : QStringLiteral("Leyendo la factura"));
 }

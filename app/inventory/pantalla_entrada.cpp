@@ -34,8 +34,8 @@ constexpr int kAncho = 720;
 const QString kSinLineas = QStringLiteral("Escribe al menos una línea con descripción y cantidad.");
 
 // Uno de los dos botones grandes del origen: icono, título y subtítulo.
-TarjetaTocable* botonGrande(Icono icono, const QString& titulo, const QString& subtitulo, const QString& nombre,
-                            QWidget* padre)
+TarjetaTocable* botonGrande(Icono icono, const QString& titulo, const QString& subtitulo,
+                            const QString& nombre, QWidget* padre)
 {
     auto* b = new TarjetaTocable(padre);
     b->setObjectName(nombre);
@@ -80,9 +80,15 @@ PantallaEntrada::PantallaEntrada(OdooPtr odoo, QWidget* parent)
     tarin::lanzar(_cargarGiro());
 }
 
-PasoPropuesta* PantallaEntrada::pasoPropuesta() const { return _pasoPropuesta; }
+PasoPropuesta* PantallaEntrada::pasoPropuesta() const
+{
+    return _pasoPropuesta;
+}
 
-PasoHecho* PantallaEntrada::pasoHecho() const { return _pasoHecho; }
+PasoHecho* PantallaEntrada::pasoHecho() const
+{
+    return _pasoHecho;
+}
 
 QWidget* PantallaEntrada::_armarOrigen()
 {
@@ -92,18 +98,21 @@ QWidget* PantallaEntrada::_armarOrigen()
     caja->addWidget(Etiqueta::con(QStringLiteral("Registra lo que te llegó"), QStringLiteral("tituloGrande"),
                                   QStringLiteral("tituloOrigen"), columna));
     auto* texto = Etiqueta::con(
-        QStringLiteral("Escanea la factura del suplidor: Tarín la lee con IA, registra los productos y guarda el "
-                       "PDF como soporte (cuenta por pagar o contado). Tú apruebas antes de tocar el inventario."),
+        QStringLiteral(
+            "Escanea la factura del suplidor: Tarín la lee con IA, registra los productos y guarda el "
+            "PDF como soporte (cuenta por pagar o contado). Tú apruebas antes de tocar el inventario."),
         QStringLiteral("secundario"), QStringLiteral("textoOrigen"), columna);
     texto->setWordWrap(true);
     caja->addWidget(texto);
     caja->addSpacing(8);
-    auto* escanear = botonGrande(Icono::camara, QStringLiteral("Escanear factura"),
-                                 QStringLiteral("IA lee los productos y el PDF queda de soporte (cámara o galería)"),
-                                 QStringLiteral("botonEscanear"), columna);
+    auto* escanear =
+        botonGrande(Icono::camara, QStringLiteral("Escanear factura"),
+                    QStringLiteral("IA lee los productos y el PDF queda de soporte (cámara o galería)"),
+                    QStringLiteral("botonEscanear"), columna);
     caja->addWidget(escanear);
     auto* aMano = botonGrande(Icono::nota, QStringLiteral("Escribir a mano"),
-                              QStringLiteral("Sin factura: tú pones las líneas"), QStringLiteral("botonAMano"), columna);
+                              QStringLiteral("Sin factura: tú pones las líneas"),
+                              QStringLiteral("botonAMano"), columna);
     caja->addWidget(aMano);
     _errorOrigen = new AvisoError(columna);
     _errorOrigen->setObjectName(QStringLiteral("errorOrigen"));
@@ -266,8 +275,9 @@ void PantallaEntrada::_mostrarPropuesta(PropuestaEntrada propuesta)
     _irA(_Paso::propuesta);
 }
 
-void PantallaEntrada::_mostrarHecho(const ResultadoEntrada& resultado, const QList<CategoriaOpcion>& categorias,
-                                    double totalAplicado, const QString& modoAplicado)
+void PantallaEntrada::_mostrarHecho(const ResultadoEntrada& resultado,
+                                    const QList<CategoriaOpcion>& categorias, double totalAplicado,
+                                    const QString& modoAplicado)
 {
     // La propuesta sigue viva (quizás aún dentro de su aplicar): solo se deja de ver.
     auto* paso = new PasoHecho(_odoo, resultado, categorias, totalAplicado, modoAplicado, _giro, _cuerpo);
@@ -355,8 +365,9 @@ void PantallaEntrada::_refrescarLineas()
     _panelLectura->fijarSuplidor(l.suplidor);
     _vistasLineas->setCurrentIndex(esperando ? 0 : 1);
     _cartel->setVisible(l.leyendo);
-    _cartel->setText(l.lineas.isEmpty() ? QStringLiteral("Leyendo la factura…")
-                                        : QStringLiteral("Leyendo la factura… %1 artículo(s)").arg(l.lineas.size()));
+    _cartel->setText(l.lineas.isEmpty()
+                         ? QStringLiteral("Leyendo la factura…")
+                         : QStringLiteral("Leyendo la factura… %1 artículo(s)").arg(l.lineas.size()));
     _aviso->setText(l.aviso.value_or(QString()));
     _aviso->setVisible(l.aviso.has_value());
     const QString cabecera = lineaCabecera(l);
@@ -396,8 +407,8 @@ void PantallaEntrada::_refrescarTarjetas()
             if (i < _lectura->lineas.size()) _lectura->lineas[i].costo = v;
         });
         connect(t, &TarjetaLinea::quitada, this, [this, i] { _quitarLinea(i); });
-        for (QLineEdit* campo : {t->descripcion(), static_cast<QLineEdit*>(t->cantidad()),
-                                 static_cast<QLineEdit*>(t->costo())})
+        for (QLineEdit* campo :
+             {t->descripcion(), static_cast<QLineEdit*>(t->cantidad()), static_cast<QLineEdit*>(t->costo())})
             campo->installEventFilter(this);
     }
     for (int i = 0; i < lineas.size(); ++i) {

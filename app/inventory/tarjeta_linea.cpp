@@ -13,7 +13,8 @@
 namespace {
 
 // Etiqueta encima del campo, en su propia columna de la fila.
-CampoNumero* campoConEtiqueta(QHBoxLayout* fila, const QString& etiqueta, const QString& nombre, QWidget* padre)
+CampoNumero* campoConEtiqueta(QHBoxLayout* fila, const QString& etiqueta, const QString& nombre,
+                              QWidget* padre)
 {
     auto* columna = new QVBoxLayout;
     columna->setSpacing(4);
@@ -63,4 +64,7 @@ void TarjetaLinea::fijar(const LineaFactura& linea)
     _costo->fijarValor(linea.costo);
 }
 
-void TarjetaLinea::fijarQuitable(bool quitable) { _quitar->setVisible(quitable); }
+void TarjetaLinea::fijarQuitable(bool quitable)
+{
+    _quitar->setVisible(quitable);
+}

@@ -24,7 +24,7 @@ QSize tamanoImagen(const QByteArray& bytes)
 // Lo poco que hace falta leer de un PDF para saber dónde quedó la foto.
 struct PaginaPdf
 {
-    QSizeF tamano;      // del MediaBox, en puntos
+    QSizeF tamano;       // del MediaBox, en puntos
     QList<QRectF> fotos; // rectángulo de cada imagen dibujada, en puntos
 };
 
@@ -57,7 +57,8 @@ QList<QByteArray> flujos(const QByteArray& pdf)
 PaginaPdf leerPdf(const QByteArray& pdf)
 {
     PaginaPdf p;
-    static const QRegularExpression caja(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)\\s*\\]"));
+    static const QRegularExpression caja(
+        QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)\\s*\\]"));
     const QRegularExpressionMatch m = caja.match(QString::fromLatin1(pdf));
     if (m.hasMatch()) p.tamano = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
     for (const QByteArray& flujo : flujos(pdf)) {
@@ -114,9 +115,12 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("archivo"); // vacío: se cancela
         QTest::addColumn<int>("pedidosArchivo");
         QTest::addColumn<QSize>("ocr"); // vacío: no hay captura
-        QTest::newRow("la cámara da la foto") << true << QSize(3000, 4000) << QSize(800, 600) << 0 << QSize(1650, 2200);
-        QTest::newRow("la cámara no da nada") << true << QSize() << QSize(4400, 1000) << 1 << QSize(2200, 500);
-        QTest::newRow("sin cámara") << false << QSize(800, 600) << QSize(1600, 1200) << 1 << QSize(1600, 1200);
+        QTest::newRow("la cámara da la foto")
+            << true << QSize(3000, 4000) << QSize(800, 600) << 0 << QSize(1650, 2200);
+        QTest::newRow("la cámara no da nada")
+            << true << QSize() << QSize(4400, 1000) << 1 << QSize(2200, 500);
+        QTest::newRow("sin cámara") << false << QSize(800, 600) << QSize(1600, 1200) << 1
+                                    << QSize(1600, 1200);
         QTest::newRow("nada elegido") << false << QSize() << QSize() << 1 << QSize();
     }
     void fuentes()
@@ -157,11 +161,12 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 × %2").arg(p.tamano.width()).arg(p.tamano.height())));
         QCOMPARE(p.fotos.size(), 1);
         const QRectF r = p.fotos.at(0);
-        const QRectF area = QRectF(QPointF(), p.tamano).adjusted(kMargenSoporte, kMargenSoporte, -kMargenSoporte,
-                                                                   -kMargenSoporte);
+        const QRectF area = QRectF(QPointF(), p.tamano)
+                                .adjusted(kMargenSoporte, kMargenSoporte, -kMargenSoporte, -kMargenSoporte);
         const auto cerca = [](double a, double b) { return qAbs(a - b) < 0.5; };
-        QVERIFY2(area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(r),
-                 qPrintable(QStringLiteral("%1,%2 %3×%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+        QVERIFY2(
+            area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(r),
+            qPrintable(QStringLiteral("%1,%2 %3×%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
         QVERIFY(cerca(r.center().x(), area.center().x()) && cerca(r.center().y(), area.center().y()));
         QVERIFY(qAbs(r.width() / r.height() / (double(foto.width()) / foto.height()) - 1) < 0.01);
         QVERIFY(cerca(r.width(), area.width()) || cerca(r.height(), area.height()));
