@@ -472,6 +472,10 @@ private Q_SLOTS:
         QTRY_VERIFY(aLaVista("botonEmparejar"));
         QVERIFY(aLaVista("botonAtras"));
         QCOMPARE(botonesBajos(p), QStringList());
+        // La pantalla nunca pide más que la caja.
+        const QSize minimo = p->minimumSizeHint();
+        QVERIFY2(minimo.width() <= tam.width() && minimo.height() <= tam.height(),
+                 qPrintable(QStringLiteral("pide %1×%2").arg(minimo.width()).arg(minimo.height())));
     }
 };
 
