@@ -1,5 +1,6 @@
 #include "app/shell/tab_mas.h"
 
+#include "app/inventory/pantalla_entrada.h"
 #include "app/printing/pantalla_impresora.h"
 #include "app/register/pantalla_cajeros_admin.h"
 #include "app/selling/pantalla_balanza.h"
@@ -90,7 +91,7 @@ TabMas::TabMas(OdooPtr odoo, QString empresa, QWidget* parent)
     seccion(caja, QStringLiteral("Operación"));
     _entrada(caja, Icono::mercancia, QStringLiteral("Entrada de mercancía"),
              QStringLiteral("Escanea la factura: IA + productos + soporte contable"), QStringLiteral("entradaMercancia"),
-             prox(QStringLiteral("Entrada de mercancía")));
+             [o] { return new PantallaEntrada(o); });
     _comandas = _entrada(caja, Icono::comandas, QStringLiteral("Comandas / Mesas"),
                          QStringLiteral("Cuentas abiertas que se cobran al final"), QStringLiteral("entradaComandas"),
                          prox(QStringLiteral("Comandas / Mesas")));

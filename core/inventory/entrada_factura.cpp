@@ -119,6 +119,9 @@ bool LecturaFactura::_evento(const QJsonObject& ev, std::optional<FacturaLeida>&
 QCoro::Task<> LecturaFactura::leer(std::shared_ptr<Odoo> odoo, QString ocrB64)
 {
     QPointer<LecturaFactura> vivo(this);
+    const int vuelta = ++_vuelta;
+    // Sigue mientras este objeto viva y nadie la haya detenido ni empezado otra lectura.
+    const auto sigue = [&vivo, this, vuelta] { return vivo && _vuelta == vuelta; };
     _reiniciar();
     emit cambio();
 
@@ -127,8 +130,8 @@ QCoro::Task<> LecturaFactura::leer(std::shared_ptr<Odoo> odoo, QString ocrB64)
     std::optional<FacturaLeida> fin;
     try {
         // Fuera del co_await: g++ 12 maneja mal los temporales con destructor dentro de él.
-        const std::function<bool(const QJsonObject&)> alEvento = [&, vivo](const QJsonObject& ev) {
-            if (!vivo) return false;
+        const std::function<bool(const QJsonObject&)> alEvento = [&](const QJsonObject& ev) {
+            if (!sigue()) return false;
             if (!_evento(ev, fin, llegoLinea)) fallo = true;
             return !fallo;
         };
@@ -137,16 +140,16 @@ QCoro::Task<> LecturaFactura::leer(std::shared_ptr<Odoo> odoo, QString ocrB64)
         // El tiempo agotado y los fallos de transporte llevan al mismo camino que un evento de error.
         fallo = true;
     }
-    if (!vivo) co_return;
+    if (!sigue()) co_return;
 
     if (!fallo && fin && !fin->lineas.isEmpty()) {
         try {
             const FacturaLeida r = co_await odoo->reconciliarItbisApp(fin->lineas, totalDeclarado);
-            if (!vivo) co_return;
+            if (!sigue()) co_return;
             if (!r.lineas.isEmpty()) lineas = r.lineas;
             itbisPct = r.itbisAplicado;
         } catch (...) {
-            if (!vivo) co_return;
+            if (!sigue()) co_return;
             itbisPct = 0;
         }
     }
@@ -157,7 +160,7 @@ QCoro::Task<> LecturaFactura::leer(std::shared_ptr<Odoo> odoo, QString ocrB64)
         } else {
             try {
                 const FacturaLeida r = co_await odoo->leerFactura(ocrB64);
-                if (!vivo) co_return;
+                if (!sigue()) co_return;
                 if (r.mensaje) {
                     aviso = r.mensaje;
                 } else {
@@ -166,7 +169,7 @@ QCoro::Task<> LecturaFactura::leer(std::shared_ptr<Odoo> odoo, QString ocrB64)
                     lineas = r.lineas;
                 }
             } catch (const std::exception& e) {
-                if (!vivo) co_return;
+                if (!sigue()) co_return;
                 error = textoDeError(e);
             }
         }
@@ -174,5 +177,13 @@ QCoro::Task<> LecturaFactura::leer(std::shared_ptr<Odoo> odoo, QString ocrB64)
 
     leyendo = false;
     if (lineas.isEmpty()) lineas.append(LineaFactura::aMano());
+    emit cambio();
+}
+
+void LecturaFactura::detener()
+{
+    ++_vuelta;
+    if (!leyendo) return;
+    leyendo = false;
     emit cambio();
 }

@@ -90,6 +90,8 @@ public:
     // Lee la foto (JPEG en base64): primero en vivo; si eso falla antes de la primera línea, de una vez.
     // Al terminar siempre queda al menos una línea. Si este objeto muere a mitad, deja de leer.
     QCoro::Task<> leer(std::shared_ptr<Odoo> odoo, QString ocrB64);
+    // Deja de leer: lo ya leído queda y lo que llegue después se ignora (también la reconciliación).
+    void detener();
 
 Q_SIGNALS:
     void cambio();
@@ -99,4 +101,6 @@ private:
     // Aplica un evento de la lectura en vivo. `fin` recibe la lectura final; da false ante "error".
     bool _evento(const QJsonObject& ev, std::optional<FacturaLeida>& fin, bool& llegoLinea);
     void _ponerEncabezado(const FacturaLeida& f);
+
+    int _vuelta = 0; // cuál lectura vale: detener() o una lectura nueva dejan atrás las anteriores
 };

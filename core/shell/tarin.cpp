@@ -411,6 +411,13 @@ QLabel[rol="estadoCredito"][tono="hoy"] { color: {naranja}; }
 QLabel[rol="estadoCredito"][tono="vencida"] { color: {rojo}; }
 QPushButton[rol="whatsapp"]:disabled { background: {gris}; color: {pizarra}; }
 
+/* Entrada de mercancía: el cartel mientras lee, la línea de la factura y la barra gris del pie */
+QLabel[rol="cartelLectura"] { background: #E0F4F9; color: {navy}; font-weight: 600; border-radius: 10px;
+                              padding: 10px 12px; }
+QLabel[rol="cabeceraFactura"] { color: {navy}; font-weight: 600; }
+QLabel[rol="barraLeyendo"] { background: {gris}; color: {pizarra}; font-weight: 600; border-radius: 12px;
+                             padding: 14px; }
+
 /* Marca de foco del teclado, al final para ganar a las reglas de cada rol: el borde cian del acento en
    todo lo que toma el foco (muchas cajas no tienen ratón) */
 QPushButton:focus, QPushButton[rol]:focus, QPushButton[rol][tipo]:focus, QToolButton:focus, QToolButton[rol]:focus,

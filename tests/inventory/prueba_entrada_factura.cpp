@@ -5,6 +5,7 @@
 #include "core/inventory/entrada_factura.h"
 #include "core/inventory/propuesta_entrada.h"
 #include "core/server/odoo.h"
+#include "tests/support/factura_prueba.h"
 #include "tests/support/json_prueba.h"
 #include "tests/support/servidor_falso.h"
 #include "tests/support/sesion_falsa.h"
@@ -22,15 +23,6 @@ const QString kTicket = QStringLiteral("ticket_lectura_factura");
 const QString kLeer = QStringLiteral("leer_factura");
 const QString kReconciliar = QStringLiteral("reconciliar_itbis_app");
 const QString kRuta = QStringLiteral("/lectura/en-vivo");
-
-QByteArray linea(const char* descripcion, double cantidad, double costo)
-{
-    return QJsonDocument(
-               QJsonObject{
-                   {"tipo", "linea"}, {"descripcion", descripcion}, {"cantidad", cantidad}, {"costo", costo}})
-               .toJson(QJsonDocument::Compact) +
-           '\n';
-}
 
 QStringList descripciones(const QList<LineaFactura>& lineas)
 {
@@ -87,11 +79,11 @@ private Q_SLOTS:
         QTest::addColumn<QList<QByteArray>>("trozos");
         QTest::addColumn<QStringList>("descripciones"); // de los eventos entregados, en orden
         QTest::newRow("líneas en blanco y con espacios se saltan")
-            << QList<QByteArray>{"\n   \n", linea("Arroz", 2, 50), "\t\n", linea("Sal", 1, 20)}
+            << QList<QByteArray>{"\n   \n", eventoLinea("Arroz", 2, 50), "\t\n", eventoLinea("Sal", 1, 20)}
             << QStringList{"Arroz", "Sal"};
         QTest::newRow("arreglos y palabras sueltas se saltan; la lectura sigue")
-            << QList<QByteArray>{"[1, 2]\n", "leyendo...\n", linea("Aceite", 3, 210),
-                                 "{roto\n",  "42\n",         linea("Café", 1, 95)}
+            << QList<QByteArray>{"[1, 2]\n", "leyendo...\n", eventoLinea("Aceite", 3, 210),
+                                 "{roto\n",  "42\n",         eventoLinea("Café", 1, 95)}
             << QStringList{"Aceite", "Café"};
         QTest::newRow("una línea partida entre trozos, CRLF y la última sin salto")
             << QList<QByteArray>{"{\"tipo\": \"linea\", \"descrip", "cion\": \"Azúcar\"}\r\n",
@@ -135,7 +127,7 @@ private Q_SLOTS:
         auto d = leerEnVivo(eventos);
         QTRY_VERIFY(_falso->transmisionAbierta(kRuta));
 
-        _falso->soltar(kRuta, linea("Arroz", 2, 50));
+        _falso->soltar(kRuta, eventoLinea("Arroz", 2, 50));
         QTRY_COMPARE(eventos.size(), 1);
         QVERIFY(!d->listo);
 
@@ -207,7 +199,8 @@ private Q_SLOTS:
         QTRY_VERIFY(_falso->transmisionAbierta(kRuta));
         _falso->soltar(kRuta, R"({"tipo": "cabecera", "suplidor": "Distribuidora Caribe", "numero": "B-9"})"
                               "\n");
-        _falso->soltar(kRuta, linea("Arroz", 2, 50) + linea("Sal", 1, 20) + linea("Aceite", 3, 210));
+        _falso->soltar(kRuta, eventoLinea("Arroz", 2, 50) + eventoLinea("Sal", 1, 20) +
+                                  eventoLinea("Aceite", 3, 210));
         QTRY_COMPARE(lectura.lineas.size(), 3);
         QVERIFY(lectura.leyendo);
         _falso->cortarTransmision(kRuta);
@@ -285,21 +278,37 @@ private Q_SLOTS:
         }
     }
 
-    // Si quien lee muere a mitad, la lectura deja de consumir y cierra la conexión sin tocarlo.
-    void lectorQueMuereDejaDeLeer()
+    // Si quien lee muere o la detiene a mitad, la lectura deja de consumir y cierra la conexión sin tocarlo.
+    void lectorQueSeVaDejaDeLeer_data()
     {
+        QTest::addColumn<bool>("muere"); // si no, se detiene y conserva lo leído
+        QTest::newRow("muere") << true;
+        QTest::newRow("se detiene") << false;
+    }
+    void lectorQueSeVaDejaDeLeer()
+    {
+        QFETCH(bool, muere);
         darTicket();
         _falso->transmitir(kRuta);
         auto* lectura = new LecturaFactura;
         auto d = arrancar(lectura->leer(_odoo, QStringLiteral("Rk9UTw==")));
-        _falso->soltar(kRuta, linea("Arroz", 2, 50));
+        _falso->soltar(kRuta, eventoLinea("Arroz", 2, 50));
         QTRY_COMPARE(lectura->lineas.size(), 1);
-        delete lectura;
-        _falso->soltar(kRuta, linea("Sal", 1, 20));
+        if (muere)
+            delete lectura;
+        else
+            lectura->detener();
+        _falso->soltar(kRuta, eventoLinea("Sal", 1, 20));
         ESPERAR(d);
         QVERIFY(!d->error);
         QTRY_VERIFY(!_falso->transmisionAbierta(kRuta));
         QVERIFY(_falso->llamadas(kPlantilla, kLeer).isEmpty());
+        if (!muere) {
+            QVERIFY(!lectura->leyendo);
+            QCOMPARE(descripciones(lectura->lineas), QStringList{"Arroz"});
+            QVERIFY(!lectura->aviso);
+            delete lectura;
+        }
     }
 
     // "fin" con líneas reemplaza y reconcilia; "fin" sin líneas conserva las transmitidas y no reconcilia.
@@ -332,7 +341,7 @@ private Q_SLOTS:
         _falso->transmitir(kRuta);
         _falso->soltar(kRuta, R"({"tipo": "cabecera", "suplidor": "Casa X", "numero": "F-1"})"
                               "\n");
-        _falso->soltar(kRuta, linea("Arroz", 2, 50) + linea("Sal", 1, 20));
+        _falso->soltar(kRuta, eventoLinea("Arroz", 2, 50) + eventoLinea("Sal", 1, 20));
         _falso->soltar(kRuta, fin + '\n');
         _falso->terminar(kRuta);
 
