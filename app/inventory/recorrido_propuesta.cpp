@@ -66,9 +66,8 @@ PropuestaEntrada propuestaMuestra()
                     {"resumen", QJsonObject{{"sumar", 1}, {"confirmar", 1}, {"crear", 1}}}});
 }
 
-} // namespace
-
-TARIN_RECORRIDO("entrada_propuesta", [](ContextoRecorrido& c) -> Pantalla* {
+Pantalla* propuestaConTarjetas(ContextoRecorrido& c)
+{
     FacturaEnCurso f;
     f.suplidor = QStringLiteral("Distribuidora Caribe");
     f.numero = QStringLiteral("B0100004512");
@@ -90,9 +89,10 @@ TARIN_RECORRIDO("entrada_propuesta", [](ContextoRecorrido& c) -> Pantalla* {
     d.opcionesPuestas = true;
     nueva->fijarDecision(d);
     return conBarra(paso);
-})
+}
 
-TARIN_RECORRIDO("entrada_hecho", [](ContextoRecorrido& c) -> Pantalla* {
+Pantalla* hechoFarmacia(ContextoRecorrido& c)
+{
     const ResultadoEntrada r = ResultadoEntrada::desde(QJsonObject{
         {"aplicadas", 3},
         {"creados", QJsonArray{QJsonObject{
@@ -114,10 +114,11 @@ TARIN_RECORRIDO("entrada_hecho", [](ContextoRecorrido& c) -> Pantalla* {
     primero.vencimiento = QStringLiteral("2026-09-30");
     paso->fijarItem(0, primero);
     return conBarra(paso);
-})
+}
 
 // La lista abierta sobre una pantalla de fondo.
-TARIN_RECORRIDO("elegir_con_busqueda", [](ContextoRecorrido&) -> Pantalla* {
+Pantalla* listaAbierta(ContextoRecorrido&)
+{
     auto* p = conBarra(new QWidget);
     QTimer::singleShot(0, p, [p] {
         const QList<EntradaLista> entradas{{QStringLiteral("＋ Nuevo departamento…"), QStringLiteral("-1")},
@@ -131,4 +132,10 @@ TARIN_RECORRIDO("elegir_con_busqueda", [](ContextoRecorrido&) -> Pantalla* {
         }(p, entradas));
     });
     return p;
-})
+}
+
+} // namespace
+
+TARIN_RECORRIDO("entrada_propuesta", propuestaConTarjetas)
+TARIN_RECORRIDO("entrada_hecho", hechoFarmacia)
+TARIN_RECORRIDO("elegir_con_busqueda", listaAbierta)

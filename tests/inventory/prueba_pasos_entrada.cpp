@@ -315,9 +315,9 @@ private Q_SLOTS:
         QCOMPARE(visible<QLineEdit>(t, "campoCosto")->text(), QStringLiteral("400"));
         QCOMPARE(texto(paso, "totalPago"), QStringLiteral("Total RD$1,000.00"));
         QCOMPARE(texto(paso, "cuadrePago"), QStringLiteral("Cuadra con la factura ✓"));
-        escribir(t, QStringLiteral("campoCosto"), QStringLiteral("1,030"));
+        escribir(t, QStringLiteral("campoCosto"), QStringLiteral("1,050"));
         escribir(t, QStringLiteral("campoCantidad"), QStringLiteral("1"));
-        QCOMPARE(paso->decisiones().at(0).costo, 1030.0);
+        QCOMPARE(paso->decisiones().at(0).costo, 1050.0);
         QCOMPARE(texto(paso, "cuadrePago"), QStringLiteral("La factura dice RD$1,020.00"));
         escribir(t, QStringLiteral("campoCantidad"), QStringLiteral("dos"));
         QCOMPARE(paso->decisiones().at(0).cantidad, 0.0);
@@ -420,7 +420,6 @@ private Q_SLOTS:
         QFETCH(QString, modo);
         QFETCH(QJsonValue, kwargs);
         QFETCH(bool, consulta);
-        QFETCH(double, totalAplicado);
         const QJsonObject fo = factura.toObject();
         FacturaEnCurso f;
         if (fo.contains("suplidor")) f.suplidor = fo.value("suplidor").toString();
@@ -798,7 +797,8 @@ private Q_SLOTS:
             falla ? ServidorFalso::Respuesta::errorOdoo(QStringLiteral("odoo.exceptions.UserError"),
                                                         QStringLiteral("No"))
                   : ServidorFalso::Respuesta::resultado(QJsonObject{{"aplicadas", 1}});
-        _falso->programar(kPlantilla, QStringLiteral("aplicar_departamentos"), r);
+        // La respuesta tarda: da tiempo de ver la categoría nueva antes de que conteste.
+        _falso->programar(kPlantilla, QStringLiteral("aplicar_departamentos"), r.conDemora(1000));
         auto* paso = abrirHecho();
         auto* fila = paso->findChildren<QFrame*>(QStringLiteral("filaItem")).at(1);
         QCOMPARE(textoBoton(fila, "botonCategoria"), QStringLiteral("Granos"));
@@ -811,9 +811,9 @@ private Q_SLOTS:
         tocar(hoja, QStringLiteral("filaElegir2"));
         // Se ve al momento, antes de que conteste el servidor; mientras se guarda no se cambia otra vez.
         auto* boton = visible<QPushButton>(fila, "botonCategoria");
-        QCOMPARE(boton->text(), QStringLiteral("Galletas"));
+        QTRY_COMPARE(boton->text(), QStringLiteral("Galletas"));
         QVERIFY(!boton->isEnabled());
-        QTRY_VERIFY(boton->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(boton->isEnabled(), 10000);
         QCOMPARE(_falso->llamadas(kPlantilla, QStringLiteral("aplicar_departamentos")).size(), 1);
         // La primera categoría con ese nombre.
         QCOMPARE(_falso->llamadas(kPlantilla, QStringLiteral("aplicar_departamentos")).first().args(),
@@ -899,7 +899,7 @@ private Q_SLOTS:
         const QDate fecha(hoy.year() + 2, 3, 7);
         elegir(hoy.addDays(365), fecha);
         const QString escrita = QStringLiteral("%1-03-07").arg(hoy.year() + 2);
-        QCOMPARE(textoBoton(fila, "botonVence"), QStringLiteral("Vence: ") + escrita);
+        QTRY_COMPARE(textoBoton(fila, "botonVence"), QStringLiteral("Vence: ") + escrita);
         QTRY_COMPARE(_falso->llamadas(kPlantilla, QStringLiteral("fijar_vencimiento_app")).size(), 1);
         QCOMPARE(_falso->llamadas(kPlantilla, QStringLiteral("fijar_vencimiento_app")).first().args(),
                  (QJsonArray{7, escrita}));
