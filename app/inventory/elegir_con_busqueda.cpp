@@ -118,21 +118,25 @@ private:
     // La lista crece con sus entradas hasta que la hoja llega al 80 % del alto.
     void _colocar()
     {
-        QLayout* l = panel()->layout();
-        l->invalidate();
-        const int objetivo = height() * 8 / 10;
-        const int resto = panel()->sizeHint().height() - _area->minimumHeight();
-        const int contenido = _area->widget()->sizeHint().height();
-        _area->setFixedHeight(qMax(0, qMin(contenido, objetivo - resto)));
-        l->activate();
-        panel()->setGeometry(_geometria());
+        const int ancho = qMin(width(), anchoMaximo);
+        // Lo que mide la hoja sin la lista, al ancho que tendrá: el título puede partirse en dos líneas.
+        _area->setFixedHeight(0);
+        const int resto = _altoPanel(ancho);
+        QWidget* lista = _area->widget();
+        const int anchoLista = qMax(0, ancho - 40);
+        const int contenido =
+            lista->hasHeightForWidth() ? lista->heightForWidth(anchoLista) : lista->sizeHint().height();
+        _area->setFixedHeight(qMax(0, qMin(contenido, height() * 8 / 10 - resto)));
+        const int alto = _altoPanel(ancho);
+        panel()->setGeometry((width() - ancho) / 2, height() - alto, ancho, alto);
     }
 
-    QRect _geometria() const
+    int _altoPanel(int ancho) const
     {
-        const int ancho = qMin(width(), anchoMaximo);
-        const int alto = qMin(panel()->sizeHint().height(), height() * 8 / 10);
-        return QRect((width() - ancho) / 2, height() - alto, ancho, alto);
+        QLayout* l = panel()->layout();
+        l->invalidate();
+        l->activate();
+        return panel()->hasHeightForWidth() ? panel()->heightForWidth(ancho) : panel()->sizeHint().height();
     }
 
     QList<EntradaLista> _entradas;

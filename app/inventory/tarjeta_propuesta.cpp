@@ -235,18 +235,13 @@ void _TarjetaPropuesta::_cabecera(QVBoxLayout* caja)
     auto* fila = new QHBoxLayout;
     fila->setSpacing(10);
     const QString& accion = _d.linea.accion;
-    if (accion == u"SUMAR")
-        fila->addWidget(
-            pildora(QStringLiteral("SUMAR"), Colores::verde, QStringLiteral("insigniaAccion"), _contenido), 0,
-            Qt::AlignTop);
-    else if (accion == u"CONFIRMAR")
-        fila->addWidget(pildora(QStringLiteral("CONFIRMAR"), Colores::naranja,
-                                QStringLiteral("insigniaAccion"), _contenido),
-                        0, Qt::AlignTop);
-    else
-        fila->addWidget(
-            pildora(QStringLiteral("NUEVO"), Colores::cyan, QStringLiteral("insigniaAccion"), _contenido), 0,
-            Qt::AlignTop);
+    const bool sumar = accion == u"SUMAR";
+    const bool confirmar = accion == u"CONFIRMAR";
+    fila->addWidget(pildora(sumar       ? QStringLiteral("SUMAR")
+                            : confirmar ? QStringLiteral("CONFIRMAR")
+                                        : QStringLiteral("NUEVO"),
+                            sumar ? Colores::verde : confirmar ? Colores::naranja : Colores::cyan,
+                            QStringLiteral("insigniaAccion"), _contenido));
     auto* linea = texto(_d.linea.linea, QStringLiteral("titulo"), QStringLiteral("textoLinea"), _contenido);
     // Dos líneas a lo sumo: una descripción larga no empuja el resto de la tarjeta.
     linea->setMaximumHeight(linea->fontMetrics().lineSpacing() * 2 + 4);
@@ -260,14 +255,14 @@ void _TarjetaPropuesta::_cabecera(QVBoxLayout* caja)
         _marcarAprobada();
         _cambio(false);
     });
-    fila->addWidget(aprobada, 0, Qt::AlignTop);
+    fila->addWidget(aprobada);
     auto* opciones = new QPushButton(QStringLiteral("Opciones"), _contenido);
     opciones->setObjectName(QStringLiteral("botonOpciones"));
     // Con opciones puestas el botón va lleno; si no, de contorno.
     if (!_d.opcionesPuestas) opciones->setProperty("rol", QStringLiteral("secundario"));
     opciones->setMinimumHeight(40);
     connect(opciones, &QPushButton::clicked, this, [this] { tarin::lanzar(_abrirOpciones()); });
-    fila->addWidget(opciones, 0, Qt::AlignTop);
+    fila->addWidget(opciones);
     caja->addLayout(fila);
     if (_d.opcionesPuestas && _d.opciones)
         caja->addWidget(texto(resumenOpcEditar(*_d.opciones), QStringLiteral("secundario"),
