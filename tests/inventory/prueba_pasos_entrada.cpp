@@ -687,6 +687,63 @@ private Q_SLOTS:
         QCOMPARE(paso->decisiones().at(1).departamentoId, std::optional<int>(5));
     }
 
+    // Las opciones parten de las guardadas del producto (si las hay y se leen) o de unas nuevas con la venta.
+    void opciones_data()
+    {
+        QTest::addColumn<QJsonValue>("linea");
+        QTest::addColumn<QJsonValue>("guardadas"); // lo que contesta el servidor; null: falla
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<double>("base");
+        QTest::addColumn<QJsonValue>("enviadas"); // las claves de opciones al aplicar
+        const QJsonValue arroz =
+            valor(R"({"linea": "ARROZ 5LB", "cantidad": 1, "accion": "SUMAR", "producto_id": 7,
+                                           "producto": "Arroz 5 lb", "venta_actual": 150})");
+        QTest::newRow("producto existente: las guardadas")
+            << arroz
+            << valor(R"({"ok": true, "clasificacion": "consumible", "venta_por": "libra", "base": 160,
+                         "reglas": [{"desde": 5, "precio": 140}]})")
+            << "Arroz 5 lb" << 160.0
+            << valor(
+                   R"({"clasificacion": "consumible", "venta_por": "libra", "reglas": [{"desde": 5, "precio": 140}]})");
+        QTest::newRow("no se leen: nuevas con la venta")
+            << arroz << QJsonValue() << "Arroz 5 lb" << 150.0
+            << valor(R"({"clasificacion": "almacenable", "venta_por": "unidad", "reglas": []})");
+        QTest::newRow("producto nuevo: sin preguntar, con su nombre")
+            << valor(R"({"linea": "GALLETAS 6PQ", "cantidad": 1, "accion": "CREAR", "producto_id": 7,
+                         "venta_sugerida": 55})")
+            << valor(R"({"ok": true, "base": 999})") << "GALLETAS 6PQ" << 55.0
+            << valor(R"({"clasificacion": "almacenable", "venta_por": "unidad", "reglas": []})");
+    }
+    void opciones()
+    {
+        QFETCH(QJsonValue, linea);
+        QFETCH(QJsonValue, guardadas);
+        QFETCH(QJsonValue, enviadas);
+        if (guardadas.isNull())
+            _falso->fallar(kPlantilla, QStringLiteral("precios_producto_app"),
+                           QStringLiteral("odoo.exceptions.UserError"), QStringLiteral("No"));
+        else
+            _falso->responder(kPlantilla, QStringLiteral("precios_producto_app"), guardadas);
+        auto* paso = abrirPropuesta(propuesta(QJsonArray{linea}));
+        _TarjetaPropuesta* t = paso->tarjetas().at(0);
+        QVERIFY(!visible<QLabel>(t, "resumenOpciones"));
+        tocar(t, QStringLiteral("botonOpciones"));
+        HojaInferior* hoja = nullptr;
+        QTRY_VERIFY((hoja = visible<HojaInferior>(_pantalla, "hojaOpcionesProducto")));
+        QTEST(texto(hoja, "tituloHoja"), "titulo");
+        QCOMPARE(_falso->llamadas(kPlantilla, QStringLiteral("precios_producto_app")).size(),
+                 linea.toObject().value("accion").toString() == u"CREAR" ? 0 : 1);
+        tocar(hoja, QStringLiteral("botonGuardarOpciones"));
+        QTRY_VERIFY(visible<QLabel>(t, "resumenOpciones"));
+        const _Decision d = paso->decisiones().at(0);
+        QVERIFY(d.opcionesPuestas);
+        QTEST(d.opciones->base, "base");
+        QJsonObject esperado = d.aJson();
+        for (const char* k : {"clasificacion", "venta_por", "reglas"})
+            QCOMPARE(esperado.take(QLatin1String(k)), enviadas.toObject().value(QLatin1String(k)));
+        QCOMPARE(visible<QPushButton>(t, "botonOpciones")->property("rol").toString(), QString());
+    }
+
     // ---- La lista con búsqueda ----
 
     void elegirFiltra_data()
