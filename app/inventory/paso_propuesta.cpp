@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -231,8 +232,13 @@ QCoro::Task<bool> PasoPropuesta::_confirmarDuplicado()
 
 QCoro::Task<> PasoPropuesta::aplicar()
 {
-    if (_ocupado) co_return;
+    // Un segundo toque mientras se pregunta por la factura repetida no abre otra pregunta.
+    if (_ocupado || _aplicando) co_return;
     QPointer vivo(this);
+    _aplicando = true;
+    const auto fin = qScopeGuard([vivo] {
+        if (vivo) vivo->_aplicando = false;
+    });
     OdooPtr odoo = _odoo;
     const QJsonArray decisiones = decisionesAprobadas(_decisiones);
     if (decisiones.isEmpty()) {

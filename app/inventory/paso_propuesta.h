@@ -70,6 +70,7 @@ private:
     QList<_TarjetaPropuesta*> _tarjetas;
     QString _modo = QStringLiteral("credito");
     bool _ocupado = false;
+    bool _aplicando = false;
 
     AvisoError* _error;
     QLabel* _total;

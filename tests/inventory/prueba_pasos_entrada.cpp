@@ -514,6 +514,10 @@ private Q_SLOTS:
                                "¿Entrarla de todos modos?"));
             QCOMPARE(textoBoton(d, "botonNo"), QStringLiteral("Cancelar"));
             QCOMPARE(textoBoton(d, "botonSi"), QStringLiteral("Entrar de todos modos"));
+            // Pedirlo otra vez mientras pregunta no abre otra pregunta.
+            auto otra = arrancar(paso->aplicar());
+            ESPERAR(otra);
+            QCOMPARE(_falso->llamadas(kPlantilla, kYaEntrada).size(), 1);
             tocar(d, boton);
         }
         if (aplica) {
