@@ -122,10 +122,20 @@ void CampoVencimiento::fijarFecha(const QString& fecha)
 
 QDate CampoVencimiento::inicioSelector() const
 {
-    if (_fecha.isEmpty()) return hoy().addDays(365);
-    const QDate guardada = QDate::fromString(_fecha, kFormato);
+    return inicioVencimiento(_fecha, _siNoSeLee);
+}
+
+QDate inicioVencimiento(const QString& fecha, CampoVencimiento::Inicio siNoSeLee)
+{
+    if (fecha.isEmpty()) return hoy().addDays(365);
+    const QDate guardada = QDate::fromString(fecha, kFormato);
     if (guardada.isValid()) return guardada;
-    return _siNoSeLee == Inicio::Hoy ? hoy() : hoy().addDays(365);
+    return siNoSeLee == CampoVencimiento::Inicio::Hoy ? hoy() : hoy().addDays(365);
+}
+
+QString textoVencimiento(QDate fecha)
+{
+    return fecha.toString(kFormato);
 }
 
 QCoro::Task<> CampoVencimiento::_elegir()
@@ -134,13 +144,13 @@ QCoro::Task<> CampoVencimiento::_elegir()
     // Sobre la pantalla actual: el campo es demasiado chico para alojar el diálogo.
     const std::optional<QDate> d = co_await elegirVencimiento(nullptr, inicioSelector());
     if (!vivo || !d) co_return;
-    fijarFecha(d->toString(kFormato));
+    fijarFecha(textoVencimiento(*d));
 }
 
-QCoro::Task<std::optional<QDate>> elegirVencimiento(QWidget* contexto, QDate inicial)
+QCoro::Task<std::optional<QDate>> elegirVencimiento(QWidget* contexto, QDate inicial, QString titulo)
 {
     const QDate h = hoy();
-    auto* d = new Dialogo(contexto, QStringLiteral("Fecha de vencimiento"), 380);
+    auto* d = new Dialogo(contexto, titulo, 380);
     d->setObjectName(QStringLiteral("dialogoVencimiento"));
     auto* calendario = new QCalendarWidget(d);
     calendario->setObjectName(QStringLiteral("calendarioVencimiento"));

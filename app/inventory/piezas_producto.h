@@ -63,9 +63,16 @@ private:
     QToolButton* _quitar;
 };
 
-// Selector de fecha "Fecha de vencimiento", del 1 de enero del año pasado al de dentro de 15 años, sobre
+// Selector de fecha titulado `titulo`, del 1 de enero del año pasado al de dentro de 15 años, sobre
 // `contexto` (nulo: la pantalla actual).
-QCoro::Task<std::optional<QDate>> elegirVencimiento(QWidget* contexto, QDate inicial);
+QCoro::Task<std::optional<QDate>> elegirVencimiento(QWidget* contexto, QDate inicial,
+                                                    QString titulo = QStringLiteral("Fecha de vencimiento"));
+
+// La fecha con que abre el selector para la fecha guardada `fecha` (AAAA-MM-DD): ella misma; dentro de
+// un año si no hay ninguna; si no se lee, hoy o dentro de un año según `siNoSeLee`.
+QDate inicioVencimiento(const QString& fecha, CampoVencimiento::Inicio siNoSeLee);
+// Una fecha como se guarda: AAAA-MM-DD.
+QString textoVencimiento(QDate fecha);
 
 // Captura un código y mira si es de otro producto (`propio` no cuenta). Si lo es, lo dice con
 // "Código ya en uso" (más `cierre`) y no lo da; si está libre, o si no se pudo mirar, lo da.

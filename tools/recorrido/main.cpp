@@ -65,7 +65,9 @@ int main(int argc, char** argv)
                                 QStringLiteral("opciones_producto"), QStringLiteral("buscar_en_inventario"),
                                 QStringLiteral("buscar_en_inventario_codigo"), QStringLiteral("editar_producto"),
                                 QStringLiteral("editar_producto_farmacia"), QStringLiteral("nuevo_producto"),
-                                QStringLiteral("entrada_origen"), QStringLiteral("entrada_lineas")};
+                                QStringLiteral("entrada_origen"), QStringLiteral("entrada_lineas"),
+                                QStringLiteral("entrada_propuesta"), QStringLiteral("entrada_hecho"),
+                                QStringLiteral("elegir_con_busqueda")};
 
     int hechas = 0;
     for (const auto& entrada : Recorrido::entradas()) {
