@@ -64,7 +64,10 @@ int main(int argc, char** argv)
                                 QStringLiteral("editor_foto_recorte"), QStringLiteral("elegir_foto"),
                                 QStringLiteral("opciones_producto"), QStringLiteral("buscar_en_inventario"),
                                 QStringLiteral("buscar_en_inventario_codigo"), QStringLiteral("editar_producto"),
-                                QStringLiteral("editar_producto_farmacia"), QStringLiteral("nuevo_producto")};
+                                QStringLiteral("editar_producto_farmacia"), QStringLiteral("nuevo_producto"),
+                                QStringLiteral("estados_financieros"),
+                                QStringLiteral("estados_financieros_descuadre"),
+                                QStringLiteral("conciliacion_marcada")};
 
     int hechas = 0;
     for (const auto& entrada : Recorrido::entradas()) {
