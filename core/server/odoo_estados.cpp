@@ -11,8 +11,7 @@ const QString kPedido = QStringLiteral("pos.order");
 QCoro::Task<EstadosFinancieros> Odoo::contabEstadosFinancieros(QString mes)
 {
     auto yo = shared_from_this();
-    QJsonArray args;
-    args.append(mes);
+    const QJsonArray args{mes};
     co_return EstadosFinancieros::desde(
         co_await _call(kPedido, QStringLiteral("contab_estados_financieros_app"), args));
 }
@@ -20,8 +19,7 @@ QCoro::Task<EstadosFinancieros> Odoo::contabEstadosFinancieros(QString mes)
 QCoro::Task<ResumenConciliacion> Odoo::conciliacionResumen(QString mes)
 {
     auto yo = shared_from_this();
-    QJsonArray args;
-    args.append(mes);
+    const QJsonArray args{mes};
     co_return ResumenConciliacion::desde(
         co_await _call(kPedido, QStringLiteral("conciliacion_resumen_app"), args));
 }

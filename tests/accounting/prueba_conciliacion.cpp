@@ -5,10 +5,9 @@
 #include "app/accounting/pantalla_conciliacion.h"
 #include "app/ui/hoja_inferior.h"
 #include "core/accounting/conciliacion.h"
-#include "core/platform/reloj.h"
 #include "tests/support/buscar.h"
 #include "tests/support/json_prueba.h"
-#include "tests/support/mesa_prueba.h"
+#include "tests/support/mesa_mensual.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -79,7 +78,7 @@ QStringList mesesPedidos(const ServidorFalso& falso)
 
 } // namespace
 
-class PruebaConciliacion : public MesaPrueba
+class PruebaConciliacion : public MesaMensual
 {
     Q_OBJECT
 
@@ -117,16 +116,8 @@ class PruebaConciliacion : public MesaPrueba
 private Q_SLOTS:
     void initTestCase() { aplicarApariencia(); }
 
-    void init()
-    {
-        Reloj::instalar(std::make_unique<RelojPrueba>(QDateTime(QDate(2026, 3, 10), QTime(10, 0))));
-        montar();
-    }
-    void cleanup()
-    {
-        desmontar();
-        Reloj::instalar(nullptr);
-    }
+    void init() { montarEnMarzo(); }
+    void cleanup() { desmontarConReloj(); }
 
     void detalleDeLaFila_data()
     {
@@ -395,27 +386,16 @@ private Q_SLOTS:
         QCOMPARE(mesesPedidos(*_falso), (QStringList{"2026-03", "2026-03"}));
     }
 
-    void cabe_data()
-    {
-        QTest::addColumn<QSize>("tam");
-        QTest::newRow("1024x768") << QSize(1024, 768);
-        QTest::newRow("1366x728") << QSize(1366, 728);
-    }
+    void cabe_data() { tamanosDeCaja(); }
     void cabe()
     {
         QFETCH(QSize, tam);
         _nav->resize(tam);
         auto* p = abrir();
+        // Con todo marcado, para que se vea también la barra de confirmar.
         hijo<QToolButton>(p, QStringLiteral("botonTodos"))->click();
-        QVERIFY(_nav->minimumSizeHint().width() <= tam.width());
-        QVERIFY(_nav->minimumSizeHint().height() <= tam.height());
-        const QRect ventana = _nav->rect();
-        for (const char* nombre : {"botonTodos", "flechaAnterior", "flechaSiguiente", "botonConfirmar"}) {
-            auto* w = hijo<QWidget>(p, QString::fromLatin1(nombre));
-            QVERIFY2(w->isVisible(), nombre);
-            QVERIFY2(ventana.contains(QRect(w->mapTo(_nav.get(), QPoint(0, 0)), w->size())), nombre);
-        }
-        QCOMPARE(botonesBajos(p), QStringList{});
+        QCOMPARE(noCabe(p, tam, {"botonTodos", "flechaAnterior", "flechaSiguiente", "botonConfirmar"}),
+                 QStringList{});
     }
 };
 

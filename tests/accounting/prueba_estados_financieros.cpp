@@ -3,10 +3,9 @@
 
 #include "app/accounting/pantalla_estados_financieros.h"
 #include "app/ui/chips.h"
-#include "core/platform/reloj.h"
 #include "tests/support/buscar.h"
 #include "tests/support/json_prueba.h"
-#include "tests/support/mesa_prueba.h"
+#include "tests/support/mesa_mensual.h"
 
 #include <QPushButton>
 #include <QStackedWidget>
@@ -51,7 +50,7 @@ QStringList tonosDe(const QWidget* panel)
 
 } // namespace
 
-class PruebaEstadosFinancieros : public MesaPrueba
+class PruebaEstadosFinancieros : public MesaMensual
 {
     Q_OBJECT
 
@@ -60,16 +59,8 @@ class PruebaEstadosFinancieros : public MesaPrueba
 private Q_SLOTS:
     void initTestCase() { aplicarApariencia(); }
 
-    void init()
-    {
-        Reloj::instalar(std::make_unique<RelojPrueba>(QDateTime(QDate(2026, 3, 10), QTime(10, 0))));
-        montar();
-    }
-    void cleanup()
-    {
-        desmontar();
-        Reloj::instalar(nullptr);
-    }
+    void init() { montarEnMarzo(); }
+    void cleanup() { desmontarConReloj(); }
 
     void disposicion_data()
     {
@@ -329,29 +320,19 @@ private Q_SLOTS:
                  (QStringList{"Utilidad neta del mes", "RD$-200.00", "Pérdida"}));
     }
 
-    void cabe_data()
-    {
-        QTest::addColumn<QSize>("tam");
-        QTest::newRow("1024x768") << QSize(1024, 768);
-        QTest::newRow("1366x728") << QSize(1366, 728);
-    }
+    void cabe_data() { tamanosDeCaja(); }
     void cabe()
     {
         QFETCH(QSize, tam);
         _falso->responder(kPedido, kEstados, valor(kDescuadre));
         _nav->resize(tam);
         auto* p = abrir();
-        QVERIFY(_nav->minimumSizeHint().width() <= tam.width());
-        QVERIFY(_nav->minimumSizeHint().height() <= tam.height());
-        const QRect ventana = _nav->rect();
-        for (const char* nombre :
-             {"botonActualizarEstados", "flechaAnterior", "flechaSiguiente", "chip0", "chip1", "chip2"}) {
-            auto* w = hijo<QWidget>(p, QString::fromLatin1(nombre));
-            QVERIFY2(ventana.contains(QRect(w->mapTo(_nav.get(), QPoint(0, 0)), w->size())), nombre);
-        }
         for (int i : {0, 1, 2}) {
             hijo<Chips>(p, QStringLiteral("pestanasEstados"))->chip(i)->click();
-            QCOMPARE(botonesBajos(p), QStringList{});
+            QCOMPARE(noCabe(p, tam,
+                            {"botonActualizarEstados", "flechaAnterior", "flechaSiguiente", "chip0", "chip1",
+                             "chip2"}),
+                     QStringList{});
         }
     }
 };
