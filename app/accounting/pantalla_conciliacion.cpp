@@ -238,6 +238,8 @@ void PantallaConciliacion::_mostrar()
             _mostrarMarcas();
         });
         _filas->addWidget(fila);
+        // Sin esperar a la próxima vuelta del bucle de eventos, que es cuando la mostraría la distribución.
+        fila->show();
     }
     _mostrarMarcas();
 }

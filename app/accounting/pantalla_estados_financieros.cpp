@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
+
 using namespace PiezasEstados;
 
 namespace {
@@ -161,11 +163,21 @@ void PantallaEstadosFinancieros::_mostrar()
         _vistas->setCurrentIndex(Fallo);
         return;
     }
-    for (QVBoxLayout* col : std::as_const(_columnas))
-        PiezasInventario::vaciar(col);
-    _mostrarResultados(_columnas.at(0));
-    _mostrarBalance(_columnas.at(1));
-    _mostrarFlujo(_columnas.at(2));
+    // Cada estado se arma en una hoja aún oculta que se muestra entera al final: un hijo nuevo de algo que
+    // ya se ve quedaría oculto hasta la próxima vuelta del bucle de eventos.
+    const std::array mostrar{&PantallaEstadosFinancieros::_mostrarResultados,
+                             &PantallaEstadosFinancieros::_mostrarBalance,
+                             &PantallaEstadosFinancieros::_mostrarFlujo};
+    for (qsizetype i = 0; i < _columnas.size(); ++i) {
+        PiezasInventario::vaciar(_columnas.at(i));
+        auto* hoja = new QWidget;
+        auto* caja = new QVBoxLayout(hoja);
+        caja->setContentsMargins(0, 0, 0, 0);
+        caja->setSpacing(12);
+        (this->*mostrar.at(i))(caja);
+        _columnas.at(i)->addWidget(hoja);
+        hoja->show();
+    }
     _vistas->setCurrentIndex(Contenido);
 }
 
