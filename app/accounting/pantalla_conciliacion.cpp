@@ -118,8 +118,9 @@ PantallaConciliacion::PantallaConciliacion(OdooPtr odoo, QWidget* parent)
     caja->addWidget(_lista, 1);
     QVBoxLayout* columna = PiezasInventario::columna(_lista->cuerpo());
 
-    _giro = new Cargando(nullptr, 32);
-    columna->addWidget(_giro, 0, Qt::AlignHCenter);
+    auto* giro = new Cargando(nullptr, 32);
+    columna->addWidget(giro, 0, Qt::AlignHCenter);
+    _cargas.emplace(_lista, giro);
     _textoError =
         Etiqueta::con({}, QStringLiteral("textoError"), QStringLiteral("errorConciliacion"), nullptr);
     _textoError->setAlignment(Qt::AlignCenter);
@@ -192,15 +193,13 @@ QCoro::Task<> PantallaConciliacion::_cargar()
 {
     QPointer vivo(this);
     OdooPtr odoo = _odoo;
-    const int numero = ++_ultimaCarga;
-    _cargando = true;
+    const int numero = _cargas->empezar();
     _marcas.limpiar();
     _mostrarMarcas();
-    // Al tirar de la lista ya gira su indicador y lo que se ve se queda hasta que llegue lo nuevo.
+    // Al tirar de la lista lo que se ve se queda hasta que llegue lo nuevo.
     if (!_lista->refrescando()) {
         _textoError->hide();
         _contenido->hide();
-        _giro->iniciar();
     }
     std::optional<ResumenConciliacion> resumen;
     QString fallo;
@@ -211,10 +210,7 @@ QCoro::Task<> PantallaConciliacion::_cargar()
     }
     if (!vivo) co_return;
     // Lo de un mes que ya se dejó atrás no se muestra: la carga más nueva es la que manda.
-    if (numero != _ultimaCarga) co_return;
-    _cargando = false;
-    _giro->detener();
-    _lista->terminarRefresco();
+    if (!_cargas->terminar(numero)) co_return;
     _resumen = resumen.value_or(ResumenConciliacion{});
     _error = fallo;
     _marcas = MarcasConciliacion(_resumen.pendientes);
@@ -224,9 +220,9 @@ QCoro::Task<> PantallaConciliacion::_cargar()
 void PantallaConciliacion::_mostrar()
 {
     PiezasInventario::vaciar(_filas);
-    _textoError->setVisible(!_cargando && !_error.isEmpty());
+    _textoError->setVisible(!_error.isEmpty());
     _textoError->setText(QStringLiteral("No se pudo cargar.\n") + _error);
-    _contenido->setVisible(!_cargando && _error.isEmpty());
+    _contenido->setVisible(_error.isEmpty());
     _total->setText(Tarin::pesos(_resumen.totalPendiente));
     _conteo->setText(QString::number(_resumen.pendientes.size()) +
                      QStringLiteral(" movimiento(s) por conciliar"));

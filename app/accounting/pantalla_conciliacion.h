@@ -1,12 +1,15 @@
 #pragma once
 
 #include "app/shell/pantalla.h"
+#include "app/ui/cargas_lista.h"
 #include "core/accounting/conciliacion.h"
 #include "core/server/odoo.h"
 
 #include <QCoroTask>
 #include <QDate>
 #include <QFrame>
+
+#include <optional>
 
 class BarraMes;
 class Cargando;
@@ -49,7 +52,7 @@ class PantallaConciliacion : public Pantalla
 public:
     explicit PantallaConciliacion(OdooPtr odoo, QWidget* parent = nullptr);
 
-    bool cargando() const { return _cargando; }
+    bool cargando() const { return _cargas->enCurso(); }
     bool ocupada() const { return _ocupada; }
     QDate mes() const;
     const MarcasConciliacion& marcas() const { return _marcas; }
@@ -70,14 +73,12 @@ private:
     ResumenConciliacion _resumen;
     MarcasConciliacion _marcas;
     QString _error;
-    bool _cargando = false;
     bool _ocupada = false;
-    int _ultimaCarga = 0;
+    std::optional<CargasLista> _cargas;
 
     QToolButton* _todos;
     BarraMes* _barraMes;
     ListaRefrescable* _lista;
-    Cargando* _giro;
     QLabel* _textoError;
     QWidget* _contenido;
     QLabel* _total;
