@@ -22,6 +22,7 @@ constexpr std::pair<Icono, const char*> kTabla[] = {
     {Icono::factura, "receipt_long"},
     {Icono::caja, "inventory_2"},
     {Icono::tendencia, "trending_up"},
+    {Icono::tendenciaBaja, "trending_down"},
     {Icono::recibo, "receipt"},
     {Icono::campana, "notifications"},
     {Icono::sinWifi, "wifi_off"},

@@ -11,6 +11,7 @@ enum class Icono
     factura,        // crédito vencido o por vencer
     caja,           // producto sin foto, bajo inventario
     tendencia,      // alto flujo
+    tendenciaBaja,  // pérdida del mes
     recibo,         // comprobantes, comandas
     campana,        // alerta de otro tipo
     sinWifi,        // sin conexión

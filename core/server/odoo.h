@@ -38,6 +38,8 @@ struct DatosEntrada;
 struct FacturaPrevia;
 struct ReglaPrecio;
 struct CorteDia;
+struct EstadosFinancieros;
+struct ResumenConciliacion;
 struct CreditoInfo;
 struct DatosEmpresa;
 struct ResultadoVenta;
@@ -286,6 +288,15 @@ public:
     QCoro::Task<int> aplicarCategorias(int plantillaId, CategoriaOpcion categoria);
     // Fecha AAAA-MM-DD; sin fecha la borra. Lanza.
     QCoro::Task<> fijarVencimiento(int plantillaId, std::optional<QString> fecha);
+
+    // --- Estados y conciliación (odoo_estados.cpp) ---
+    // Resultados, balance y flujo del mes "AAAA-MM"; lo que no llega como mapa cuenta como vacío. Lanza.
+    QCoro::Task<EstadosFinancieros> contabEstadosFinancieros(QString mes);
+    // Lo que está por conciliar en el mes "AAAA-MM" y las cuentas donde puede quedar. Lanza.
+    QCoro::Task<ResumenConciliacion> conciliacionResumen(QString mes);
+    // Pasa esos movimientos a la cuenta `destino`. Da el texto del rechazo del servidor, o nada si se
+    // hizo; los fallos de la llamada se lanzan.
+    QCoro::Task<std::optional<QString>> conciliarLineas(QList<int> ids, int destino);
 
     // Cambia la clave guardada en memoria (solo para volver a entrar).
     void _fijarClaveEnMemoria(const QString& clave) { _clave = clave; }

@@ -418,6 +418,13 @@ QLabel[rol="cabeceraFactura"] { color: {navy}; font-weight: 600; }
 QLabel[rol="barraLeyendo"] { background: {gris}; color: {pizarra}; font-weight: 600; border-radius: 12px;
                              padding: 14px; }
 
+/* Estados financieros y conciliación (sin color propio: lo pone el tono de cada monto) */
+QLabel[rol="subtotalEstado"] { font-weight: 600; }
+QFrame[rol="insigniaResultado"] { background: rgba(255, 255, 255, 30); border-radius: 14px; }
+QFrame[rol="tarjetaOscura"] QLabel[tono="exito"] { color: {verde}; }
+QFrame[rol="cuadre"] QLabel[rol="textoCuadre"] { font-size: 15px; }
+QWidget[rol="barraApp"] QToolButton[rol="accionTexto"] { font-family: "{titulo}"; font-size: 15px; font-weight: 600; padding: 0 12px; }
+
 /* Marca de foco del teclado, al final para ganar a las reglas de cada rol: el borde cian del acento en
    todo lo que toma el foco (muchas cajas no tienen ratón) */
 QPushButton:focus, QPushButton[rol]:focus, QPushButton[rol][tipo]:focus, QToolButton:focus, QToolButton[rol]:focus,

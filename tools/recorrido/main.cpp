@@ -67,7 +67,10 @@ int main(int argc, char** argv)
                                 QStringLiteral("editar_producto_farmacia"), QStringLiteral("nuevo_producto"),
                                 QStringLiteral("entrada_origen"), QStringLiteral("entrada_lineas"),
                                 QStringLiteral("entrada_propuesta"), QStringLiteral("entrada_hecho"),
-                                QStringLiteral("elegir_con_busqueda")};
+                                QStringLiteral("elegir_con_busqueda"),
+                                QStringLiteral("estados_financieros"),
+                                QStringLiteral("estados_financieros_descuadre"),
+                                QStringLiteral("conciliacion_marcada")};
 
     int hechas = 0;
     for (const auto& entrada : Recorrido::entradas()) {
