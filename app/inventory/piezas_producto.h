@@ -63,9 +63,10 @@ private:
     QToolButton* _quitar;
 };
 
-// Selector de fecha "Fecha de vencimiento", del 1 de enero del año pasado al de dentro de 15 años, sobre
-// `contexto` (nulo: la pantalla actual).
-QCoro::Task<std::optional<QDate>> elegirVencimiento(QWidget* contexto, QDate inicial);
+// Selector de fecha "Fecha de vencimiento" sobre `contexto` (nulo: la pantalla actual). Sin límites dados va
+// del 1 de enero del año pasado al de dentro de 15 años.
+QCoro::Task<std::optional<QDate>> elegirVencimiento(QWidget* contexto, QDate inicial, QDate minima = {},
+                                                    QDate maxima = {});
 
 // Captura un código y mira si es de otro producto (`propio` no cuenta). Si lo es, lo dice con
 // "Código ya en uso" (más `cierre`) y no lo da; si está libre, o si no se pudo mirar, lo da.
