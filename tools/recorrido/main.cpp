@@ -64,7 +64,11 @@ int main(int argc, char** argv)
                                 QStringLiteral("editor_foto_recorte"), QStringLiteral("elegir_foto"),
                                 QStringLiteral("opciones_producto"), QStringLiteral("buscar_en_inventario"),
                                 QStringLiteral("buscar_en_inventario_codigo"), QStringLiteral("editar_producto"),
-                                QStringLiteral("editar_producto_farmacia"), QStringLiteral("nuevo_producto")};
+                                QStringLiteral("editar_producto_farmacia"), QStringLiteral("nuevo_producto"),
+                                QStringLiteral("contabilidad_hub"), QStringLiteral("contabilidad_hub_contable"),
+                                QStringLiteral("contabilidad_mes"), QStringLiteral("nuevo_gasto"),
+                                QStringLiteral("nueva_cuenta_por_pagar"), QStringLiteral("movimiento_detalle"),
+                                QStringLiteral("dinero_movimientos")};
 
     int hechas = 0;
     for (const auto& entrada : Recorrido::entradas()) {
