@@ -3,6 +3,7 @@
 
 #include "app/accounting/pantalla_contabilidad.h"
 #include "app/accounting/pantalla_contabilidad_hub.h"
+#include "app/accounting/pantalla_movimiento.h"
 #include "app/accounting/pantalla_nuevo_movimiento.h"
 #include "app/shell/entrada_herramienta.h"
 #include "app/shell/pantalla_proximamente.h"
@@ -15,6 +16,7 @@
 #include "tests/support/mesa_prueba.h"
 #include "tests/support/selector_imagen_fijo.h"
 #include "tests/support/tarea.h"
+#include "tests/support/ventana_caja.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -202,6 +204,54 @@ private Q_SLOTS:
         QTRY_VERIFY(_nav->actual() != hub);
         QTEST(_nav->actual()->objectName(), "pantalla");
         QTEST(texto(_nav->actual(), "tituloBarra"), "titulo");
+    }
+
+    // A los tamaños de las cajas (1024 × 768, y 1366 × 728: 768 con barra de tareas) la ventana no pide
+    // más que eso y lo que se toca de cada pantalla queda entero a la vista, sin desplazarse.
+    void cabe_data()
+    {
+        QTest::addColumn<QString>("pantalla");
+        QTest::addColumn<QSize>("tam");
+        QTest::addColumn<QStringList>("controles");
+        for (const QSize tam : {QSize(1024, 768), QSize(1366, 728)}) {
+            const QByteArray t = QStringLiteral("%1x%2").arg(tam.width()).arg(tam.height()).toLatin1();
+            QTest::addRow("centro del contable %s", t.constData())
+                << "centro" << tam
+                << QStringList{"botonSalirContabilidad", "bannerContable", "tarjetaEstados", "tarjetaGastos"};
+            QTest::addRow("mes %s", t.constData())
+                << "mes" << tam
+                << QStringList{"accionEstados", "accionComprobantes", "accionCorteMes", "botonActualizar", "barraMes",
+                               "filtroContabilidad", "cifraPorPagar", "botonRegistrar"};
+            QTest::addRow("cuenta nueva %s", t.constData())
+                << "formulario" << tam
+                << QStringList{"campoMonto",   "campoCategoria",   "campoDescripcion", "campoSuplidor", "campoMetodo",
+                               "campoFactura", "botonVencimiento", "botonFoto",        "botonGuardar"};
+            QTest::addRow("detalle %s", t.constData())
+                << "detalle" << tam << QStringList{"valorSaldo", "valorFecha", "botonRegistrarAbono"};
+        }
+    }
+    void cabe()
+    {
+        QFETCH(QString, pantalla);
+        QFETCH(QSize, tam);
+        QFETCH(QStringList, controles);
+        _falso->responder(kPedido, kMes, valor(kDelMes));
+        _falso->responder(kPedido, kPorPagar, valor(kCuentas));
+        _falso->responder(kPedido, QStringLiteral("abonos_de_cuenta_app"), valor("[]"));
+        VentanaCaja ventana(tam);
+        Navegador* nav = ventana.nav;
+        if (pantalla == QLatin1String("centro"))
+            nav->mostrar(new PantallaContabilidadHub(_odoo, true, QStringLiteral("Marisol Peña"), [] {}));
+        else if (pantalla == QLatin1String("mes"))
+            nav->mostrar(new PantallaContabilidad(_odoo));
+        else if (pantalla == QLatin1String("formulario"))
+            nav->mostrar(new PantallaNuevoMovimiento(_odoo, PantallaNuevoMovimiento::kPorPagar));
+        else
+            nav->mostrar(new PantallaMovimiento(_odoo, Movimiento::desde(valor(kCuentas)[QStringLiteral("items")][0])));
+        QVERIFY2(ventana.pideDeMas().isEmpty(), qPrintable(ventana.pideDeMas()));
+        QCOMPARE(ventana.size(), tam);
+        for (const QString& c : controles)
+            QTRY_VERIFY2(enteroALaVista(visible<QWidget>(&ventana, c)), qPrintable(dondeEsta(visible<QWidget>(&ventana, c))));
     }
 
     // Los filtros: "Gastos" deja los del mes ya saldados (0.004 cuenta como saldado y muestra su monto
