@@ -91,12 +91,7 @@ PantallaContabilidad::PantallaContabilidad(OdooPtr odoo, QWidget* parent) : Pant
     _vacio->setAlignment(Qt::AlignCenter);
     _vacio->setContentsMargins(0, 24, 0, 0);
     col->addWidget(_vacio);
-    auto* tarjetaFilas = new Tarjeta({}, columna);
-    tarjetaFilas->setObjectName(QStringLiteral("tarjetaMovimientos"));
-    tarjetaFilas->cuerpo()->setContentsMargins(0, 4, 0, 4);
-    tarjetaFilas->cuerpo()->setSpacing(0);
-    _filas = tarjetaFilas->cuerpo();
-    col->addWidget(tarjetaFilas);
+    _filas = PiezasMes::tarjetaDeFilas(col, QStringLiteral("tarjetaMovimientos"))->cuerpo();
     // Lugar para que el botón flotante no tape la última fila.
     col->addSpacing(72);
 

@@ -92,13 +92,9 @@ PantallaMovimientosDinero::PantallaMovimientosDinero(OdooPtr odoo, QString mes, 
     _mensaje->setWordWrap(true);
     _mensaje->setContentsMargins(0, 24, 0, 0);
     col->addWidget(_mensaje);
-    auto* tarjeta = new Tarjeta({}, columna);
-    tarjeta->setObjectName(QStringLiteral("tarjetaDinero"));
-    tarjeta->cuerpo()->setContentsMargins(0, 4, 0, 4);
-    tarjeta->cuerpo()->setSpacing(0);
+    Tarjeta* tarjeta = PiezasMes::tarjetaDeFilas(col, QStringLiteral("tarjetaDinero"));
     _tarjetaFilas = tarjeta;
     _filas = tarjeta->cuerpo();
-    col->addWidget(tarjeta);
 
     _cargando = true;
     _mostrar();

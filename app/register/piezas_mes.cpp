@@ -33,6 +33,16 @@ QVBoxLayout* columnaDeLista(ListaRefrescable* lista)
     return col;
 }
 
+Tarjeta* tarjetaDeFilas(QVBoxLayout* col, const QString& nombre)
+{
+    auto* t = new Tarjeta({}, col->parentWidget());
+    t->setObjectName(nombre);
+    t->cuerpo()->setContentsMargins(0, 4, 0, 4);
+    t->cuerpo()->setSpacing(0);
+    col->addWidget(t);
+    return t;
+}
+
 QLabel* cifra(QBoxLayout* fila, const QString& rotulo, const QString& nombre, QWidget* padre)
 {
     auto* t = new Tarjeta({}, padre);

@@ -6,6 +6,7 @@ class BarraMes;
 class ListaRefrescable;
 class QBoxLayout;
 class QLabel;
+class Tarjeta;
 class QVBoxLayout;
 class QWidget;
 
@@ -16,6 +17,8 @@ namespace PiezasMes {
 BarraMes* franjaMes(QBoxLayout* caja, QWidget* padre);
 // Columna centrada dentro de la lista, con márgenes y el estiramiento al pie; da la caja de la columna.
 QVBoxLayout* columnaDeLista(ListaRefrescable* lista);
+// Tarjeta sin márgenes para las filas de la lista, añadida a `col`; sus filas van en su cuerpo().
+Tarjeta* tarjetaDeFilas(QVBoxLayout* col, const QString& nombre);
 // Cifra del mes en su tarjeta (rótulo arriba, monto en pesos abajo), añadida a `fila`; da la etiqueta del monto.
 QLabel* cifra(QBoxLayout* fila, const QString& rotulo, const QString& nombre, QWidget* padre);
 
