@@ -147,15 +147,16 @@ QCoro::Task<> CampoVencimiento::_elegir()
     fijarFecha(textoVencimiento(*d));
 }
 
-QCoro::Task<std::optional<QDate>> elegirVencimiento(QWidget* contexto, QDate inicial, QString titulo)
+QCoro::Task<std::optional<QDate>> elegirVencimiento(QWidget* contexto, QDate inicial, QString titulo, QDate minima,
+                                                    QDate maxima)
 {
     const QDate h = hoy();
     auto* d = new Dialogo(contexto, titulo, 380);
     d->setObjectName(QStringLiteral("dialogoVencimiento"));
     auto* calendario = new QCalendarWidget(d);
     calendario->setObjectName(QStringLiteral("calendarioVencimiento"));
-    calendario->setMinimumDate(QDate(h.year() - 1, 1, 1));
-    calendario->setMaximumDate(QDate(h.year() + 15, 1, 1));
+    calendario->setMinimumDate(minima.isValid() ? minima : QDate(h.year() - 1, 1, 1));
+    calendario->setMaximumDate(maxima.isValid() ? maxima : QDate(h.year() + 15, 1, 1));
     calendario->setSelectedDate(inicial);
     calendario->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendario->setGridVisible(false);

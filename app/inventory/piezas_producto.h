@@ -63,10 +63,11 @@ private:
     QToolButton* _quitar;
 };
 
-// Selector de fecha titulado `titulo`, del 1 de enero del año pasado al de dentro de 15 años, sobre
-// `contexto` (nulo: la pantalla actual).
+// Selector de fecha titulado `titulo` sobre `contexto` (nulo: la pantalla actual). Sin límites dados va del
+// 1 de enero del año pasado al de dentro de 15 años.
 QCoro::Task<std::optional<QDate>> elegirVencimiento(QWidget* contexto, QDate inicial,
-                                                    QString titulo = QStringLiteral("Fecha de vencimiento"));
+                                                    QString titulo = QStringLiteral("Fecha de vencimiento"),
+                                                    QDate minima = {}, QDate maxima = {});
 
 // La fecha con que abre el selector para la fecha guardada `fecha` (AAAA-MM-DD): ella misma; dentro de
 // un año si no hay ninguna; si no se lee, hoy o dentro de un año según `siNoSeLee`.

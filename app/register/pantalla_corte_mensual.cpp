@@ -1,6 +1,7 @@
 #include "app/register/pantalla_corte_mensual.h"
 
 #include "app/register/piezas_caja.h"
+#include "app/register/piezas_mes.h"
 #include "app/ui/barra_app.h"
 #include "app/ui/barra_mes.h"
 #include "app/ui/cargando.h"
@@ -48,21 +49,12 @@ PantallaCorteMensual::PantallaCorteMensual(OdooPtr odoo, QWidget* parent)
     caja->setSpacing(0);
     caja->addWidget(new BarraApp(QStringLiteral("Corte del mes"), this));
 
-    auto* franjaMes = new QWidget(this);
-    auto* cajaMes = new QHBoxLayout(franjaMes);
-    cajaMes->setContentsMargins(16, 8, 16, 0);
-    _barraMes = new BarraMes(false, franjaMes);
-    _barraMes->setMaximumWidth(420);
-    cajaMes->addWidget(_barraMes);
+    _barraMes = PiezasMes::franjaMes(caja, this);
     connect(_barraMes, &BarraMes::mesCambiado, this, [this] { tarin::lanzar(_cargar()); });
-    caja->addWidget(franjaMes);
 
     _lista = new ListaRefrescable(this);
     _lista->setObjectName(QStringLiteral("listaCorteMensual"));
-    _lista->cuerpo()->setContentsMargins(16, 12, 16, 24);
-    QVBoxLayout* col = PiezasCaja::columnaCentrada(_lista->cuerpo());
-    col->setSpacing(12);
-    _lista->cuerpo()->addStretch();
+    QVBoxLayout* col = PiezasMes::columnaDeLista(_lista);
     QWidget* columna = col->parentWidget();
     connect(_lista, &ListaRefrescable::refrescar, this, [this] { tarin::lanzar(_cargar()); });
     _lista->refrescarConF5De(this);

@@ -1,5 +1,6 @@
 #include "app/shell/pantalla_principal.h"
 
+#include "app/accounting/pantalla_contabilidad_hub.h"
 #include "app/inventory/pantalla_alertas.h"
 #include "app/platform/notificaciones.h"
 #include "app/register/pantalla_corte.h"
@@ -9,7 +10,6 @@
 #include "app/shell/cara_caja_vencida.h"
 #include "app/shell/dialogos_turno.h"
 #include "app/shell/navegador.h"
-#include "app/shell/pantalla_proximamente.h"
 #include "app/shell/recorrido.h"
 #include "app/shell/tab_inicio.h"
 #include "app/shell/tab_mas.h"
@@ -285,14 +285,19 @@ void PantallaPrincipal::_actualizarCara()
     else if (_cajero || (_modoCaja && !_modoAdmin))
         nueva = Cara::SoloVender;
     _actualizarFranjas();
-    if (_contenido && nueva == _cara && nueva != Cara::CajaVencida && nueva != Cara::SoloVender) {
+    if (_contenido && nueva == _cara && nueva == Cara::Pestanas) {
         seleccionarPestana(_pestana);
         return;
     }
     const std::optional<int> cajeroId = _cajero ? std::optional<int>(_cajero->id) : std::nullopt;
     if (_contenido && nueva == _cara && nueva == Cara::SoloVender && cajeroId == _cajeroEnCara) return;
+    // El centro de contabilidad lleva el nombre del contable y la tarjeta de crédito: se rehace si cambian.
+    if (_contenido && nueva == _cara && nueva == Cara::Contabilidad && cajeroId == _cajeroEnCara &&
+        _creditoHabilitado == _creditoEnCara)
+        return;
     _cara = nueva;
     _cajeroEnCara = cajeroId;
+    _creditoEnCara = _creditoHabilitado;
     if (_contenido) {
         _contenido->hide();
         _contenido->deleteLater();
@@ -313,19 +318,10 @@ QWidget* PantallaPrincipal::_crearCara(Cara c)
         connect(v, &CaraCajaVencida::actualizarPedido, this, [this] { tarin::lanzar(_quizasAbrirCaja()); });
         return v;
     }
-    case Cara::Contabilidad: {
-        // El centro de contabilidad llega después; su salida vuelve a elegir cajero.
-        auto* hub = new QWidget(_marco);
-        hub->setObjectName(QStringLiteral("caraContabilidad"));
-        auto* caja = new QVBoxLayout(hub);
-        caja->setContentsMargins(0, 0, 0, 0);
-        caja->addWidget(new PantallaProximamente(QStringLiteral("Contabilidad"), false, hub), 1);
-        auto* salir = new QPushButton(QStringLiteral("Salir"), hub);
-        salir->setObjectName(QStringLiteral("botonSalirContabilidad"));
-        connect(salir, &QPushButton::clicked, this, [this] { tarin::lanzar(_quizasCajero()); });
-        caja->addWidget(salir);
-        return hub;
-    }
+    case Cara::Contabilidad:
+        // Su "Salir" vuelve a elegir cajero.
+        return new PantallaContabilidadHub(_odoo, _creditoHabilitado, _cajero ? _cajero->nombre : QString(),
+                                           [this] { tarin::lanzar(_quizasCajero()); }, _marco);
     case Cara::SoloVender:
         return new PantallaVender(_odoo, _empresa, _cajeroEnCara, _marco);
     case Cara::Pestanas:

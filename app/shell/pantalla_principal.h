@@ -88,7 +88,8 @@ private:
     bool _modoAdmin = false;
     bool _creditoHabilitado = false;
     bool _arranqueLanzado = false;
-    std::optional<int> _cajeroEnCara; // con qué cajero se creó la cara de solo vender
+    std::optional<int> _cajeroEnCara; // con qué cajero se creó la cara de solo vender o de contabilidad
+    bool _creditoEnCara = false;      // con qué crédito se creó la de contabilidad
 
     Cara _cara = Cara::Pestanas;
     QWidget* _contenido = nullptr; // la cara visible

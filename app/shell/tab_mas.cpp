@@ -1,12 +1,13 @@
 #include "app/shell/tab_mas.h"
 
+#include "app/accounting/pantalla_contabilidad_hub.h"
 #include "app/inventory/pantalla_entrada.h"
 #include "app/printing/pantalla_impresora.h"
 #include "app/register/pantalla_cajeros_admin.h"
 #include "app/selling/pantalla_balanza.h"
 #include "app/server/pantalla_entrar.h"
 #include "app/server/sesion.h"
-#include "app/shell/fila_funcion.h"
+#include "app/shell/entrada_herramienta.h"
 #include "app/shell/navegador.h"
 #include "app/shell/pantalla_kiosco.h"
 #include "app/shell/pantalla_modo_caja.h"
@@ -22,39 +23,6 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-namespace {
-
-// Tarjeta tocable de una herramienta.
-class EntradaMas : public TarjetaTocable
-{
-public:
-    EntradaMas(Icono icono, const QString& titulo, const QString& subtitulo, QWidget* parent)
-        : TarjetaTocable(parent)
-    {
-        setMinimumHeight(64);
-        QHBoxLayout* fila = filaConIcono(this, icono, titulo, subtitulo);
-        fila->setContentsMargins(14, 10, 14, 10);
-        auto* flecha = new Etiqueta(this);
-        flecha->setPixmap(Iconos::imagen(Icono::siguiente, Colores::pizarra, 20));
-        fila->addWidget(flecha);
-        connect(this, &TarjetaTocable::tocada, this, [this] {
-            if (alTocar) alTocar();
-        });
-    }
-    std::function<void()> alTocar;
-};
-
-QLabel* seccion(QVBoxLayout* caja, const QString& titulo)
-{
-    auto* l = new Etiqueta(titulo.toUpper(), caja->parentWidget());
-    l->setProperty("rol", QStringLiteral("seccion"));
-    caja->addSpacing(10);
-    caja->addWidget(l);
-    return l;
-}
-
-} // namespace
 
 TabMas::TabMas(OdooPtr odoo, QString empresa, QWidget* parent)
     : Pantalla(parent), _odoo(std::move(odoo)), _empresa(std::move(empresa))
@@ -88,7 +56,7 @@ TabMas::TabMas(OdooPtr odoo, QString empresa, QWidget* parent)
     const auto prox = [](const QString& t) { return [t]() -> Pantalla* { return new PantallaProximamente(t); }; };
     OdooPtr o = _odoo;
 
-    seccion(caja, QStringLiteral("Operación"));
+    seccionHerramientas(caja, QStringLiteral("Operación"));
     _entrada(caja, Icono::mercancia, QStringLiteral("Entrada de mercancía"),
              QStringLiteral("Escanea la factura: IA + productos + soporte contable"), QStringLiteral("entradaMercancia"),
              [o] { return new PantallaEntrada(o); });
@@ -97,12 +65,13 @@ TabMas::TabMas(OdooPtr odoo, QString empresa, QWidget* parent)
                          prox(QStringLiteral("Comandas / Mesas")));
     _comandas->hide();
 
-    seccion(caja, QStringLiteral("Contabilidad"));
+    seccionHerramientas(caja, QStringLiteral("Contabilidad"));
     _entrada(caja, Icono::contabilidad, QStringLiteral("Contabilidad"),
              QStringLiteral("Estados, corte, gastos, cuentas por pagar/cobrar, nómina, comprobantes y soportes"),
-             QStringLiteral("entradaContabilidad"), prox(QStringLiteral("Contabilidad")));
+             QStringLiteral("entradaContabilidad"),
+             [this, o] { return new PantallaContabilidadHub(o, _funciones.value(QStringLiteral("credito"), false)); });
 
-    seccion(caja, QStringLiteral("Mi empresa"));
+    seccionHerramientas(caja, QStringLiteral("Mi empresa"));
     _entrada(caja, Icono::empresa, QStringLiteral("Datos de la empresa"),
              QStringLiteral("Lo que sale en factura y recibo, logo y productos"), QStringLiteral("entradaEmpresa"),
              prox(QStringLiteral("Datos de la empresa")));
@@ -112,7 +81,7 @@ TabMas::TabMas(OdooPtr odoo, QString empresa, QWidget* parent)
     _entrada(caja, Icono::balanza, QStringLiteral("Balanza"), QStringLiteral("Etiquetas de peso/precio (supermercado)"),
              QStringLiteral("entradaBalanza"), [] { return new PantallaBalanza; });
 
-    seccion(caja, QStringLiteral("Caja y cajeros"));
+    seccionHerramientas(caja, QStringLiteral("Caja y cajeros"));
     _entrada(caja, Icono::candado, QStringLiteral("Modo caja / Admin"),
              QStringLiteral("Entrar a Ventas por defecto y proteger ajustes"), QStringLiteral("entradaModoCaja"),
              [o] { return new PantallaModoCaja(o); });
@@ -133,7 +102,7 @@ TabMas::TabMas(OdooPtr odoo, QString empresa, QWidget* parent)
     divisor->setProperty("rol", QStringLiteral("divisor"));
     caja->addSpacing(8);
     caja->addWidget(divisor);
-    auto* salir = new EntradaMas(Icono::salir, QStringLiteral("Cerrar sesión"), QString(), columna);
+    auto* salir = new EntradaHerramienta(Icono::salir, QStringLiteral("Cerrar sesión"), QString(), columna);
     salir->setObjectName(QStringLiteral("entradaCerrarSesion"));
     salir->alTocar = [this] { tarin::lanzar(_salir()); };
     caja->addWidget(salir);
@@ -150,7 +119,7 @@ TabMas::TabMas(OdooPtr odoo, QString empresa, QWidget* parent)
 QWidget* TabMas::_entrada(QVBoxLayout* caja, Icono icono, const QString& titulo, const QString& subtitulo,
                           const QString& nombre, std::function<Pantalla*()> abre)
 {
-    auto* e = new EntradaMas(icono, titulo, subtitulo, caja->parentWidget());
+    auto* e = new EntradaHerramienta(icono, titulo, subtitulo, caja->parentWidget());
     e->setObjectName(nombre);
     e->alTocar = [this, abre] { _abrir(abre()); };
     caja->addWidget(e);

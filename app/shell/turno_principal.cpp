@@ -90,6 +90,8 @@ QCoro::Task<> PantallaPrincipal::_quizasCajero()
             const auto f = co_await odoo->features();
             if (!vivo) co_return;
             _creditoHabilitado = f.value(QStringLiteral("credito"), false);
+            // La cara ya se mostró sin esperar la respuesta: la tarjeta de crédito llega ahora.
+            _actualizarCara();
         } else {
             co_await _quizasAbrirCaja();
         }

@@ -66,6 +66,14 @@ constexpr std::pair<Icono, const char*> kTabla[] = {
     {Icono::chat, "chat"},
     {Icono::copiar, "content_copy"},
     {Icono::advertencia, "warning"},
+    {Icono::entradaDinero, "south_west"},
+    {Icono::salidaDinero, "north_east"},
+    {Icono::banco, "account_balance"},
+    {Icono::pagos, "payments"},
+    {Icono::nomina, "badge"},
+    {Icono::carpeta, "folder"},
+    {Icono::calendario, "event"},
+    {Icono::trato, "handshake"},
 };
 
 // Un renderizador por archivo, abierto la primera vez; nulo cuando el nombre no está en el juego.

@@ -55,6 +55,14 @@ enum class Icono
     chat,
     copiar,      // copiar al portapapeles
     advertencia, // aviso de poco inventario en el tablero
+    entradaDinero, // dinero que entra a la tienda
+    salidaDinero,  // dinero que sale
+    banco,
+    pagos,      // gastos y cuentas por pagar
+    nomina,
+    carpeta,    // soportes del mes
+    calendario, // corte del mes, fechas
+    trato,      // crédito / fiado
 };
 
 // Iconos SVG del juego incluido en los recursos, teñidos con un color del tema. No dependen de

@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QDate>
 #include <QDateTime>
 #include <QJsonValue>
 #include <QObject>
@@ -41,6 +42,12 @@ struct CorteDia;
 struct EstadosFinancieros;
 struct ResumenConciliacion;
 struct CreditoInfo;
+struct Movimiento;
+struct Abono;
+struct MovimientosMes;
+struct CuentasPorPagar;
+struct CatalogosContables;
+struct DineroMes;
 struct DatosEmpresa;
 struct ResultadoVenta;
 struct VentaRef;
@@ -304,6 +311,26 @@ public:
     // Sesión sin entrar (pruebas y recorrido de capturas).
     static std::shared_ptr<Odoo> crear(QString servidor, QString base, int uid, QString cookie, QString usuario,
                                        QString clave);
+
+    // --- Contabilidad (odoo_contabilidad.cpp) ---
+    // Gastos y cuentas del mes "AAAA-MM"; lo que no es un objeto cuenta como vacío. Lanza.
+    QCoro::Task<MovimientosMes> contabMovimientos(QString mes);
+    // Cuentas por pagar de todos los meses, las vencidas primero; lanza.
+    QCoro::Task<CuentasPorPagar> cuentasPorPagar();
+    // Categorías y métodos de pago para un movimiento nuevo; lanza.
+    QCoro::Task<CatalogosContables> contabCatalogos();
+    // Registra un gasto ("gasto") o una cuenta por pagar ("cuenta_por_pagar"). Los textos van recortados;
+    // el vencimiento solo viaja en una cuenta por pagar. Un "error" lanza OdooError con su texto.
+    QCoro::Task<Movimiento> contabRegistrar(QString tipo, double monto, std::optional<QString> categoria,
+                                            QString descripcion, QString suplidor, QString metodo,
+                                            std::optional<QDate> vencimiento, QString numFactura,
+                                            std::optional<QString> fotoB64, std::optional<QString> fotoNombre);
+    // Abonos de una cuenta por pagar en el orden del servidor; lo que no es una lista da ninguno. Lanza.
+    QCoro::Task<QList<Abono>> abonosDeCuenta(int id);
+    // Abona a una cuenta por pagar; da la cuenta como quedó. Un "error" lanza OdooError con su texto.
+    QCoro::Task<Movimiento> abonarCuenta(int id, QString metodo, double monto);
+    // Entradas y salidas de dinero del mes "AAAA-MM" con su conciliación; lanza.
+    QCoro::Task<DineroMes> contabDineroMovimientos(QString mes);
 
 private:
     explicit Odoo(QObject* parent = nullptr);

@@ -425,6 +425,13 @@ QFrame[rol="tarjetaOscura"] QLabel[tono="exito"] { color: {verde}; }
 QFrame[rol="cuadre"] QLabel[rol="textoCuadre"] { font-size: 15px; }
 QWidget[rol="barraApp"] QToolButton[rol="accionTexto"] { font-family: "{titulo}"; font-size: 15px; font-weight: 600; padding: 0 12px; }
 
+/* Contabilidad: gastos y cuentas por pagar, abonos y movimientos de dinero */
+QLabel[rol="finalFila"][tono="vencida"] { color: {rojo}; }
+QLabel[rol="finalFila"][tono="pendiente"] { color: {naranja}; }
+QLabel[rol="venceMovimiento"] { font-size: 13px; color: {rojo}; font-weight: 600; }
+QLabel[rol="finalFila"][tono="exito"] { color: {verde}; }
+QLabel[rol="finalFila"][tono="error"] { color: {rojo}; }
+
 /* Marca de foco del teclado, al final para ganar a las reglas de cada rol: el borde cian del acento en
    todo lo que toma el foco (muchas cajas no tienen ratón) */
 QPushButton:focus, QPushButton[rol]:focus, QPushButton[rol][tipo]:focus, QToolButton:focus, QToolButton[rol]:focus,

@@ -15,6 +15,7 @@
 #include "tests/support/buscar.h"
 #include "tests/support/entorno_prueba.h"
 #include "tests/support/servidor_falso.h"
+#include "tests/support/ventana_caja.h"
 
 #include <QJsonObject>
 #include <QPushButton>
@@ -23,25 +24,6 @@
 #include <QtTest>
 
 namespace {
-
-// Entero a la vista: ningún antecesor, hasta la ventana, lo recorta.
-bool entero(const QWidget* w)
-{
-    if (!w || !w->isVisible()) return false;
-    for (const QWidget* a = w->parentWidget(); a; a = a->parentWidget()) {
-        if (!a->rect().contains(QRect(w->mapTo(a, QPoint(0, 0)), w->size()))) return false;
-        if (a->isWindow()) break;
-    }
-    return true;
-}
-
-// Dónde quedó, para los mensajes de falla.
-QString donde(const QWidget* w)
-{
-    if (!w) return QStringLiteral("no está");
-    const QRect r(w->mapTo(w->window(), QPoint(0, 0)), w->size());
-    return QStringLiteral("%1 en %2,%3 %4×%5").arg(w->objectName()).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
 
 // Pantalla del recorrido de capturas (la principal con sus tres franjas y ventas en cola, la venta).
 Pantalla* delRecorrido(const QString& nombre, ContextoRecorrido& c)
@@ -98,14 +80,8 @@ private Q_SLOTS:
                                QStringLiteral("admin"), QString());
         ctx.responder = [&falso](const QString& m, const QString& f, const QJsonValue& r) { falso.responder(m, f, r); };
 
-        // Como la ventana del programa: el navegador dentro de un layout, que le fija el mínimo
-        QWidget ventana;
-        auto* caja = new QVBoxLayout(&ventana);
-        caja->setContentsMargins(0, 0, 0, 0);
-        auto* nav = new Navegador(&ventana);
-        caja->addWidget(nav);
-        ventana.resize(tam);
-        ventana.show();
+        VentanaCaja ventana(tam);
+        Navegador* nav = ventana.nav;
         if (pantalla == QLatin1String("cobrar")) {
             falso.responder(QStringLiteral("pos.order"), QStringLiteral("emite_ecf_app"), true);
             falso.responder(QStringLiteral("product.template"), QStringLiteral("features"),
@@ -134,16 +110,14 @@ private Q_SLOTS:
             }
         }
 
-        const QSize minimo = ventana.minimumSizeHint();
-        QVERIFY2(minimo.height() <= tam.height() && minimo.width() <= tam.width(),
-                 qPrintable(QStringLiteral("la ventana pide %1×%2").arg(minimo.width()).arg(minimo.height())));
+        QVERIFY2(ventana.pideDeMas().isEmpty(), qPrintable(ventana.pideDeMas()));
         QCOMPARE(ventana.size(), tam);
 
         const QString teclado = pantalla == QLatin1String("cobrar") ? QStringLiteral("tecladoRecibido")
                                                                     : QStringLiteral("tecladoVenta");
-        QTRY_VERIFY2(entero(visible<QPushButton>(&ventana, QStringLiteral("botonCobrar"))),
-                     qPrintable(donde(visible<QPushButton>(&ventana, QStringLiteral("botonCobrar")))));
-        QTRY_VERIFY2(entero(visible<QWidget>(&ventana, teclado)), qPrintable(donde(visible<QWidget>(&ventana, teclado))));
+        QTRY_VERIFY2(enteroALaVista(visible<QPushButton>(&ventana, QStringLiteral("botonCobrar"))),
+                     qPrintable(dondeEsta(visible<QPushButton>(&ventana, QStringLiteral("botonCobrar")))));
+        QTRY_VERIFY2(enteroALaVista(visible<QWidget>(&ventana, teclado)), qPrintable(dondeEsta(visible<QWidget>(&ventana, teclado))));
         QVERIFY(botonesBajos(visible<QWidget>(&ventana, teclado)).isEmpty());
         if (!lineas) return;
 
@@ -155,7 +129,7 @@ private Q_SLOTS:
         for (const QWidget* w : lateral->findChildren<QWidget*>()) {
             if (!w->isVisible() || lista->isAncestorOf(w) || w == lista) continue;
             const QRect r(w->mapTo(lateral, QPoint(0, 0)), w->size());
-            QVERIFY2(lateral->rect().contains(r), qPrintable(donde(w)));
+            QVERIFY2(lateral->rect().contains(r), qPrintable(dondeEsta(w)));
         }
 
         const auto aLaVista = [lista] {

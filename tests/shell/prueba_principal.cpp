@@ -1,6 +1,7 @@
 // Pantalla principal e inicio del turno contra el servidor falso: caras, franjas, primer PIN, cajero,
 // caja del día, caja vencida, cambio de día y avisos.
 
+#include "app/accounting/pantalla_contabilidad_hub.h"
 #include "app/inventory/pantalla_alertas.h"
 #include "app/platform/notificaciones.h"
 #include "app/register/pantalla_cajeros.h"
@@ -9,6 +10,7 @@
 #include "app/selling/pantalla_vender.h"
 #include "app/shell/pantalla_principal.h"
 #include "app/shell/tab_inicio.h"
+#include "app/shell/tab_mas.h"
 #include "app/ui/aviso.h"
 #include "app/ui/dialogo.h"
 #include "app/ui/insignia.h"
@@ -399,6 +401,48 @@ private Q_SLOTS:
         QVERIFY(p->creditoHabilitado());
         // Sin revisión de caja en el paso del cajero; la de la cadena sí
         QCOMPARE(_falso->llamadas(QStringLiteral("pos.order"), QStringLiteral("estado_caja_app")).size(), 1);
+    }
+
+    // El contable ve el centro de contabilidad con su nombre y sin flecha; la tarjeta de crédito llega
+    // con la función de la tienda, y "Salir" vuelve a elegir cajero.
+    void contableVeElCentroYSale()
+    {
+        _falso->fijar(QStringLiteral("pos.order"), QStringLiteral("cajeros_login_app"),
+                      QJsonArray{cajero(4, QStringLiteral("Marisol"), false, true)});
+        _falso->fijar(QStringLiteral("product.template"), QStringLiteral("features"),
+                      QJsonObject{{QStringLiteral("credito"), true}});
+        PantallaPrincipal* p = abrir();
+        QSignalSpy fin(p, &PantallaPrincipal::arranqueTerminado);
+        esperarCajeros()->cerrar(QVariant::fromValue(Cajero::desde(cajero(4, QStringLiteral("Marisol"), false, true))));
+        QVERIFY(fin.wait(5000));
+        PantallaContabilidadHub* hub = nullptr;
+        QTRY_VERIFY((hub = visible<PantallaContabilidadHub>(p, QStringLiteral("pantallaContabilidadHub"))) &&
+                    visible<QWidget>(hub, QStringLiteral("tarjetaCredito")));
+        QCOMPARE(hijo<QLabel>(hub, QStringLiteral("bannerContable"))->text(), QStringLiteral("Contable: Marisol"));
+        QVERIFY(!visible<QToolButton>(hub, QStringLiteral("botonAtras")));
+        hijo<QToolButton>(hub, QStringLiteral("botonSalirContabilidad"))->click();
+        QVERIFY(esperarCajeros());
+    }
+
+    // Desde "Más", el mismo centro es una pantalla con flecha, sin cartel, y con crédito si la tienda lo usa.
+    void masAbreElCentroConFlecha()
+    {
+        _falso->fijar(QStringLiteral("product.template"), QStringLiteral("features"),
+                      QJsonObject{{QStringLiteral("credito"), true}});
+        PantallaPrincipal* p = abrir();
+        QSignalSpy fin(p, &PantallaPrincipal::arranqueTerminado);
+        QVERIFY(fin.wait(5000));
+        p->seleccionarPestana(3);
+        auto* mas = visible<TabMas>(p, QStringLiteral("tabMas"));
+        QVERIFY(mas);
+        QTRY_VERIFY(mas->funciones().value(QStringLiteral("credito")));
+        QTest::mouseClick(hijo<QWidget>(mas, QStringLiteral("entradaContabilidad")), Qt::LeftButton);
+        PantallaContabilidadHub* hub = nullptr;
+        QTRY_VERIFY((hub = qobject_cast<PantallaContabilidadHub*>(_nav->actual())));
+        QVERIFY(visible<QToolButton>(hub, QStringLiteral("botonAtras")));
+        QVERIFY(!visible<QLabel>(hub, QStringLiteral("bannerContable")));
+        QVERIFY(!visible<QToolButton>(hub, QStringLiteral("botonSalirContabilidad")));
+        QVERIFY(visible<QWidget>(hub, QStringLiteral("tarjetaCredito")));
     }
 
     void modoCajaBloquearVuelveASoloVender()

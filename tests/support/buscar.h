@@ -71,3 +71,22 @@ inline QStringList etiquetasDe(const QWidget* w)
         if (e->isVisibleTo(w) && !e->text().isEmpty()) l << e->text();
     return l;
 }
+
+// Entero a la vista: ningún antecesor, hasta la ventana, lo recorta.
+inline bool enteroALaVista(const QWidget* w)
+{
+    if (!w || !w->isVisible()) return false;
+    for (const QWidget* a = w->parentWidget(); a; a = a->parentWidget()) {
+        if (!a->rect().contains(QRect(w->mapTo(a, QPoint(0, 0)), w->size()))) return false;
+        if (a->isWindow()) break;
+    }
+    return true;
+}
+
+// Dónde quedó, para los mensajes de falla.
+inline QString dondeEsta(const QWidget* w)
+{
+    if (!w) return QStringLiteral("no está");
+    const QRect r(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+    return QStringLiteral("%1 en %2,%3 %4×%5").arg(w->objectName()).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}

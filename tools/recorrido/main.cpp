@@ -70,7 +70,11 @@ int main(int argc, char** argv)
                                 QStringLiteral("elegir_con_busqueda"),
                                 QStringLiteral("estados_financieros"),
                                 QStringLiteral("estados_financieros_descuadre"),
-                                QStringLiteral("conciliacion_marcada")};
+                                QStringLiteral("conciliacion_marcada"),
+                                QStringLiteral("contabilidad_hub"), QStringLiteral("contabilidad_hub_contable"),
+                                QStringLiteral("contabilidad_mes"), QStringLiteral("nuevo_gasto"),
+                                QStringLiteral("nueva_cuenta_por_pagar"), QStringLiteral("movimiento_detalle"),
+                                QStringLiteral("dinero_movimientos")};
 
     int hechas = 0;
     for (const auto& entrada : Recorrido::entradas()) {
