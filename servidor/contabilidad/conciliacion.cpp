@@ -23,6 +23,7 @@ namespace {
 using namespace Contabilidad;
 
 const QString reglaConciliacion = QStringLiteral("conciliacion");
+const QString modeloConciliacion = QStringLiteral("tarin.conciliacion");
 const QString modeloLinea = QStringLiteral("account.move.line");
 // Hasta cuántos movimientos se confirman de una vez: los de un mes caben de sobra.
 constexpr int conciliarMaximo = 2000;
@@ -56,14 +57,13 @@ QJsonValue dineroDelMes(Llamada& l)
     QSqlQuery q = l.env.base().ejecutar(
         QStringLiteral(
             "SELECT l.debit - l.credit, l.date, COALESCE(m.ref, ''), COALESCE(l.name, ''), a.code, "
-            "COALESCE(l.tarin_conciliado, 0), (SELECT d.name FROM account_move c JOIN account_move_line cl ON "
-            "cl.move_id = c.id JOIN account_account d ON d.id = cl.account_id WHERE c.tarin_regla = ? AND "
-            "c.tarin_origen_id = l.id AND d.code <> ? LIMIT 1), a.name, l.id FROM account_move_line l "
+            "COALESCE(l.tarin_conciliado, 0), (SELECT d.name FROM tarin_conciliacion c JOIN account_account d ON "
+            "d.code = c.cuenta WHERE c.move_line_id = l.id LIMIT 1), a.name, l.id FROM account_move_line l "
             "JOIN account_move m ON m.id = l.move_id JOIN account_account a ON a.id = l.account_id "
             "WHERE %1 AND l.date >= ? AND l.date < ? AND l.move_id IN (SELECT o.move_id FROM account_move_line o "
             "JOIN account_account a ON a.id = o.account_id WHERE NOT (%1)) ORDER BY l.date, l.id")
             .arg(cuentasDinero),
-        {reglaConciliacion, Cuenta::porConciliar, inicioDiaUtc(primero), inicioDiaUtc(primero.addMonths(1))});
+        {inicioDiaUtc(primero), inicioDiaUtc(primero.addMonths(1))});
     QJsonArray filas;
     qint64 entradas = 0, salidas = 0;
     while (q.next()) {
@@ -172,44 +172,39 @@ QJsonValue conciliar(Llamada& l)
     {
         qint64 id;
         qint64 monto;
-        QString detalle;
+        QJsonObject valores;
     };
     QList<Cobro> cobros;
     qint64 total = 0;
+    const QString ahora = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     for (qint64 id : std::as_const(lineas)) {
         QSqlQuery q = l.env.base().ejecutar(
             QStringLiteral("SELECT a.code, COALESCE(l.tarin_conciliado, 0), l.debit - l.credit, COALESCE(m.ref, ''), "
-                           "COALESCE(l.name, '') FROM account_move_line l JOIN account_move m ON m.id = l.move_id "
+                           "COALESCE(l.name, ''), m.tarin_regla, m.tarin_origen_modelo, m.tarin_origen_id "
+                           "FROM account_move_line l JOIN account_move m ON m.id = l.move_id "
                            "JOIN account_account a ON a.id = l.account_id WHERE l.id = ?"),
             {id});
         if (!q.next() || q.value(0).toString() != Cuenta::porConciliar)
             return rechazo(QStringLiteral("Ese movimiento no está por conciliar."));
-        const QString detalle = descripcion(q.value(3).toString(), q.value(4).toString());
-        if (q.value(1).toBool()) return rechazo(QStringLiteral("«%1» ya está conciliado.").arg(detalle));
+        if (q.value(1).toBool())
+            return rechazo(QStringLiteral("«%1» ya está conciliado.")
+                               .arg(descripcion(q.value(3).toString(), q.value(4).toString())));
         const qint64 monto = aCentavos(q.value(2).toDouble());
-        cobros.append({id, monto, detalle});
+        cobros.append({id, monto,
+                       QJsonObject{{QStringLiteral("move_line_id"), id},
+                                   {QStringLiteral("linea_regla"), q.value(5).toString()},
+                                   {QStringLiteral("linea_origen_modelo"), q.value(6).toString()},
+                                   {QStringLiteral("linea_origen_id"), q.value(7).toLongLong()},
+                                   {QStringLiteral("linea_nombre"), q.value(4).toString()},
+                                   {QStringLiteral("cuenta"), codigo},
+                                   {QStringLiteral("monto"), aPesos(monto)},
+                                   {QStringLiteral("fecha"), ahora}}});
         total += monto;
     }
 
     Entorno e = l.env.comoServidor();
-    const QString ahora = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    for (const Cobro& c : std::as_const(cobros)) {
-        const qint64 asiento = asentar(l.env, Asiento{reglaConciliacion,
-                                                      modeloLinea,
-                                                      c.id,
-                                                      QStringLiteral("Conciliado: %1").arg(c.detalle),
-                                                      ahora,
-                                                      std::nullopt,
-                                                      {{codigo, c.monto, 0, QStringLiteral("Confirmado en %1").arg(nombre)},
-                                                       {Cuenta::porConciliar, 0, c.monto, c.detalle}}});
-        // El cobro y las dos líneas que lo pasan quedan confirmados: ninguno vuelve a la lista.
-        QList<qint64> confirmadas{c.id};
-        QSqlQuery n = l.env.base().ejecutar(QStringLiteral("SELECT id FROM account_move_line WHERE move_id = ?"), {asiento});
-        while (n.next())
-            confirmadas << n.value(0).toLongLong();
-        n.finish();
-        e.escribir(modeloLinea, confirmadas, QJsonObject{{QStringLiteral("tarin_conciliado"), true}});
-    }
+    for (const Cobro& c : std::as_const(cobros))
+        asentarConciliacion(l.env, e.crear(modeloConciliacion, c.valores));
     return QJsonObject{{QStringLiteral("ok"), true},
                        {QStringLiteral("conciliados"), cobros.size()},
                        {QStringLiteral("monto"), aPesos(total)},
@@ -218,8 +213,66 @@ QJsonValue conciliar(Llamada& l)
 
 } // namespace
 
+namespace Contabilidad {
+
+void asentarConciliacion(Entorno& env, qint64 conciliacion)
+{
+    QSqlQuery q = env.base().ejecutar(
+        QStringLiteral("SELECT linea_regla, linea_origen_modelo, linea_origen_id, linea_nombre, cuenta, fecha "
+                       "FROM tarin_conciliacion WHERE id = ?"),
+        {conciliacion});
+    if (!q.next()) return;
+    // El cobro se reconoce por el asiento que lo puso en la cuenta puente y su detalle: así también en una
+    // base que se vuelve a asentar desde cero, donde las líneas cambian de id.
+    QSqlQuery c = env.base().ejecutar(
+        QStringLiteral("SELECT l.id, l.debit - l.credit, COALESCE(m.ref, ''), COALESCE(l.name, '') "
+                       "FROM account_move_line l JOIN account_move m ON m.id = l.move_id "
+                       "JOIN account_account a ON a.id = l.account_id WHERE m.tarin_regla = ? AND "
+                       "m.tarin_origen_modelo = ? AND m.tarin_origen_id = ? AND COALESCE(l.name, '') = ? AND "
+                       "a.code = ? AND COALESCE(l.tarin_conciliado, 0) = 0 ORDER BY l.id LIMIT 1"),
+        {q.value(0), q.value(1), q.value(2), q.value(3), Cuenta::porConciliar});
+    if (!c.next()) return;
+    const qint64 linea = c.value(0).toLongLong();
+    const qint64 monto = aCentavos(c.value(1).toDouble());
+    const QString detalle = descripcion(c.value(2).toString(), c.value(3).toString());
+    const QString codigo = q.value(4).toString();
+    QSqlQuery n = env.base().ejecutar(QStringLiteral("SELECT name FROM account_account WHERE code = ?"), {codigo});
+    const QString nombre = n.next() ? n.value(0).toString() : codigo;
+    const qint64 asiento = asentar(env, Asiento{reglaConciliacion,
+                                                modeloConciliacion,
+                                                conciliacion,
+                                                QStringLiteral("Conciliado: %1").arg(detalle),
+                                                q.value(5).toString(),
+                                                std::nullopt,
+                                                {{codigo, monto, 0, QStringLiteral("Confirmado en %1").arg(nombre)},
+                                                 {Cuenta::porConciliar, 0, monto, detalle}}});
+    if (asiento == 0) return;
+    // El cobro y las dos líneas que lo pasan quedan confirmados: ninguno vuelve a la lista.
+    QList<qint64> confirmadas{linea};
+    QSqlQuery p = env.base().ejecutar(QStringLiteral("SELECT id FROM account_move_line WHERE move_id = ?"), {asiento});
+    while (p.next())
+        confirmadas << p.value(0).toLongLong();
+    Entorno e = env.comoServidor();
+    e.escribir(modeloLinea, confirmadas, QJsonObject{{QStringLiteral("tarin_conciliado"), true}});
+    e.escribir(modeloConciliacion, {conciliacion}, QJsonObject{{QStringLiteral("move_line_id"), linea}});
+}
+
+} // namespace Contabilidad
+
 void registrarConciliacion(Registro& r)
 {
+    // Cada cobro confirmado contra el banco: de qué asiento y línea salió, a qué cuenta pasó y cuándo. Es
+    // lo que el diario vuelve a asentar si se arma desde cero.
+    Modelo& c = r.modelo(modeloConciliacion).escrituraSoloServidor().sinBorrar().ordenPorDefecto(QStringLiteral("id"));
+    c.campo(QStringLiteral("move_line_id"), TipoCampo::Entero).conIndice(); // la línea de ahora
+    c.campo(QStringLiteral("linea_regla"), TipoCampo::Caracter).obligatorio();
+    c.campo(QStringLiteral("linea_origen_modelo"), TipoCampo::Caracter);
+    c.campo(QStringLiteral("linea_origen_id"), TipoCampo::Entero);
+    c.campo(QStringLiteral("linea_nombre"), TipoCampo::Caracter);
+    c.campo(QStringLiteral("cuenta"), TipoCampo::Caracter).obligatorio(); // código del plan
+    c.campo(QStringLiteral("monto"), TipoCampo::Decimal);
+    c.campo(QStringLiteral("fecha"), TipoCampo::FechaHora).obligatorio(); // UTC
+
     const QString ventas = QStringLiteral("pos.order");
     r.metodo(ventas, QStringLiteral("contab_dinero_movimientos_app"), dineroDelMes);
     r.metodo(ventas, QStringLiteral("conciliacion_resumen_app"), resumen);

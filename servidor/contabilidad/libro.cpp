@@ -207,6 +207,13 @@ void migrarLoExistente(Entorno& env)
         asentarAbonoCredito(env, a);
     for (qint64 c : ids(QStringLiteral("SELECT id FROM tarin_credito WHERE order_id IS NULL ORDER BY id")))
         asentarCreditoAMano(env, c);
+    for (qint64 m : ids(QStringLiteral("SELECT id FROM tarin_movimiento ORDER BY id")))
+        asentarMovimiento(env, m);
+    for (qint64 a : ids(QStringLiteral("SELECT id FROM tarin_movimiento_abono ORDER BY id")))
+        asentarAbonoMovimiento(env, a);
+    // Al final: lo conciliado sale de las líneas de los cierres y ventas ya asentados arriba.
+    for (qint64 c : ids(QStringLiteral("SELECT id FROM tarin_conciliacion ORDER BY id")))
+        asentarConciliacion(env, c);
 }
 
 } // namespace

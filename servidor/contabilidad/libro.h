@@ -85,6 +85,13 @@ void asentarAbonoCredito(Entorno& env, qint64 abono);
 // Cuenta de crédito abierta a mano (fiado que no pasó por la caja).
 void asentarCreditoAMano(Entorno& env, qint64 credito);
 
+// Gasto o cuenta por pagar (tarin.movimiento; no el que quien lo registró asienta aparte) y abono a una
+// cuenta por pagar (tarin.movimiento.abono).
+void asentarMovimiento(Entorno& env, qint64 movimiento);
+void asentarAbonoMovimiento(Entorno& env, qint64 abono);
+// Un cobro confirmado contra el banco (tarin.conciliacion): de la cuenta puente a la cuenta elegida.
+void asentarConciliacion(Entorno& env, qint64 conciliacion);
+
 // Entrada de mercancía de un suplidor. Aún no hay método que la registre: la llamará cuando exista, en
 // su misma transacción. Costo sin ITBIS a inventario, ITBIS pagado, y lo pagado por su cuenta.
 struct Compra

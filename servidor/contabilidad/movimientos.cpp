@@ -70,57 +70,6 @@ QString diaTienda(const QString& utc)
     return horaTienda(utc).left(10);
 }
 
-// Un gasto: de la cuenta de su categoría contra lo que lo pagó. Una cuenta por pagar: contra lo que se
-// debe al suplidor.
-void asentarMovimiento(Entorno& env, qint64 id)
-{
-    QSqlQuery q = env.base().ejecutar(
-        QStringLiteral("SELECT tipo, monto, COALESCE(categoria, ''), COALESCE(descripcion, ''), "
-                       "COALESCE(suplidor, ''), metodo, fecha, session_id FROM tarin_movimiento WHERE id = ?"),
-        {id});
-    if (!q.next()) return;
-    const bool esGasto = q.value(0).toString() == tipoGasto;
-    const qint64 monto = aCentavos(q.value(1).toDouble());
-    const QString categoria = q.value(2).toString();
-    const QString cuenta = cuentaDeCategoria(env, categoria);
-    QString concepto = q.value(3).toString();
-    if (concepto.isEmpty()) concepto = categoria.isEmpty() ? QStringLiteral("Otros gastos") : categoria;
-    if (!q.value(4).toString().isEmpty()) concepto += QStringLiteral(" · ") + q.value(4).toString();
-    const QString contra = esGasto ? cuentaDeMetodo(q.value(5).toString()) : Cuenta::cuentasPorPagar;
-    asentar(env, Asiento{esGasto ? reglaGasto : reglaPorPagar,
-                         modeloMovimiento,
-                         id,
-                         concepto,
-                         q.value(6).toString(),
-                         sesionDe(q.value(7)),
-                         {{cuenta, monto, 0, concepto},
-                          {contra, 0, monto,
-                           esGasto ? QStringLiteral("Pagado en %1").arg(q.value(5).toString().toLower())
-                                   : QStringLiteral("Queda por pagar")}}});
-}
-
-void asentarAbono(Entorno& env, qint64 abono)
-{
-    QSqlQuery q = env.base().ejecutar(
-        QStringLiteral("SELECT a.monto, a.metodo, a.fecha, a.session_id, COALESCE(m.suplidor, ''), "
-                       "COALESCE(m.descripcion, '') FROM tarin_movimiento_abono a "
-                       "JOIN tarin_movimiento m ON m.id = a.movimiento_id WHERE a.id = ?"),
-        {abono});
-    if (!q.next()) return;
-    const qint64 monto = aCentavos(q.value(0).toDouble());
-    const QString a = q.value(4).toString().isEmpty() ? q.value(5).toString() : q.value(4).toString();
-    const QString concepto = a.isEmpty() ? QStringLiteral("Abono a cuenta por pagar") : QStringLiteral("Abono a %1").arg(a);
-    asentar(env, Asiento{reglaAbono,
-                         modeloAbonoMovimiento,
-                         abono,
-                         concepto,
-                         q.value(2).toString(),
-                         sesionDe(q.value(3)),
-                         {{Cuenta::cuentasPorPagar, monto, 0, concepto},
-                          {cuentaDeMetodo(q.value(1).toString()), 0, monto,
-                           QStringLiteral("Pagado en %1").arg(q.value(1).toString().toLower())}}});
-}
-
 QJsonObject rechazo(const QString& texto)
 {
     return QJsonObject{{QStringLiteral("error"), texto}};
@@ -273,7 +222,7 @@ QJsonValue abonar(Llamada& l)
                         {QStringLiteral("fecha"), QDateTime::currentDateTimeUtc().toString(formatoUtc)}};
     if (forma == efectivo)
         if (const auto sesion = cajaDelEfectivo(l.env)) valores.insert(QStringLiteral("session_id"), *sesion);
-    asentarAbono(l.env, e.crear(modeloAbonoMovimiento, valores));
+    asentarAbonoMovimiento(l.env, e.crear(modeloAbonoMovimiento, valores));
     const qint64 queda = saldo - *monto;
     QJsonObject cambio{{QStringLiteral("saldo"), aPesos(queda)}, {QStringLiteral("pagado"), aPesos(yaPagado + *monto)}};
     if (queda == 0) cambio.insert(QStringLiteral("state"), pagado);
@@ -299,6 +248,58 @@ QJsonValue abonosDeCuenta(Llamada& l)
 }
 
 } // namespace
+
+// Un gasto: de la cuenta de su categoría contra lo que lo pagó. Una cuenta por pagar: contra lo que se
+// debe al suplidor.
+void asentarMovimiento(Entorno& env, qint64 id)
+{
+    QSqlQuery q = env.base().ejecutar(
+        QStringLiteral("SELECT tipo, monto, COALESCE(categoria, ''), COALESCE(descripcion, ''), "
+                       "COALESCE(suplidor, ''), metodo, fecha, session_id FROM tarin_movimiento WHERE id = ? "
+                       "AND NOT COALESCE(tarin_asiento_aparte, 0)"),
+        {id});
+    if (!q.next()) return;
+    const bool esGasto = q.value(0).toString() == tipoGasto;
+    const qint64 monto = aCentavos(q.value(1).toDouble());
+    const QString categoria = q.value(2).toString();
+    const QString cuenta = cuentaDeCategoria(env, categoria);
+    QString concepto = q.value(3).toString();
+    if (concepto.isEmpty()) concepto = categoria.isEmpty() ? QStringLiteral("Otros gastos") : categoria;
+    if (!q.value(4).toString().isEmpty()) concepto += QStringLiteral(" · ") + q.value(4).toString();
+    const QString contra = esGasto ? cuentaDeMetodo(q.value(5).toString()) : Cuenta::cuentasPorPagar;
+    asentar(env, Asiento{esGasto ? reglaGasto : reglaPorPagar,
+                         modeloMovimiento,
+                         id,
+                         concepto,
+                         q.value(6).toString(),
+                         sesionDe(q.value(7)),
+                         {{cuenta, monto, 0, concepto},
+                          {contra, 0, monto,
+                           esGasto ? QStringLiteral("Pagado en %1").arg(q.value(5).toString().toLower())
+                                   : QStringLiteral("Queda por pagar")}}});
+}
+
+void asentarAbonoMovimiento(Entorno& env, qint64 abono)
+{
+    QSqlQuery q = env.base().ejecutar(
+        QStringLiteral("SELECT a.monto, a.metodo, a.fecha, a.session_id, COALESCE(m.suplidor, ''), "
+                       "COALESCE(m.descripcion, '') FROM tarin_movimiento_abono a "
+                       "JOIN tarin_movimiento m ON m.id = a.movimiento_id WHERE a.id = ?"),
+        {abono});
+    if (!q.next()) return;
+    const qint64 monto = aCentavos(q.value(0).toDouble());
+    const QString a = q.value(4).toString().isEmpty() ? q.value(5).toString() : q.value(4).toString();
+    const QString concepto = a.isEmpty() ? QStringLiteral("Abono a cuenta por pagar") : QStringLiteral("Abono a %1").arg(a);
+    asentar(env, Asiento{reglaAbono,
+                         modeloAbonoMovimiento,
+                         abono,
+                         concepto,
+                         q.value(2).toString(),
+                         sesionDe(q.value(3)),
+                         {{Cuenta::cuentasPorPagar, monto, 0, concepto},
+                          {cuentaDeMetodo(q.value(1).toString()), 0, monto,
+                           QStringLiteral("Pagado en %1").arg(q.value(1).toString().toLower())}}});
+}
 
 QStringList metodosDePago()
 {
@@ -365,6 +366,7 @@ qint64 registrarMovimiento(Entorno& env, const NuevoMovimiento& m)
     texto("num_factura", m.numFactura);
     texto("vencimiento", m.vencimiento);
     texto("tarin_origen_modelo", m.origenModelo);
+    if (!m.asentar) v.insert(QStringLiteral("tarin_asiento_aparte"), true);
     if (m.origenId != 0) v.insert(QStringLiteral("tarin_origen_id"), m.origenId);
     // Un gasto en efectivo sale de una gaveta: la cuenta su arqueo.
     if (esGasto && m.metodo == efectivo)
@@ -441,6 +443,8 @@ void registrarMovimientos(Registro& r)
     m.relacion(QStringLiteral("session_id"), QStringLiteral("pos.session"));
     m.campo(QStringLiteral("tarin_origen_modelo"), TipoCampo::Caracter);
     m.campo(QStringLiteral("tarin_origen_id"), TipoCampo::Entero);
+    // Lo asentó quien lo registró (la entrada de mercancía, con su compra): ninguna regla de aquí lo asienta.
+    m.campo(QStringLiteral("tarin_asiento_aparte"), TipoCampo::Logico);
 
     Modelo& a = r.modelo(modeloAbonoMovimiento)
                     .escrituraSoloServidor()
