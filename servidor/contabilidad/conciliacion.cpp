@@ -28,11 +28,6 @@ const QString modeloLinea = QStringLiteral("account.move.line");
 // Hasta cuántos movimientos se confirman de una vez: los de un mes caben de sobra.
 constexpr int conciliarMaximo = 2000;
 
-double aPesos(qint64 c)
-{
-    return double(c) / 100.0;
-}
-
 // Cuentas donde está el dinero de verdad: caja y bancos (todo el grupo 110x menos la cuenta puente).
 QString cuentasDestino()
 {
@@ -127,18 +122,6 @@ QJsonValue resumen(Llamada& l)
                        {QStringLiteral("total_pendiente"), aPesos(total)}};
 }
 
-QJsonObject rechazo(const QString& texto)
-{
-    return QJsonObject{{QStringLiteral("error"), texto}};
-}
-
-std::optional<qint64> idDe(const QJsonValue& v)
-{
-    const double d = v.toDouble(-1);
-    if (!v.isDouble() || d < 1 || d != std::floor(d) || d > 9.0e15) return std::nullopt;
-    return qint64(d);
-}
-
 // Pasa cada cobro elegido de la cuenta puente a la cuenta elegida, un asiento por cobro: todos o ninguno.
 QJsonValue conciliar(Llamada& l)
 {
@@ -149,13 +132,13 @@ QJsonValue conciliar(Llamada& l)
         throw ErrorOdoo::validacion(QStringLiteral("%1 concilia hasta %2 movimientos a la vez.").arg(metodo).arg(conciliarMaximo));
     QList<qint64> lineas;
     for (const QJsonValue& v : ids.toArray()) {
-        const std::optional<qint64> id = idDe(v);
+        const std::optional<qint64> id = idDeValor(v);
         if (!id) throw ErrorOdoo::validacion(QStringLiteral("%1 espera ids de movimientos.").arg(metodo));
         if (!lineas.contains(*id)) lineas << *id;
     }
     if (lineas.isEmpty()) return rechazo(QStringLiteral("Elige al menos un movimiento para conciliar."));
 
-    const std::optional<qint64> destino = idDe(l.argumento(1, QStringLiteral("cuenta_id")));
+    const std::optional<qint64> destino = idDeValor(l.argumento(1, QStringLiteral("cuenta_id")));
     QString codigo, nombre;
     if (destino) {
         QSqlQuery d = l.env.base().ejecutar(

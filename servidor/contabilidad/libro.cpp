@@ -225,6 +225,23 @@ qint64 aCentavos(double monto)
     return std::llround(monto * 100.0);
 }
 
+double aPesos(qint64 centavos)
+{
+    return double(centavos) / 100.0;
+}
+
+std::optional<qint64> idDeValor(const QJsonValue& v)
+{
+    const double d = v.toDouble(-1);
+    if (!v.isDouble() || d < 1 || d != std::floor(d) || d > 9.0e15) return std::nullopt;
+    return qint64(d);
+}
+
+QJsonObject rechazo(const QString& texto)
+{
+    return QJsonObject{{QStringLiteral("error"), texto}};
+}
+
 QString horaTienda(const QString& utc)
 {
     QDateTime t = QDateTime::fromString(utc, QStringLiteral("yyyy-MM-dd HH:mm:ss"));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDate>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -68,6 +70,12 @@ struct Asiento
 };
 
 qint64 aCentavos(double monto);
+// Centavos a pesos, para una respuesta.
+double aPesos(qint64 centavos);
+// Un id que el programa manda como número entero positivo; nullopt si no lo es.
+std::optional<qint64> idDeValor(const QJsonValue& valor);
+// Lo que la persona puede corregir: {"error": texto}, sin escribir nada.
+QJsonObject rechazo(const QString& texto);
 
 // Guarda el asiento dentro de la transacción de quien llama. Uno que no cuadra al centavo (o que usa
 // una cuenta que no existe) lanza un error interno: la operación entera se deshace. Da el id, o 0 si

@@ -35,11 +35,6 @@ constexpr int suplidorMaximo = 200;
 constexpr int facturaMaxima = 100;
 constexpr qsizetype soporteMaximo = 15 * 1024 * 1024;
 
-double aPesos(qint64 c)
-{
-    return double(c) / 100.0;
-}
-
 // Cuenta del plan de una categoría: la mercancía a inventario, las demás a su cuenta de gasto. Vacía si no
 // es una categoría del catálogo.
 QString cuentaDeCategoria(Entorno& env, const QString& categoria)
@@ -68,11 +63,6 @@ std::optional<qint64> sesionDe(const QVariant& v)
 QString diaTienda(const QString& utc)
 {
     return horaTienda(utc).left(10);
-}
-
-QJsonObject rechazo(const QString& texto)
-{
-    return QJsonObject{{QStringLiteral("error"), texto}};
 }
 
 bool vacio(const QJsonValue& v)
@@ -184,17 +174,10 @@ QJsonValue cuentasPorPagar(Llamada& l)
     return QJsonObject{{QStringLiteral("total_pendiente"), aPesos(total)}, {QStringLiteral("items"), items}};
 }
 
-std::optional<qint64> idDe(const QJsonValue& v)
-{
-    const double d = v.toDouble(-1);
-    if (!v.isDouble() || d < 1 || d != std::floor(d) || d > 9.0e15) return std::nullopt;
-    return qint64(d);
-}
-
 QJsonValue abonar(Llamada& l)
 {
     const QString metodo = QStringLiteral("abonar_cuenta_app");
-    const std::optional<qint64> id = idDe(l.argumento(0, QStringLiteral("id")));
+    const std::optional<qint64> id = idDeValor(l.argumento(0, QStringLiteral("id")));
     QSqlQuery q = l.env.base().ejecutar(
         QStringLiteral("SELECT tipo, state, saldo, pagado, COALESCE(NULLIF(suplidor, ''), descripcion, '') "
                        "FROM tarin_movimiento WHERE id = ?"),
@@ -232,7 +215,7 @@ QJsonValue abonar(Llamada& l)
 
 QJsonValue abonosDeCuenta(Llamada& l)
 {
-    const std::optional<qint64> id = idDe(l.argumento(0, QStringLiteral("id")));
+    const std::optional<qint64> id = idDeValor(l.argumento(0, QStringLiteral("id")));
     QJsonArray r;
     if (!id) return r;
     QSqlQuery q = l.env.base().ejecutar(

@@ -77,6 +77,8 @@ private:
     QString _abonar();
     QString _fiarAMano();
     QString _registrarMovimiento();
+    // Otra tienda recién creada con la sesión de su administrador; nula si no se pudo.
+    std::unique_ptr<Conexion> _tiendaNueva(const QString& slug);
     QString _abonarCuenta();
     QString _conciliar();
 
@@ -423,6 +425,14 @@ QString PruebaLibroDiario::_fiarAMano()
     return {};
 }
 
+std::unique_ptr<Conexion> PruebaLibroDiario::_tiendaNueva(const QString& slug)
+{
+    if (!_s.crearTienda(slug, QStringLiteral("admin"), clave)) return {};
+    auto c = std::make_unique<Conexion>(&_red, _s.base());
+    if (!c->entrar(QStringLiteral("tienda_") + slug, clave)) return {};
+    return c;
+}
+
 // Un PNG de 1×1: la foto del comprobante.
 const QString fotoPng = QStringLiteral(
     "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==");
@@ -636,10 +646,9 @@ void PruebaLibroDiario::secuenciaAlAzar()
 void PruebaLibroDiario::estadosDelMes()
 {
     const QDate dia = hoyEnTienda();
-    const QString otra = QStringLiteral("estados");
-    QVERIFY2(_s.crearTienda(otra, QStringLiteral("admin"), clave), qPrintable(_s.ultimoError()));
-    Conexion c(&_red, _s.base());
-    QVERIFY(c.entrar(QStringLiteral("tienda_") + otra, clave));
+    const std::unique_ptr<Conexion> tienda = _tiendaNueva(QStringLiteral("estados"));
+    QVERIFY2(tienda, qPrintable(_s.ultimoError()));
+    Conexion& c = *tienda;
     const qint64 arroz = crearProducto(c, QStringLiteral("Arroz 5 lb"), 185.0);
     const qint64 leche = crearProducto(c, QStringLiteral("Leche entera"), 65.25, true);
     for (const auto& [variante, costo] : {qMakePair(arroz, 142.5), qMakePair(leche, 51.1)})
@@ -702,10 +711,9 @@ void PruebaLibroDiario::gastosCuentasYConciliacion()
 {
     const QDate dia = hoyEnTienda();
     const QString mes = dia.toString(QStringLiteral("yyyy-MM"));
-    const QString otra = QStringLiteral("egresos");
-    QVERIFY2(_s.crearTienda(otra, QStringLiteral("admin"), clave), qPrintable(_s.ultimoError()));
-    Conexion c(&_red, _s.base());
-    QVERIFY(c.entrar(QStringLiteral("tienda_") + otra, clave));
+    const std::unique_ptr<Conexion> tienda = _tiendaNueva(QStringLiteral("egresos"));
+    QVERIFY2(tienda, qPrintable(_s.ultimoError()));
+    Conexion& c = *tienda;
     const qint64 arroz = crearProducto(c, QStringLiteral("Arroz 5 lb"), 185.0);
     const qint64 leche = crearProducto(c, QStringLiteral("Leche entera"), 65.25, true);
     auto pieza = [](qint64 producto, double qty) {
@@ -905,9 +913,8 @@ void PruebaLibroDiario::rechazos()
     if (!_r) {
         // Un gasto pagado, una cuenta por pagar de 100, y dos cobros con tarjeta de una caja cerrada: uno
         // ya conciliado en el banco y otro pendiente.
-        QVERIFY2(_s.crearTienda(QStringLiteral("rechazos"), QStringLiteral("admin"), clave), qPrintable(_s.ultimoError()));
-        _r = std::make_unique<Conexion>(&_red, _s.base());
-        QVERIFY(_r->entrar(QStringLiteral("tienda_rechazos"), clave));
+        _r = _tiendaNueva(QStringLiteral("rechazos"));
+        QVERIFY2(_r, qPrintable(_s.ultimoError()));
         const qint64 leche = crearProducto(*_r, QStringLiteral("Leche entera"), 65.25, true);
         const QJsonArray linea = lista(QJsonObject{{QStringLiteral("product_id"), leche}, {QStringLiteral("qty"), 1}});
         QVERIFY(_r->llamar(venta, QStringLiteral("abrir_caja_app"), lista(500, QJsonValue())).toObject().contains(QStringLiteral("ok")));
