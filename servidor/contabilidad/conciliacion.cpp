@@ -55,8 +55,9 @@ QJsonValue dineroDelMes(Llamada& l)
             "COALESCE(l.tarin_conciliado, 0), (SELECT d.name FROM tarin_conciliacion c JOIN account_account d ON "
             "d.code = c.cuenta WHERE c.move_line_id = l.id LIMIT 1), a.name, l.id FROM account_move_line l "
             "JOIN account_move m ON m.id = l.move_id JOIN account_account a ON a.id = l.account_id "
-            "WHERE %1 AND l.date >= ? AND l.date < ? AND l.move_id IN (SELECT o.move_id FROM account_move_line o "
-            "JOIN account_account a ON a.id = o.account_id WHERE NOT (%1)) ORDER BY l.date, l.id")
+            "WHERE %1 AND l.date >= ? AND l.date < ? AND EXISTS (SELECT 1 FROM account_move_line o "
+            "JOIN account_account a ON a.id = o.account_id WHERE o.move_id = l.move_id AND NOT (%1)) "
+            "ORDER BY l.date, l.id")
             .arg(cuentasDinero),
         {inicioDiaUtc(primero), inicioDiaUtc(primero.addMonths(1))});
     QJsonArray filas;

@@ -108,8 +108,8 @@ QJsonObject flujo(Entorno& env, const QString& desde, const QString& hasta)
     QSqlQuery m = env.base().ejecutar(
         QStringLiteral("SELECT COALESCE(SUM(l.debit), 0), COALESCE(SUM(l.credit), 0) FROM account_move_line l "
                        "JOIN account_account a ON a.id = l.account_id WHERE %1 AND l.date >= ? AND l.date < ? "
-                       "AND l.move_id IN (SELECT o.move_id FROM account_move_line o JOIN account_account a "
-                       "ON a.id = o.account_id WHERE NOT (%1))")
+                       "AND EXISTS (SELECT 1 FROM account_move_line o JOIN account_account a ON a.id = o.account_id "
+                       "WHERE o.move_id = l.move_id AND NOT (%1))")
             .arg(enEfectivo),
         {desde, hasta});
     const qint64 entradas = m.next() ? aCentavos(m.value(0).toDouble()) : 0;

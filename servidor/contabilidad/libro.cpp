@@ -483,6 +483,9 @@ void registrarContabilidad(Registro& r)
     linea.relacion(QStringLiteral("session_id"), QStringLiteral("pos.session"));
     // Un cobro por conciliar pasa a conciliado cuando se confirma contra el banco.
     linea.campo(QStringLiteral("tarin_conciliado"), TipoCampo::Logico);
+    // Los saldos de los estados suman por cuenta hasta una fecha: con el debe y el haber en el índice no
+    // leen la tabla (un año de ventas de una tienda son cientos de miles de líneas).
+    linea.indice({QStringLiteral("account_id"), QStringLiteral("date"), QStringLiteral("debit"), QStringLiteral("credit")});
 
     registrarEstadosFinancieros(r);
     registrarMovimientos(r);
