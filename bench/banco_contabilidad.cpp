@@ -5,6 +5,7 @@
 //
 //   banco_contabilidad [DIAS=365] [VENTAS=300] [REPETICIONES=10]
 
+#include "bench/historial.h"
 #include "bench/medidas.h"
 #include "tests/support/rpc_tienda.h"
 #include "tests/support/servidor_tienda.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <cstdio>
 
@@ -35,26 +35,9 @@ int main(int argc, char** argv)
 
     ServidorTienda tienda;
     const QString clave = QStringLiteral("clave-banco");
-    if (tienda.crearDemo(clave).isEmpty()) {
-        std::fprintf(stderr, "no se creó la demostración: %s\n", qPrintable(tienda.ultimoError()));
-        return 1;
-    }
+    if (!tiendaConHistorial(tienda, clave, dias, porDia)) return 1;
     QElapsedTimer t;
     t.start();
-    QProcess siembra;
-    siembra.start(QStringLiteral(TARIN_TIENDA_BIN),
-                  {QStringLiteral("--datos"), tienda.carpetaDatos(), QStringLiteral("--sembrar-historial"),
-                   QStringLiteral("demo-tienda"), QStringLiteral("--dias"), QString::number(dias),
-                   QStringLiteral("--por-dia"), QString::number(porDia)});
-    if (!siembra.waitForFinished(-1) || siembra.exitCode() != 0) {
-        std::fprintf(stderr, "la siembra falló: %s\n", siembra.readAllStandardError().constData());
-        return 1;
-    }
-    std::printf("sembrados %d días × %d ventas y sus gastos en %.1f s\n", dias, porDia, ms(t) / 1000);
-    if (!tienda.iniciar()) {
-        std::fprintf(stderr, "no arrancó tarin-tienda: %s\n", qPrintable(tienda.ultimoError()));
-        return 1;
-    }
     QNetworkAccessManager red;
     Conexion c(&red, tienda.base());
     if (!c.entrar(QStringLiteral("tienda_demo-tienda"), clave)) {
