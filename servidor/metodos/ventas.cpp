@@ -360,6 +360,8 @@ std::optional<qint64> sesionAbierta(Entorno& env, std::optional<qint64> cajero)
     return q.value(0).toLongLong();
 }
 
+} // namespace
+
 QString mimeDeImagen(const QByteArray& datos)
 {
     QByteArray copia = datos;
@@ -370,7 +372,13 @@ QString mimeDeImagen(const QByteArray& datos)
     return QStringLiteral("image/") + QString::fromLatin1(formato == "jpg" ? QByteArray("jpeg") : formato);
 }
 
-} // namespace
+QString nombreDeArchivo(const QString& nombre, const QString& porDefecto)
+{
+    static const QRegularExpression raro(QStringLiteral("[\\x00-\\x1f\\x7f]"));
+    const QString base =
+        nombre.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1).remove(raro).trimmed().left(120);
+    return base.isEmpty() || base.startsWith(QLatin1Char('.')) ? porDefecto : base;
+}
 
 double centavos(double v)
 {
@@ -683,14 +691,7 @@ Lectura leerPedido(const Llamada& l)
         if (datos.decoded.size() > soporteMaximo)
             return error(QStringLiteral("El soporte de la transferencia es demasiado grande (hasta 15 MB)."));
         p.soporte = datos.decoded;
-        // Sólo el nombre base, sin carpetas ni caracteres de control.
-        static const QRegularExpression raro(QStringLiteral("[\\x00-\\x1f\\x7f]"));
-        QString nombre = textoOVacio(kw.value(QStringLiteral("soporte_nombre")), &ok);
-        nombre = nombre.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1)
-                     .remove(raro)
-                     .trimmed()
-                     .left(120);
-        p.soporteNombre = nombre.isEmpty() || nombre.startsWith(QLatin1Char('.')) ? nombreSoporte : nombre;
+        p.soporteNombre = nombreDeArchivo(textoOVacio(kw.value(QStringLiteral("soporte_nombre")), &ok), nombreSoporte);
     }
 
     if (const QJsonValue v = kw.value(QStringLiteral("credito")); !falso(v)) {

@@ -69,6 +69,12 @@ double centavos(double v);
 // ITBIS (18 %) que trae un monto de góndola, en centavos.
 double itbisIncluido(double monto);
 
+// "image/jpeg", "image/png"… según el contenido; vacío si no es una imagen.
+QString mimeDeImagen(const QByteArray& datos);
+// Sólo el nombre base de un archivo que llega de afuera, sin carpetas ni caracteres de control; el de por
+// defecto si no queda nada o empieza por punto.
+QString nombreDeArchivo(const QString& nombre, const QString& porDefecto);
+
 // Título impreso de un tipo de e-CF ("Factura de Consumo Electrónica" para E32); vacío si no se conoce.
 QString tituloEcf(const QString& tipo);
 
