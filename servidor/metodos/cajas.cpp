@@ -396,6 +396,21 @@ void sumarAbonos(Entorno& env, QHash<qint64, SumasCaja>& r, const QString& condi
     }
 }
 
+// Lo pagado en efectivo al entrar mercancía sale de la gaveta por la que pasó (la regla del efectivo sin
+// cajero): resta del efectivo, no es una venta.
+void restarPagosDeCompras(Entorno& env, QHash<qint64, SumasCaja>& r, const QString& condicion,
+                          const QVariantList& parametros)
+{
+    if (!env.registro().buscar(QStringLiteral("tarin.entrada.mercancia"))) return;
+    QSqlQuery q = env.base().ejecutar(
+        QStringLiteral("SELECT COALESCE(session_id, 0), COALESCE(SUM(efectivo), 0) FROM tarin_entrada_mercancia "
+                       "WHERE (%1) AND efectivo > 0 GROUP BY 1")
+            .arg(condicion),
+        parametros);
+    while (q.next())
+        r[q.value(0).toLongLong()].efectivo -= q.value(1).toDouble();
+}
+
 } // namespace
 
 QDate fechaTienda(const QDateTime& utc)
@@ -482,6 +497,7 @@ QHash<qint64, SumasCaja> ventasPorSesion(Entorno& env, const QList<qint64>& sesi
     const QString condicion = QStringLiteral("session_id IN (%1)").arg(marcas.join(QLatin1Char(',')));
     QHash<qint64, SumasCaja> r = sumarVentas(env, c, condicion, parametros);
     sumarAbonos(env, r, condicion, parametros);
+    restarPagosDeCompras(env, r, condicion, parametros);
     return r;
 }
 
@@ -493,6 +509,7 @@ QHash<qint64, SumasCaja> ventasDelDia(Entorno& env, const QDate& dia)
     QHash<qint64, SumasCaja> r =
         sumarVentas(env, c, QStringLiteral("date_order >= ? AND date_order < ?"), limites);
     sumarAbonos(env, r, QStringLiteral("fecha >= ? AND fecha < ?"), limites);
+    restarPagosDeCompras(env, r, QStringLiteral("fecha >= ? AND fecha < ?"), limites);
     return r;
 }
 

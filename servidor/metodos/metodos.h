@@ -32,6 +32,11 @@ void registrarProductos(Registro& r);
 void registrarLectura(Registro& r);
 // La imagen de leer_factura: base64 en el primer argumento o en "imagen_b64".
 QByteArray imagenDeLectura(const QJsonArray& args, const QJsonObject& kwargs);
+// La entrada de mercancía: emparejar, aplicar, duplicados, categorías y vencimientos.
+void registrarEntrada(Registro& r);
+// Guarda lo que halló una lectura (suplidor, RNC, número o NCF, fecha) para la compra que se aplique con
+// ella; las de más de 30 días se borran.
+void guardarLecturaFactura(Entorno& env, const QJsonObject& lectura);
 
 // Usuarios
 struct UsuarioAutenticado
