@@ -205,10 +205,12 @@ EgresosMes egresosDelMes(Entorno& env, const QDate& primero)
         e.operativos += s.monto;
         e.porCategoria.append({s.nombre, s.monto});
     }
+    // La mercancía comprada: por la entrada de mercancía, o como gasto o cuenta por pagar de esa categoría.
     QSqlQuery q = env.base().ejecutar(
         QStringLiteral("SELECT COALESCE(SUM(l.debit - l.credit), 0) FROM account_move_line l "
                        "JOIN account_move m ON m.id = l.move_id JOIN account_account a ON a.id = l.account_id "
-                       "WHERE m.tarin_regla = 'compra' AND a.code IN (?, ?) AND l.date >= ? AND l.date < ?"),
+                       "WHERE m.tarin_regla IN ('compra', 'gasto', 'cuenta_por_pagar') AND a.code IN (?, ?) AND "
+                       "l.date >= ? AND l.date < ?"),
         {Cuenta::inventario, Cuenta::itbisPagado, desde, hasta});
     if (q.next()) e.inversion = aCentavos(q.value(0).toDouble());
     QSqlQuery p = env.base().ejecutar(

@@ -4,6 +4,7 @@
 #include "servidor/contabilidad/libro.h"
 
 #include "servidor/base_tienda.h"
+#include "servidor/contabilidad/movimientos.h"
 #include "servidor/entorno.h"
 #include "servidor/error_odoo.h"
 #include "servidor/metodos/metodos.h"
@@ -215,6 +216,14 @@ namespace Contabilidad {
 qint64 aCentavos(double monto)
 {
     return std::llround(monto * 100.0);
+}
+
+QString horaTienda(const QString& utc)
+{
+    QDateTime t = QDateTime::fromString(utc, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!t.isValid()) return utc;
+    t.setTimeSpec(Qt::UTC);
+    return t.addSecs(desfaseTiendaSegundos).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
 qint64 asentar(Entorno& env, const Asiento& a)
@@ -452,6 +461,8 @@ void registrarContabilidad(Registro& r)
     linea.campo(QStringLiteral("tarin_conciliado"), TipoCampo::Logico);
 
     registrarEstadosFinancieros(r);
+    registrarMovimientos(r);
+    registrarConciliacion(r);
 
     r.pasoDeDatos(QStringLiteral("plan de cuentas"), sembrarPlan);
     r.pasoDeDatos(QStringLiteral("libro diario de lo existente"), migrarLoExistente);

@@ -18,6 +18,8 @@ struct Llamada;
 void registrarContabilidad(Registro& r);
 // contab_estados_financieros_app: resultados, balance y flujo de un mes, leídos del diario.
 void registrarEstadosFinancieros(Registro& r);
+// Movimientos de dinero del mes y conciliación de los cobros contra el banco.
+void registrarConciliacion(Registro& r);
 
 namespace Contabilidad {
 
@@ -109,6 +111,10 @@ struct EgresosMes
     qint64 comprometido = 0;
 };
 EgresosMes egresosDelMes(Entorno& env, const QDate& primero);
+
+// Un instante UTC guardado (AAAA-MM-DD HH:MM:SS) en la hora de la tienda, como lo lee la persona:
+// "AAAA-MM-DD HH:MM". Sus diez primeros caracteres son el día de la tienda.
+QString horaTienda(const QString& utc);
 
 // El primer día del mes "AAAA-MM" del primer argumento; otra forma es ValidationError.
 QDate mesPedido(const Llamada& l, const QString& metodo);

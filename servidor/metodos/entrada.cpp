@@ -4,6 +4,7 @@
 
 #include "servidor/base_tienda.h"
 #include "servidor/contabilidad/libro.h"
+#include "servidor/contabilidad/movimientos.h"
 #include "servidor/entorno.h"
 #include "servidor/entrada/texto_factura.h"
 #include "servidor/error_odoo.h"
@@ -631,13 +632,6 @@ QPair<QString, QString> fiscalDeCompra(Entorno& env, const QString& suplidor, co
     return {rnc, esNcf(numero) ? claveNumero(numero) : QString()};
 }
 
-// La cuenta por pagar al suplidor de una compra a crédito. El libro ya la asienta (asentarCompra deja lo no
-// pagado en Cuentas por pagar); falta el registro de la deuda con sus abonos, que es de las cuentas por pagar.
-// Cuando exista su función, se llama aquí sin asentar otra vez.
-void registrarCuentaPorPagar(Entorno&, qint64)
-{
-}
-
 QJsonValue aplicarEntrada(Llamada& l)
 {
     const QString metodo = QStringLiteral("aplicar_entrada_mercancia");
@@ -748,9 +742,9 @@ QJsonValue aplicarEntrada(Llamada& l)
     }
 
     if (!soporte.isEmpty()) {
-        const QString nombre = nombreDeArchivo(
-            texto(kw.value(QStringLiteral("soporte_nombre")), QStringLiteral("soporte_nombre"), metodo),
-            QStringLiteral("Entrada.pdf"));
+        const QString dado = nombreBaseDeArchivo(
+            texto(kw.value(QStringLiteral("soporte_nombre")), QStringLiteral("soporte_nombre"), metodo));
+        const QString nombre = dado.isEmpty() ? QStringLiteral("Entrada.pdf") : dado;
         servidor.crear(modeloAdjunto,
                        QJsonObject{{QStringLiteral("name"), nombre},
                                    {QStringLiteral("res_model"), modeloEntrada},
@@ -773,7 +767,22 @@ QJsonValue aplicarEntrada(Llamada& l)
         compra.costo = Contabilidad::aCentavos(total) - compra.itbis;
         compra.enEfectivo = contado ? Contabilidad::aCentavos(total) : 0;
         Contabilidad::asentarCompra(env, compra);
-        if (!contado) registrarCuentaPorPagar(env, entrada);
+        if (!contado) {
+            // La deuda con el suplidor, para abonarla desde las cuentas por pagar. No se asienta otra vez:
+            // asentarCompra ya dejó el total en Cuentas por pagar.
+            Contabilidad::NuevoMovimiento deuda;
+            deuda.tipo = Contabilidad::tipoPorPagar;
+            deuda.monto = Contabilidad::aCentavos(total);
+            deuda.categoria = Contabilidad::categoriaMercancia;
+            deuda.descripcion = compra.concepto;
+            deuda.suplidor = proveedor;
+            deuda.numFactura = numeroFactura;
+            deuda.fechaUtc = ahora;
+            deuda.asentar = false;
+            deuda.origenModelo = modeloEntrada;
+            deuda.origenId = entrada;
+            if (deuda.monto > 0) Contabilidad::registrarMovimiento(env, deuda);
+        }
     }
     return QJsonObject{{QStringLiteral("aplicadas"), decisiones.size()},
                        {QStringLiteral("creados"), creados},

@@ -372,12 +372,15 @@ QString mimeDeImagen(const QByteArray& datos)
     return QStringLiteral("image/") + QString::fromLatin1(formato == "jpg" ? QByteArray("jpeg") : formato);
 }
 
-QString nombreDeArchivo(const QString& nombre, const QString& porDefecto)
+QString nombreBaseDeArchivo(const QString& nombre)
 {
     static const QRegularExpression raro(QStringLiteral("[\\x00-\\x1f\\x7f]"));
-    const QString base =
-        nombre.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1).remove(raro).trimmed().left(120);
-    return base.isEmpty() || base.startsWith(QLatin1Char('.')) ? porDefecto : base;
+    const QString base = QString(nombre)
+                             .section(QRegularExpression(QStringLiteral("[/\\\\]")), -1)
+                             .remove(raro)
+                             .trimmed()
+                             .left(120);
+    return base.startsWith(QLatin1Char('.')) ? QString() : base;
 }
 
 double centavos(double v)
@@ -691,7 +694,8 @@ Lectura leerPedido(const Llamada& l)
         if (datos.decoded.size() > soporteMaximo)
             return error(QStringLiteral("El soporte de la transferencia es demasiado grande (hasta 15 MB)."));
         p.soporte = datos.decoded;
-        p.soporteNombre = nombreDeArchivo(textoOVacio(kw.value(QStringLiteral("soporte_nombre")), &ok), nombreSoporte);
+        const QString nombre = nombreBaseDeArchivo(textoOVacio(kw.value(QStringLiteral("soporte_nombre")), &ok));
+        p.soporteNombre = nombre.isEmpty() ? nombreSoporte : nombre;
     }
 
     if (const QJsonValue v = kw.value(QStringLiteral("credito")); !falso(v)) {

@@ -562,6 +562,28 @@ void PruebaServidorEntrada::aplicar()
     }
     QCOMPARE(_efectivoEsperado() - cajaAntes, modo == u"contado" ? -590.0 : 0.0);
 
+    // A crédito queda la deuda con el suplidor para abonarla, sin un segundo asiento.
+    const QJsonArray deudas = _c->llamar(QStringLiteral("tarin.movimiento"), QStringLiteral("search_read"),
+                                         lista(lista(lista(QStringLiteral("tarin_origen_id"), QStringLiteral("="), entrada),
+                                                     lista(QStringLiteral("tarin_origen_modelo"), QStringLiteral("="), kEntrada)),
+                                               lista(QStringLiteral("tipo"), QStringLiteral("saldo"), QStringLiteral("suplidor"),
+                                                     QStringLiteral("num_factura"))))
+                                  .toArray();
+    QCOMPARE(deudas.size(), modo == u"credito" ? 1 : 0);
+    if (modo == u"credito") {
+        const QJsonObject d = deudas.at(0).toObject();
+        QCOMPARE(d.value(QStringLiteral("tipo")).toString(), QStringLiteral("cuenta_por_pagar"));
+        QCOMPARE(d.value(QStringLiteral("saldo")).toDouble(), 590.0);
+        QCOMPARE(d.value(QStringLiteral("suplidor")).toString(), suplidor);
+        QCOMPARE(d.value(QStringLiteral("num_factura")).toString(), numero);
+        QCOMPARE(_c->contar(QStringLiteral("account.move"),
+                            lista(lista(lista(QStringLiteral("tarin_origen_modelo"), QStringLiteral("="),
+                                              QStringLiteral("tarin.movimiento")),
+                                        lista(QStringLiteral("tarin_origen_id"), QStringLiteral("="),
+                                              d.value(QStringLiteral("id")))))),
+                 0);
+    }
+
     // La misma factura escrita de otra manera ya entró; otro número no.
     const QJsonObject ya = _c->llamar(kPlantilla, QStringLiteral("factura_ya_entrada_app"),
                                       lista(QStringLiteral("CASA ORTIZ SA"), QStringLiteral(" b01-0000") + numero.mid(7)))
@@ -589,7 +611,7 @@ void PruebaServidorEntrada::rechazoNoEscribeNada_data()
         o.insert(clave, v);
         return o;
     };
-    const QJsonObject kw{{"modo", "contado"}, {"soporte_pdf_b64", QString::fromLatin1(kPdf.toBase64())}, {"num_factura", "R-1"}};
+    const QJsonObject kw{{"modo", "credito"}, {"proveedor", "Casa Ortiz"}, {"soporte_pdf_b64", QString::fromLatin1(kPdf.toBase64())}, {"num_factura", "R-1"}};
     QJsonObject modoRaro = kw;
     modoRaro.insert(QStringLiteral("modo"), QStringLiteral("trueque"));
     QJsonObject soporteRaro = kw;
@@ -603,6 +625,10 @@ void PruebaServidorEntrada::rechazoNoEscribeNada_data()
         << QJsonObject{{"accion", "CREAR"}, {"nombre", "Nuevo"}, {"cantidad", 1}, {"costo", 1}, {"departamento_id", 999999}}
         << kw << "odoo.exceptions.UserError";
     QTest::newRow("foto que no es imagen") << con("imagen", "aG9sYQ==") << kw << "odoo.exceptions.UserError";
+    // Parece PNG por su cabecera y no se deja abrir: falla ya escritas las líneas de antes, que se deshacen.
+    QTest::newRow("foto cortada")
+        << con("imagen", QString::fromLatin1(QByteArray("\x89PNG\r\n\x1a\n roto").toBase64())) << kw
+        << "odoo.exceptions.ValidationError";
     QTest::newRow("modo desconocido") << con("cantidad", 1) << modoRaro << "odoo.exceptions.ValidationError";
     QTest::newRow("soporte que no es PDF ni foto") << con("cantidad", 1) << soporteRaro << "odoo.exceptions.UserError";
 }
@@ -619,7 +645,8 @@ void PruebaServidorEntrada::rechazoNoEscribeNada()
                                 .at(0)
                                 .toInteger();
     const QStringList modelos{kPlantilla, kEntrada, QStringLiteral("account.move"), QStringLiteral("ir.attachment"),
-                              QStringLiteral("tarin.entrada.aprendido"), QStringLiteral("stock.quant")};
+                              QStringLiteral("tarin.entrada.aprendido"), QStringLiteral("stock.quant"),
+                              QStringLiteral("tarin.movimiento")};
     const auto foto = [&] {
         QList<double> r{existencia(*_c, variante), _efectivoEsperado()};
         for (const QString& m : modelos)
