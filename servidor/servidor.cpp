@@ -696,9 +696,8 @@ QJsonValue Servidor::_ticketLectura(const DatosLlamada& datos, const Sesion& ses
     static const QRegularExpression valido(
         QStringLiteral("^([A-Za-z0-9.-]+|\\[[0-9A-Fa-f:.]+\\])(:[0-9]{1,5})?$"));
     const bool tls = !_configuracion.certificado.isEmpty();
-    const QString base = valido.match(datos.anfitrion).hasMatch()
-                             ? (tls ? QStringLiteral("https://") : QStringLiteral("http://")) + datos.anfitrion
-                             : _direccion;
+    const QString esquema = tls ? QStringLiteral("https://") : QStringLiteral("http://");
+    const QString base = valido.match(datos.anfitrion).hasMatch() ? esquema + datos.anfitrion : _direccion;
     return QJsonObject{{QStringLiteral("ok"), true},
                        {QStringLiteral("url"), base + rutaLectura},
                        {QStringLiteral("ticket"), _tickets.emitir(sesion.base, sesion.uid)}};
@@ -708,8 +707,8 @@ void Servidor::_lecturaEnVivo(const QHttpServerRequest& peticion, QTcpSocket* so
 {
     using Estado = QHttpServerResponse::StatusCode;
     const auto texto = [&](Estado estado, const char* mensaje) {
-        QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"), QByteArray(mensaje) + '\n', estado)
-            .write(makeResponder(peticion, socket));
+        const QByteArray tipo = QByteArrayLiteral("text/plain; charset=utf-8");
+        QHttpServerResponse(tipo, QByteArray(mensaje) + '\n', estado).write(makeResponder(peticion, socket));
     };
     if (peticion.method() != QHttpServerRequest::Method::Post)
         return metodoNoPermitido("POST").write(makeResponder(peticion, socket));
@@ -743,9 +742,10 @@ void Servidor::_lecturaEnVivo(const QHttpServerRequest& peticion, QTcpSocket* so
     // Cada evento sale en cuanto se escribe, sin esperar a juntar más.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     f.responder->writeStatusLine(Estado::Ok);
-    f.responder->writeHeaders({{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/x-ndjson; charset=utf-8")},
-                               {QByteArrayLiteral("Transfer-Encoding"), QByteArrayLiteral("chunked")},
-                               {QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store")}});
+    f.responder->writeHeaders(
+        {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/x-ndjson; charset=utf-8")},
+         {QByteArrayLiteral("Transfer-Encoding"), QByteArrayLiteral("chunked")},
+         {QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store")}});
     // Cierra las cabeceras ya: el cliente sabe que la lectura empezó aunque el primer evento tarde.
     f.responder->writeBody(QByteArray());
     socket->flush();
@@ -759,8 +759,8 @@ void Servidor::_lecturaEnVivo(const QHttpServerRequest& peticion, QTcpSocket* so
         _finDeLectura(id);
         return;
     }
-    // Los avisos salen en el hilo de la lectura y sólo llevan el número del flujo: el resto vive aquí. Llegan
-    // en orden, y el final se encola detrás de ellos.
+    // Los avisos salen en el hilo de la lectura y sólo llevan el número del flujo: el resto vive aquí.
+    // Llegan en orden, y el final se encola detrás de ellos.
     LectorFactura::leerEnGrupo(imagenDeLectura({}, doc.object()),
                                [this, id](const QJsonObject& evento) {
                                    QMetaObject::invokeMethod(

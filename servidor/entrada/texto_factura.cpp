@@ -82,10 +82,10 @@ QString normalizar(const QString& texto)
 
 QStringList palabras(const QString& texto)
 {
-    static const QStringList vacias{QStringLiteral("de"),  QStringLiteral("del"), QStringLiteral("la"),
-                                    QStringLiteral("el"),  QStringLiteral("los"), QStringLiteral("las"),
-                                    QStringLiteral("con"), QStringLiteral("y"),   QStringLiteral("en"),
-                                    QStringLiteral("para"), QStringLiteral("x"),  QStringLiteral("a")};
+    static const QStringList vacias{QStringLiteral("de"),   QStringLiteral("del"), QStringLiteral("la"),
+                                    QStringLiteral("el"),   QStringLiteral("los"), QStringLiteral("las"),
+                                    QStringLiteral("con"),  QStringLiteral("y"),   QStringLiteral("en"),
+                                    QStringLiteral("para"), QStringLiteral("x"),   QStringLiteral("a")};
     QStringList r;
     for (const QString& p : normalizar(texto).split(QLatin1Char(' '), Qt::SkipEmptyParts))
         if (!vacias.contains(p)) r << p;
@@ -115,8 +115,9 @@ QString claveSuplidor(const QString& suplidor)
     QString s = QLatin1Char(' ') + sinTildes(suplidor).toLower() + QLatin1Char(' ');
     s.replace(QRegularExpression(QStringLiteral("[^a-z0-9ñ]+")), QStringLiteral(" "));
     // La forma de la sociedad cambia de una factura a otra ("S.R.L.", "SRL", "SA").
-    s.replace(QRegularExpression(QStringLiteral(" (s r l|srl|s a|sa|sas|s a s|eirl|e i r l|c por a|c x a)(?= )")),
-              QStringLiteral(" "));
+    s.replace(
+        QRegularExpression(QStringLiteral(" (s r l|srl|s a|sa|sas|s a s|eirl|e i r l|c por a|c x a)(?= )")),
+        QStringLiteral(" "));
     return s.simplified();
 }
 

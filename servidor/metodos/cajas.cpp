@@ -403,8 +403,8 @@ void sumarComprasDeContado(Entorno& env, QHash<qint64, SumasCaja>& r, const QStr
 {
     if (!env.registro().buscar(QStringLiteral("tarin.entrada.mercancia"))) return;
     QSqlQuery q = env.base().ejecutar(
-        QStringLiteral("SELECT COALESCE(session_id, 0), COALESCE(SUM(efectivo), 0) FROM tarin_entrada_mercancia "
-                       "WHERE (%1) AND efectivo > 0 GROUP BY 1")
+        QStringLiteral("SELECT COALESCE(session_id, 0), COALESCE(SUM(efectivo), 0) "
+                       "FROM tarin_entrada_mercancia WHERE (%1) AND efectivo > 0 GROUP BY 1")
             .arg(condicion),
         parametros);
     while (q.next()) {

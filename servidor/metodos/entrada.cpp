@@ -1,5 +1,5 @@
-// La entrada de mercancía: la conciliación del ITBIS de una factura leída, el emparejamiento de sus líneas con
-// el catálogo (y con lo aprendido de ese suplidor), la entrada ya hecha, aplicar la entrada (existencias,
+// La entrada de mercancía: la conciliación del ITBIS de una factura leída, el emparejamiento de sus líneas
+// con el catálogo (y con lo aprendido de ese suplidor), la entrada ya hecha, aplicar la entrada (existencias,
 // productos nuevos, soporte, libro diario y pago) y las categorías y vencimientos del paso final.
 
 #include "servidor/base_tienda.h"
@@ -112,9 +112,11 @@ QJsonArray listaDeObjetos(const QJsonValue& v, const QString& clave, const QStri
     if (!v.isArray()) throw invalido(metodo, QStringLiteral("«%1» debe ser una lista.").arg(clave));
     const QJsonArray a = v.toArray();
     if (a.size() > lineasMaximas)
-        throw invalido(metodo, QStringLiteral("«%1» admite hasta %2 elementos.").arg(clave).arg(lineasMaximas));
+        throw invalido(metodo,
+                       QStringLiteral("«%1» admite hasta %2 elementos.").arg(clave).arg(lineasMaximas));
     for (const QJsonValue& x : a)
-        if (!x.isObject()) throw invalido(metodo, QStringLiteral("cada elemento de «%1» debe ser un objeto.").arg(clave));
+        if (!x.isObject())
+            throw invalido(metodo, QStringLiteral("cada elemento de «%1» debe ser un objeto.").arg(clave));
     return a;
 }
 
@@ -192,7 +194,8 @@ Catalogo cargarCatalogo(Entorno& env)
 {
     Catalogo c;
     QSqlQuery q = env.base().ejecutar(QStringLiteral(
-        "SELECT t.id, t.name, COALESCE(t.default_code, ''), COALESCE(t.barcode, ''), COALESCE(t.list_price, 0), "
+        "SELECT t.id, t.name, COALESCE(t.default_code, ''), COALESCE(t.barcode, ''), COALESCE(t.list_price, "
+        "0), "
         "COALESCE(t.standard_price, 0), COALESCE(t.tarin_exento, 0), "
         "(SELECT MIN(r.destino_id) FROM product_template_pos_categ_ids_rel r JOIN pos_category k "
         "ON k.id = r.destino_id AND k.active = 1 WHERE r.registro_id = t.id) "
@@ -239,8 +242,8 @@ double sugerido(double costo, double margen)
 // Los departamentos (pos.category activas) con su ruta: "Alimentos › Arroz".
 QJsonArray departamentos(Entorno& env)
 {
-    QSqlQuery q = env.base().ejecutar(
-        QStringLiteral("SELECT id, name, parent_id FROM pos_category WHERE active = 1"));
+    QSqlQuery q =
+        env.base().ejecutar(QStringLiteral("SELECT id, name, parent_id FROM pos_category WHERE active = 1"));
     QHash<qint64, QPair<QString, qint64>> todas;
     while (q.next())
         todas.insert(q.value(0).toLongLong(), {q.value(1).toString(), q.value(2).toLongLong()});
@@ -254,9 +257,8 @@ QJsonArray departamentos(Entorno& env)
         }
         lista.append({ruta, it.key()});
     }
-    std::sort(lista.begin(), lista.end(), [](const auto& a, const auto& b) {
-        return QString::localeAwareCompare(a.first, b.first) < 0;
-    });
+    std::sort(lista.begin(), lista.end(),
+              [](const auto& a, const auto& b) { return QString::localeAwareCompare(a.first, b.first) < 0; });
     QJsonArray r;
     for (const auto& [ruta, id] : lista)
         r.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("nombre"), ruta}});
@@ -277,9 +279,10 @@ qint64 aprendido(Entorno& env, const QString& suplidor, const QString& descripci
 // Un código de barras o una referencia impresos en la línea.
 const Producto* porCodigo(const Catalogo& c, const QString& descripcion)
 {
-    for (const QString& palabra : descripcion.split(QRegularExpression(QStringLiteral("[\\s,;]+")),
-                                                    Qt::SkipEmptyParts)) {
-        const bool conCifra = std::any_of(palabra.begin(), palabra.end(), [](QChar ch) { return ch.isDigit(); });
+    for (const QString& palabra :
+         descripcion.split(QRegularExpression(QStringLiteral("[\\s,;]+")), Qt::SkipEmptyParts)) {
+        const bool conCifra =
+            std::any_of(palabra.begin(), palabra.end(), [](QChar ch) { return ch.isDigit(); });
         if (palabra.size() < 3 || !conCifra) continue;
         for (const Producto& p : c.productos)
             if (palabra == p.barras || palabra == p.codigo) return &p;
@@ -295,17 +298,16 @@ QString porciento(double m)
 QJsonObject propuestaDeLinea(Entorno& env, const Catalogo& c, const QString& suplidor, const QJsonObject& l,
                              const QString& metodo)
 {
-    const QString descripcion = texto(l.value(QStringLiteral("descripcion")), QStringLiteral("descripcion"), metodo);
+    const QString descripcion =
+        texto(l.value(QStringLiteral("descripcion")), QStringLiteral("descripcion"), metodo);
     const double cantidad = numero(l, QStringLiteral("cantidad"), metodo);
     const double costo = numero(l, QStringLiteral("costo"), metodo);
     const double referido = numero(l, QStringLiteral("precio_referido"), metodo);
     const double mercado = numero(l, QStringLiteral("estimacion_mercado"), metodo);
-    QJsonObject r{{QStringLiteral("linea"), descripcion},
-                  {QStringLiteral("cantidad"), cantidad},
-                  {QStringLiteral("costo_factura"), costo},
-                  {QStringLiteral("precio_referido"), referido},
-                  {QStringLiteral("estimacion_mercado"), mercado},
-                  {QStringLiteral("aprendido"), false}};
+    QJsonObject r{
+        {QStringLiteral("linea"), descripcion},          {QStringLiteral("cantidad"), cantidad},
+        {QStringLiteral("costo_factura"), costo},        {QStringLiteral("precio_referido"), referido},
+        {QStringLiteral("estimacion_mercado"), mercado}, {QStringLiteral("aprendido"), false}};
 
     // Primero lo aprendido de este suplidor, luego un código impreso, y por último el nombre.
     const Producto* elegido = c.buscar(aprendido(env, suplidor, normalizar(descripcion)));
@@ -384,7 +386,8 @@ QJsonObject propuestaDeLinea(Entorno& env, const Catalogo& c, const QString& sup
 QJsonValue emparejarFactura(Llamada& l)
 {
     const QString metodo = QStringLiteral("emparejar_factura");
-    const QJsonArray lineas = listaDeObjetos(l.argumento(0, QStringLiteral("lineas")), QStringLiteral("lineas"), metodo);
+    const QJsonArray lineas =
+        listaDeObjetos(l.argumento(0, QStringLiteral("lineas")), QStringLiteral("lineas"), metodo);
     const QString suplidor =
         claveSuplidor(texto(l.kwargs.value(QStringLiteral("suplidor")), QStringLiteral("suplidor"), metodo));
     const Catalogo c = cargarCatalogo(l.env);
@@ -408,7 +411,8 @@ QJsonValue emparejarFactura(Llamada& l)
 QJsonValue reconciliarItbis(Llamada& l)
 {
     const QString metodo = QStringLiteral("reconciliar_itbis_app");
-    const QJsonArray lineas = listaDeObjetos(l.argumento(0, QStringLiteral("lineas")), QStringLiteral("lineas"), metodo);
+    const QJsonArray lineas =
+        listaDeObjetos(l.argumento(0, QStringLiteral("lineas")), QStringLiteral("lineas"), metodo);
     const QJsonValue t = l.argumento(1, QStringLiteral("total_declarado"));
     if (!falso(t) && (!t.isDouble() || !std::isfinite(t.toDouble()) || t.toDouble() < 0))
         throw invalido(metodo, QStringLiteral("«total_declarado» debe ser un número o null."));
@@ -434,11 +438,14 @@ QJsonValue reconciliarItbis(Llamada& l)
 QJsonValue facturaYaEntrada(Llamada& l)
 {
     const QString metodo = QStringLiteral("factura_ya_entrada_app");
-    const QString suplidor = claveSuplidor(texto(l.argumento(0, QStringLiteral("suplidor")), QStringLiteral("suplidor"), metodo));
-    const QString numero = claveNumero(texto(l.argumento(1, QStringLiteral("numero")), QStringLiteral("numero"), metodo));
+    const QString suplidor =
+        claveSuplidor(texto(l.argumento(0, QStringLiteral("suplidor")), QStringLiteral("suplidor"), metodo));
+    const QString numero =
+        claveNumero(texto(l.argumento(1, QStringLiteral("numero")), QStringLiteral("numero"), metodo));
     if (numero.isEmpty()) return QJsonObject{{QStringLiteral("ya"), false}};
     // Sin suplidor vale el número solo: es un aviso, y perderlo duplica el inventario y la deuda.
-    QString sql = QStringLiteral("SELECT suplidor, fecha, total FROM tarin_entrada_mercancia WHERE tarin_numero_clave = ?");
+    QString sql = QStringLiteral(
+        "SELECT suplidor, fecha, total FROM tarin_entrada_mercancia WHERE tarin_numero_clave = ?");
     QVariantList parametros{numero};
     if (!suplidor.isEmpty()) {
         sql += QStringLiteral(" AND tarin_suplidor_clave = ?");
@@ -502,35 +509,42 @@ Decision leerDecision(Entorno& env, const QJsonObject& o, int n, const QString& 
     if (d.crea) {
         d.nombre = texto(o.value(QStringLiteral("nombre")), QStringLiteral("nombre"), metodo);
         if (d.nombre.isEmpty()) d.nombre = d.descripcion;
-        if (d.nombre.isEmpty()) throw rechazo(QStringLiteral("El producto nuevo de la línea %1 no tiene nombre.").arg(n));
-        d.departamento = idOpcional(o.value(QStringLiteral("departamento_id")), QStringLiteral("departamento_id"), metodo);
+        if (d.nombre.isEmpty())
+            throw rechazo(QStringLiteral("El producto nuevo de la línea %1 no tiene nombre.").arg(n));
+        d.departamento =
+            idOpcional(o.value(QStringLiteral("departamento_id")), QStringLiteral("departamento_id"), metodo);
         if (d.departamento) {
             QSqlQuery q = env.base().ejecutar(
                 QStringLiteral("SELECT 1 FROM pos_category WHERE id = ? AND active = 1"), {*d.departamento});
             if (!q.next()) throw rechazo(QStringLiteral("El departamento de %1 ya no existe.").arg(cual));
         }
     } else {
-        const auto id = idOpcional(o.value(QStringLiteral("producto_id")), QStringLiteral("producto_id"), metodo);
-        QSqlQuery q(env.base().ejecutar(QStringLiteral("SELECT 1 FROM product_template WHERE id = ? AND active = 1"),
-                                        {id.value_or(0)}));
+        const auto id =
+            idOpcional(o.value(QStringLiteral("producto_id")), QStringLiteral("producto_id"), metodo);
+        QSqlQuery q(env.base().ejecutar(
+            QStringLiteral("SELECT 1 FROM product_template WHERE id = ? AND active = 1"), {id.value_or(0)}));
         if (!id || !q.next()) throw rechazo(QStringLiteral("El producto de %1 ya no existe.").arg(cual));
         d.producto = *id;
     }
     d.imagen = texto(o.value(QStringLiteral("imagen")), QStringLiteral("imagen"), metodo, 20 * 1024 * 1024);
     if (!d.imagen.isEmpty()) {
-        const auto bytes = QByteArray::fromBase64Encoding(d.imagen.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const auto bytes =
+            QByteArray::fromBase64Encoding(d.imagen.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!bytes || mimeDeImagen(bytes.decoded).isEmpty())
             throw rechazo(QStringLiteral("La foto de %1 no es una imagen.").arg(cual));
     }
     // Las opciones sólo cuentan si vienen las tres, como las manda la pantalla.
     if (o.contains(QStringLiteral("clasificacion"))) {
-        const QString clase = texto(o.value(QStringLiteral("clasificacion")), QStringLiteral("clasificacion"), metodo).toLower();
+        const QString clase =
+            texto(o.value(QStringLiteral("clasificacion")), QStringLiteral("clasificacion"), metodo)
+                .toLower();
         for (const auto& [nombre, tipo] : clasificaciones())
             if (nombre == clase) d.tipo = tipo;
         if (!d.tipo) throw rechazo(QStringLiteral("Clasificación desconocida en %1: «%2».").arg(cual, clase));
     }
     if (o.contains(QStringLiteral("venta_por"))) {
-        d.ventaPor = texto(o.value(QStringLiteral("venta_por")), QStringLiteral("venta_por"), metodo).toLower();
+        d.ventaPor =
+            texto(o.value(QStringLiteral("venta_por")), QStringLiteral("venta_por"), metodo).toLower();
         if (!unidadesDeVenta().contains(*d.ventaPor))
             throw rechazo(QStringLiteral("Unidad de venta desconocida en %1: «%2».").arg(cual, *d.ventaPor));
     }
@@ -547,7 +561,8 @@ QByteArray leerSoporte(const QJsonValue& v, const QString& metodo)
 {
     const QString b64 = texto(v, QStringLiteral("soporte_pdf_b64"), metodo, 4 * soporteMaximo / 3 + 4);
     if (b64.isEmpty()) return {};
-    const auto bytes = QByteArray::fromBase64Encoding(b64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto bytes =
+        QByteArray::fromBase64Encoding(b64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!bytes || bytes.decoded.isEmpty() ||
         (!bytes.decoded.startsWith("%PDF-") && mimeDeImagen(bytes.decoded).isEmpty()))
         throw rechazo(QStringLiteral("El soporte no es un PDF ni una foto."));
@@ -568,8 +583,9 @@ double costoPromedio(double existencia, double costoAntes, double cantidad, doub
 void subirExistencia(Entorno& env, qint64 plantilla, double cantidad)
 {
     QSqlQuery q = env.base().ejecutar(
-        QStringLiteral("SELECT p.id, t.type FROM product_product p JOIN product_template t ON t.id = p.product_tmpl_id "
-                       "WHERE t.id = ?"),
+        QStringLiteral(
+            "SELECT p.id, t.type FROM product_product p JOIN product_template t ON t.id = p.product_tmpl_id "
+            "WHERE t.id = ?"),
         {plantilla});
     if (!q.next() || q.value(1).toString() != QLatin1String("product")) return;
     const qint64 variante = q.value(0).toLongLong();
@@ -580,7 +596,8 @@ void subirExistencia(Entorno& env, qint64 plantilla, double cantidad)
     if (!u.next()) return;
     const qint64 ubicacion = u.value(0).toLongLong();
     u.finish();
-    QSqlQuery e = env.base().ejecutar(QStringLiteral("SELECT qty_available FROM product_template WHERE id = ?"), {plantilla});
+    QSqlQuery e = env.base().ejecutar(
+        QStringLiteral("SELECT qty_available FROM product_template WHERE id = ?"), {plantilla});
     const double ahora = e.next() ? e.value(0).toDouble() : cantidad;
     e.finish();
     env.comoServidor().crear(QStringLiteral("stock.quant"),
@@ -598,8 +615,9 @@ void aprender(Entorno& env, const QString& suplidor, const QString& descripcion,
     if (suplidor.isEmpty() || clave.isEmpty()) return;
     Entorno servidor = env.comoServidor();
     const QList<qint64> ya = servidor.buscar(
-        modeloAprendido, QJsonArray{QJsonArray{QStringLiteral("tarin_suplidor_clave"), QStringLiteral("="), suplidor},
-                                    QJsonArray{QStringLiteral("descripcion_clave"), QStringLiteral("="), clave}});
+        modeloAprendido,
+        QJsonArray{QJsonArray{QStringLiteral("tarin_suplidor_clave"), QStringLiteral("="), suplidor},
+                   QJsonArray{QStringLiteral("descripcion_clave"), QStringLiteral("="), clave}});
     if (!ya.isEmpty()) servidor.borrar(modeloAprendido, ya);
     servidor.crear(modeloAprendido, QJsonObject{{QStringLiteral("tarin_suplidor_clave"), suplidor},
                                                 {QStringLiteral("descripcion_clave"), clave},
@@ -613,7 +631,8 @@ QPair<QString, QString> fiscalDeCompra(Entorno& env, const QString& suplidor, co
     QString rnc;
     const QString clave = claveNumero(numero);
     if (!clave.isEmpty()) {
-        QString sql = QStringLiteral("SELECT rnc FROM tarin_lectura_factura WHERE tarin_numero_clave = ? AND rnc != ''");
+        QString sql = QStringLiteral(
+            "SELECT rnc FROM tarin_lectura_factura WHERE tarin_numero_clave = ? AND rnc != ''");
         QVariantList p{clave};
         if (!suplidor.isEmpty()) {
             sql += QStringLiteral(" AND tarin_suplidor_clave = ?");
@@ -635,15 +654,18 @@ QPair<QString, QString> fiscalDeCompra(Entorno& env, const QString& suplidor, co
 QJsonValue aplicarEntrada(Llamada& l)
 {
     const QString metodo = QStringLiteral("aplicar_entrada_mercancia");
-    const QJsonArray lista = listaDeObjetos(l.argumento(0, QStringLiteral("decisiones")), QStringLiteral("decisiones"), metodo);
+    const QJsonArray lista =
+        listaDeObjetos(l.argumento(0, QStringLiteral("decisiones")), QStringLiteral("decisiones"), metodo);
     const QJsonObject& kw = l.kwargs;
     const QString modo = falso(kw.value(QStringLiteral("modo")))
                              ? QStringLiteral("credito")
                              : texto(kw.value(QStringLiteral("modo")), QStringLiteral("modo"), metodo);
     if (!modos.contains(modo))
         throw invalido(metodo, QStringLiteral("«modo» debe ser credito, contado o soporte."));
-    const QString proveedor = texto(kw.value(QStringLiteral("proveedor")), QStringLiteral("proveedor"), metodo, 200);
-    const QString numeroFactura = texto(kw.value(QStringLiteral("num_factura")), QStringLiteral("num_factura"), metodo, 100);
+    const QString proveedor =
+        texto(kw.value(QStringLiteral("proveedor")), QStringLiteral("proveedor"), metodo, 200);
+    const QString numeroFactura =
+        texto(kw.value(QStringLiteral("num_factura")), QStringLiteral("num_factura"), metodo, 100);
     const QString fechaTexto = texto(kw.value(QStringLiteral("fecha")), QStringLiteral("fecha"), metodo, 40);
     const double itbis = numero(kw, QStringLiteral("itbis"), metodo);
     const QByteArray soporte = leerSoporte(kw.value(QStringLiteral("soporte_pdf_b64")), metodo);
@@ -659,7 +681,8 @@ QJsonValue aplicarEntrada(Llamada& l)
     }
     total = centavos(total);
     if (itbis < 0 || itbis > total + 0.005)
-        throw rechazo(QStringLiteral("El ITBIS (%1) no puede pasar del total de la factura (%2).").arg(pesos(itbis), pesos(total)));
+        throw rechazo(QStringLiteral("El ITBIS (%1) no puede pasar del total de la factura (%2).")
+                          .arg(pesos(itbis), pesos(total)));
     // Los costos de las líneas traen el ITBIS de la factura: al inventario va cada uno sin él.
     const double sinItbis = total > 0 ? (total - itbis) / total : 1;
 
@@ -680,12 +703,14 @@ QJsonValue aplicarEntrada(Llamada& l)
                         {QStringLiteral("total"), total},
                         {QStringLiteral("itbis"), centavos(itbis)},
                         {QStringLiteral("efectivo"), contado ? total : 0.0}};
-    if (const QString f = fechaDeFactura(fechaTexto); !f.isEmpty()) valores.insert(QStringLiteral("fecha_factura"), f);
+    if (const QString f = fechaDeFactura(fechaTexto); !f.isEmpty())
+        valores.insert(QStringLiteral("fecha_factura"), f);
     if (caja) valores.insert(QStringLiteral("session_id"), *caja);
     Entorno servidor = env.comoServidor();
     const qint64 entrada = servidor.crear(modeloEntrada, valores);
     servidor.escribir(modeloEntrada, {entrada},
-                      QJsonObject{{QStringLiteral("name"), QStringLiteral("ENT/%1").arg(entrada, 5, 10, QLatin1Char('0'))}});
+                      QJsonObject{{QStringLiteral("name"),
+                                   QStringLiteral("ENT/%1").arg(entrada, 5, 10, QLatin1Char('0'))}});
 
     QJsonArray creados, sumados;
     std::optional<Catalogo> catalogo; // para el precio de un nuevo que llega sin él
@@ -695,9 +720,10 @@ QJsonValue aplicarEntrada(Llamada& l)
         QJsonObject cambios;
         if (d.crea) {
             if (!catalogo && !(d.venta && *d.venta > 0)) catalogo = cargarCatalogo(env);
-            const double venta = d.venta && *d.venta > 0
-                                     ? *d.venta
-                                     : sugerido(d.costo, catalogo->margenDe(nullptr, d.departamento.value_or(0)));
+            const double venta =
+                d.venta && *d.venta > 0
+                    ? *d.venta
+                    : sugerido(d.costo, catalogo->margenDe(nullptr, d.departamento.value_or(0)));
             QJsonObject nuevo{{QStringLiteral("name"), d.nombre},
                               {QStringLiteral("type"), d.tipo.value_or(QStringLiteral("product"))},
                               {QStringLiteral("sale_ok"), true},
@@ -705,15 +731,19 @@ QJsonValue aplicarEntrada(Llamada& l)
                               {QStringLiteral("available_in_pos"), true},
                               {QStringLiteral("list_price"), centavos(venta)},
                               {QStringLiteral("standard_price"), centavos(costo)}};
-            if (d.departamento) nuevo.insert(QStringLiteral("pos_categ_ids"), envuelta(QJsonArray{6, 0, QJsonArray{*d.departamento}}));
+            if (d.departamento)
+                nuevo.insert(QStringLiteral("pos_categ_ids"),
+                             envuelta(QJsonArray{6, 0, QJsonArray{*d.departamento}}));
             plantilla = env.crear(modeloPlantillas, nuevo);
         } else {
             QSqlQuery q = env.base().ejecutar(
-                QStringLiteral("SELECT COALESCE(qty_available, 0), COALESCE(standard_price, 0) FROM product_template WHERE id = ?"),
+                QStringLiteral("SELECT COALESCE(qty_available, 0), COALESCE(standard_price, 0) FROM "
+                               "product_template WHERE id = ?"),
                 {plantilla});
             q.next();
-            cambios.insert(QStringLiteral("standard_price"),
-                           centavos(costoPromedio(q.value(0).toDouble(), q.value(1).toDouble(), d.cantidad, costo)));
+            cambios.insert(
+                QStringLiteral("standard_price"),
+                centavos(costoPromedio(q.value(0).toDouble(), q.value(1).toDouble(), d.cantidad, costo)));
             if (d.venta && *d.venta > 0) cambios.insert(QStringLiteral("list_price"), centavos(*d.venta));
             if (d.tipo) cambios.insert(QStringLiteral("type"), *d.tipo);
         }
@@ -731,7 +761,8 @@ QJsonValue aplicarEntrada(Llamada& l)
                                                        {QStringLiteral("accion"), d.crea ? crear : sumar}});
         QSqlQuery q = env.base().ejecutar(
             QStringLiteral("SELECT t.name, COALESCE((SELECT k.name FROM product_template_pos_categ_ids_rel r "
-                           "JOIN pos_category k ON k.id = r.destino_id WHERE r.registro_id = t.id ORDER BY k.id LIMIT 1), '') "
+                           "JOIN pos_category k ON k.id = r.destino_id WHERE r.registro_id = t.id ORDER BY "
+                           "k.id LIMIT 1), '') "
                            "FROM product_template t WHERE t.id = ?"),
             {plantilla});
         q.next();
@@ -749,8 +780,9 @@ QJsonValue aplicarEntrada(Llamada& l)
                        QJsonObject{{QStringLiteral("name"), nombre},
                                    {QStringLiteral("res_model"), modeloEntrada},
                                    {QStringLiteral("res_id"), entrada},
-                                   {QStringLiteral("mimetype"), soporte.startsWith("%PDF-") ? QStringLiteral("application/pdf")
-                                                                                            : mimeDeImagen(soporte)},
+                                   {QStringLiteral("mimetype"), soporte.startsWith("%PDF-")
+                                                                    ? QStringLiteral("application/pdf")
+                                                                    : mimeDeImagen(soporte)},
                                    {QStringLiteral("datas"), QString::fromLatin1(soporte.toBase64())}});
     }
 
@@ -796,11 +828,13 @@ QJsonValue categoriasDisponibles(Llamada& l)
 {
     QSqlQuery q = l.env.base().ejecutar(QStringLiteral(
         "SELECT c.name, m.name FROM pos_category c LEFT JOIN pos_category m ON m.id = c.parent_id "
-        "WHERE c.active = 1 ORDER BY tarin_plegar(COALESCE(m.name, c.name)), m.name IS NOT NULL, tarin_plegar(c.name), c.id"));
+        "WHERE c.active = 1 ORDER BY tarin_plegar(COALESCE(m.name, c.name)), m.name IS NOT NULL, "
+        "tarin_plegar(c.name), c.id"));
     QJsonArray r;
     while (q.next())
         r.append(QJsonObject{{QStringLiteral("nombre"), q.value(0).toString()},
-                             {QStringLiteral("madre"), q.value(1).isNull() ? QJsonValue(false) : QJsonValue(q.value(1).toString())}});
+                             {QStringLiteral("madre"),
+                              q.value(1).isNull() ? QJsonValue(false) : QJsonValue(q.value(1).toString())}});
     return r;
 }
 
@@ -821,15 +855,19 @@ qint64 categoria(Entorno& env, const QString& nombre, qint64 madre)
 QJsonValue aplicarDepartamentos(Llamada& l)
 {
     const QString metodo = QStringLiteral("aplicar_departamentos");
-    const QJsonArray cambios = listaDeObjetos(l.argumento(0, QStringLiteral("cambios")), QStringLiteral("cambios"), metodo);
+    const QJsonArray cambios =
+        listaDeObjetos(l.argumento(0, QStringLiteral("cambios")), QStringLiteral("cambios"), metodo);
     QList<std::tuple<qint64, QString, QString>> revisados;
     for (const QJsonValue& v : cambios) {
         const QJsonObject o = v.toObject();
         const auto id = idOpcional(o.value(QStringLiteral("id")), QStringLiteral("id"), metodo);
-        const QString nombre = texto(o.value(QStringLiteral("categoria")), QStringLiteral("categoria"), metodo, 100);
+        const QString nombre =
+            texto(o.value(QStringLiteral("categoria")), QStringLiteral("categoria"), metodo, 100);
         const QString madre = texto(o.value(QStringLiteral("madre")), QStringLiteral("madre"), metodo, 100);
-        if (!id || nombre.isEmpty()) throw invalido(metodo, QStringLiteral("cada cambio lleva «id» y «categoria»."));
-        QSqlQuery q = l.env.base().ejecutar(QStringLiteral("SELECT 1 FROM product_template WHERE id = ? AND active = 1"), {*id});
+        if (!id || nombre.isEmpty())
+            throw invalido(metodo, QStringLiteral("cada cambio lleva «id» y «categoria»."));
+        QSqlQuery q = l.env.base().ejecutar(
+            QStringLiteral("SELECT 1 FROM product_template WHERE id = ? AND active = 1"), {*id});
         if (!q.next()) throw rechazo(QStringLiteral("Ese producto ya no existe."));
         revisados.append({*id, nombre, madre});
     }
@@ -838,14 +876,16 @@ QJsonValue aplicarDepartamentos(Llamada& l)
         qint64 destino = 0;
         if (madre.isEmpty()) {
             QSqlQuery q = l.env.base().ejecutar(
-                QStringLiteral("SELECT id FROM pos_category WHERE active = 1 AND tarin_plegar(name) = tarin_plegar(?) "
-                               "ORDER BY parent_id IS NOT NULL, id LIMIT 1"),
+                QStringLiteral(
+                    "SELECT id FROM pos_category WHERE active = 1 AND tarin_plegar(name) = tarin_plegar(?) "
+                    "ORDER BY parent_id IS NOT NULL, id LIMIT 1"),
                 {nombre});
             if (q.next()) destino = q.value(0).toLongLong();
         }
         if (!destino) destino = categoria(l.env, nombre, madre.isEmpty() ? 0 : categoria(l.env, madre, 0));
-        l.env.escribir(modeloPlantillas, {id},
-                       QJsonObject{{QStringLiteral("pos_categ_ids"), envuelta(QJsonArray{6, 0, QJsonArray{destino}})}});
+        l.env.escribir(
+            modeloPlantillas, {id},
+            QJsonObject{{QStringLiteral("pos_categ_ids"), envuelta(QJsonArray{6, 0, QJsonArray{destino}})}});
     }
     return QJsonObject{{QStringLiteral("aplicadas"), revisados.size()}};
 }
@@ -862,7 +902,8 @@ QJsonValue fijarVencimiento(Llamada& l)
             throw invalido(metodo, QStringLiteral("«fecha» debe ser AAAA-MM-DD o false."));
         fecha = d.toString(Qt::ISODate);
     }
-    QSqlQuery q = l.env.base().ejecutar(QStringLiteral("SELECT 1 FROM product_template WHERE id = ? AND active = 1"), {id});
+    QSqlQuery q = l.env.base().ejecutar(
+        QStringLiteral("SELECT 1 FROM product_template WHERE id = ? AND active = 1"), {id});
     if (!q.next()) throw rechazo(QStringLiteral("Ese producto ya no existe."));
     q.finish();
     l.env.escribir(modeloPlantillas, {id}, QJsonObject{{QStringLiteral("tarin_vencimiento"), fecha}});
@@ -878,20 +919,26 @@ void guardarLecturaFactura(Entorno& env, const QJsonObject& lectura)
     const QList<qint64> viejas = servidor.buscar(
         modeloLectura, envuelta(QJsonArray{QStringLiteral("create_date"), QStringLiteral("<"), limite}));
     if (!viejas.isEmpty()) servidor.borrar(modeloLectura, viejas);
-    const auto campo = [&](const char* clave) { return lectura.value(QLatin1String(clave)).toString().left(200); };
+    const auto campo = [&](const char* clave) {
+        return lectura.value(QLatin1String(clave)).toString().left(200);
+    };
     if (campo("numero").isEmpty() && campo("rnc").isEmpty()) return;
-    servidor.crear(modeloLectura, QJsonObject{{QStringLiteral("suplidor"), campo("suplidor")},
-                                              {QStringLiteral("tarin_suplidor_clave"), claveSuplidor(campo("suplidor"))},
-                                              {QStringLiteral("rnc"), campo("rnc")},
-                                              {QStringLiteral("numero"), campo("numero")},
-                                              {QStringLiteral("tarin_numero_clave"), claveNumero(campo("numero"))},
-                                              {QStringLiteral("fecha"), campo("fecha")}});
+    servidor.crear(modeloLectura,
+                   QJsonObject{{QStringLiteral("suplidor"), campo("suplidor")},
+                               {QStringLiteral("tarin_suplidor_clave"), claveSuplidor(campo("suplidor"))},
+                               {QStringLiteral("rnc"), campo("rnc")},
+                               {QStringLiteral("numero"), campo("numero")},
+                               {QStringLiteral("tarin_numero_clave"), claveNumero(campo("numero"))},
+                               {QStringLiteral("fecha"), campo("fecha")}});
 }
 
 void registrarEntrada(Registro& r)
 {
     // La compra: lo que entró, de quién, con qué papeles y cómo se pagó. Sólo la escribe aplicar; queda.
-    Modelo& e = r.modelo(modeloEntrada).escrituraSoloServidor().sinBorrar().ordenPorDefecto(QStringLiteral("id desc"));
+    Modelo& e = r.modelo(modeloEntrada)
+                    .escrituraSoloServidor()
+                    .sinBorrar()
+                    .ordenPorDefecto(QStringLiteral("id desc"));
     e.campo(QStringLiteral("name"), TipoCampo::Caracter);
     e.campo(QStringLiteral("suplidor"), TipoCampo::Caracter);
     e.campo(QStringLiteral("tarin_suplidor_clave"), TipoCampo::Caracter).conIndice();

@@ -2,13 +2,13 @@
 // clasificación, unidad de venta, reglas de precio por cantidad, duplicar, departamentos, y la ubicación y
 // el conteo de inventario (stock.location, stock.quant) con que el programa pone la cantidad de uno nuevo.
 
+#include "servidor/metodos/productos.h"
 #include "servidor/base_tienda.h"
 #include "servidor/despacho.h"
 #include "servidor/entorno.h"
 #include "servidor/error_odoo.h"
 #include "servidor/metodos/catalogo.h"
 #include "servidor/metodos/metodos.h"
-#include "servidor/metodos/productos.h"
 #include "servidor/metodos/ventas.h"
 #include "servidor/modelo.h"
 
@@ -501,7 +501,8 @@ ReglasRevisadas revisarReglas(const QJsonValue& lista, const QString& metodo)
         else if (precio < 0 || precio > precioMaximo)
             r.negativa = QStringLiteral("El precio de una rebaja debe estar entre 0 y 100,000,000.");
         else if (i > 0 && reglas.at(i - 1).first == desde)
-            r.negativa = QStringLiteral("Dos rebajas empiezan en la misma cantidad (%1).").arg(QString::number(desde));
+            r.negativa =
+                QStringLiteral("Dos rebajas empiezan en la misma cantidad (%1).").arg(QString::number(desde));
         if (!r.negativa.isEmpty()) return r;
         r.reglas.append(QJsonObject{{QStringLiteral("desde"), desde}, {QStringLiteral("precio"), precio}});
     }

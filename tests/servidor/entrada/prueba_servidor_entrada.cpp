@@ -48,8 +48,8 @@ RespuestaCruda peticionCruda(const QString& base, const QByteArray& cabecerasExt
     s.connectToHost(url.host(), quint16(url.port()));
     if (!s.waitForConnected(10000)) return {};
     s.write("POST /tarin/lectura-factura HTTP/1.1\r\nHost: " + url.authority().toLatin1() +
-            "\r\nContent-Type: application/json\r\n" + cabecerasExtra + "Content-Length: " +
-            QByteArray::number(largo < 0 ? cuerpo.size() : largo) + "\r\n\r\n" + cuerpo);
+            "\r\nContent-Type: application/json\r\n" + cabecerasExtra +
+            "Content-Length: " + QByteArray::number(largo < 0 ? cuerpo.size() : largo) + "\r\n\r\n" + cuerpo);
     QByteArray datos;
     RespuestaCruda r;
     const auto completa = [&] {
@@ -124,7 +124,8 @@ private slots:
 private:
     qint64 _plantilla(const QString& nombre, double precio, double costo, const QString& codigo = {});
     QJsonObject _emparejar(const QJsonArray& lineas, const QString& suplidor);
-    QJsonValue _aplicar(const QJsonArray& decisiones, const QJsonObject& kwargs, QJsonObject* sobre = nullptr);
+    QJsonValue _aplicar(const QJsonArray& decisiones, const QJsonObject& kwargs,
+                        QJsonObject* sobre = nullptr);
     QString _ticket();
     Libro _libro(qint64 entrada);
     qint64 _entrada(const QString& numero);
@@ -147,13 +148,15 @@ void PruebaServidorEntrada::initTestCase()
     _plantilla(QStringLiteral("Aceite Crisol 1 galón"), 600, 420);
     _plantilla(QStringLiteral("Habichuelas Rojas La Famosa 15 oz"), 75, 50);
     // La caja de la tienda abierta: lo pagado de contado sale de ella.
-    QCOMPARE(_c->llamar(QStringLiteral("pos.order"), QStringLiteral("abrir_caja_app"), lista(1000, QJsonValue()))
-                 .toObject()
-                 .value(QStringLiteral("ok")),
-             QJsonValue(true));
+    QCOMPARE(
+        _c->llamar(QStringLiteral("pos.order"), QStringLiteral("abrir_caja_app"), lista(1000, QJsonValue()))
+            .toObject()
+            .value(QStringLiteral("ok")),
+        QJsonValue(true));
 }
 
-qint64 PruebaServidorEntrada::_plantilla(const QString& nombre, double precio, double costo, const QString& codigo)
+qint64 PruebaServidorEntrada::_plantilla(const QString& nombre, double precio, double costo,
+                                         const QString& codigo)
 {
     QJsonObject v{{QStringLiteral("name"), nombre},
                   {QStringLiteral("list_price"), precio},
@@ -165,12 +168,14 @@ qint64 PruebaServidorEntrada::_plantilla(const QString& nombre, double precio, d
 
 QJsonObject PruebaServidorEntrada::_emparejar(const QJsonArray& lineas, const QString& suplidor)
 {
-    return _c->llamar(kPlantilla, QStringLiteral("emparejar_factura"), lista(lineas),
-                      {{QStringLiteral("suplidor"), suplidor}})
+    return _c
+        ->llamar(kPlantilla, QStringLiteral("emparejar_factura"), lista(lineas),
+                 {{QStringLiteral("suplidor"), suplidor}})
         .toObject();
 }
 
-QJsonValue PruebaServidorEntrada::_aplicar(const QJsonArray& decisiones, const QJsonObject& kwargs, QJsonObject* sobre)
+QJsonValue PruebaServidorEntrada::_aplicar(const QJsonArray& decisiones, const QJsonObject& kwargs,
+                                           QJsonObject* sobre)
 {
     const QJsonObject s =
         _c->sobre(kPlantilla, QStringLiteral("aplicar_entrada_mercancia"), lista(decisiones), kwargs);
@@ -182,7 +187,8 @@ QString PruebaServidorEntrada::_ticket()
 {
     const QJsonObject t = _c->llamar(kPlantilla, QStringLiteral("ticket_lectura_factura")).toObject();
     if (t.value(QStringLiteral("ok")) != QJsonValue(true) ||
-        t.value(QStringLiteral("url")).toString() != _tienda.base() + QStringLiteral("/tarin/lectura-factura"))
+        t.value(QStringLiteral("url")).toString() !=
+            _tienda.base() + QStringLiteral("/tarin/lectura-factura"))
         return {};
     return t.value(QStringLiteral("ticket")).toString();
 }
@@ -214,13 +220,16 @@ Libro PruebaServidorEntrada::_libro(qint64 entrada)
         const QJsonArray lineas =
             _c->llamar(QStringLiteral("account.move.line"), QStringLiteral("search_read"),
                        lista(lista(lista(QStringLiteral("move_id"), QStringLiteral("="), a)),
-                             lista(QStringLiteral("account_id"), QStringLiteral("debit"), QStringLiteral("credit"))))
+                             lista(QStringLiteral("account_id"), QStringLiteral("debit"),
+                                   QStringLiteral("credit"))))
                 .toArray();
         double debe = 0, haber = 0;
         for (const QJsonValue& v : lineas) {
             const QJsonObject x = v.toObject();
-            const QString cuenta = codigos.value(x.value(QStringLiteral("account_id")).toArray().at(0).toInteger());
-            l.saldo[cuenta] += x.value(QStringLiteral("debit")).toDouble() - x.value(QStringLiteral("credit")).toDouble();
+            const QString cuenta =
+                codigos.value(x.value(QStringLiteral("account_id")).toArray().at(0).toInteger());
+            l.saldo[cuenta] +=
+                x.value(QStringLiteral("debit")).toDouble() - x.value(QStringLiteral("credit")).toDouble();
             debe += x.value(QStringLiteral("debit")).toDouble();
             haber += x.value(QStringLiteral("credit")).toDouble();
         }
@@ -251,7 +260,8 @@ void PruebaServidorEntrada::ticket_data()
     QTest::newRow("foto de más") << "grande" << 413 << QString();
     QTest::newRow("cuerpo que no es JSON")
         << "no json" << 200 << "La petición no es un objeto JSON con «imagen_b64».";
-    QTest::newRow("texto en vez de foto") << "no imagen" << 200 << "El archivo no es una imagen que se pueda leer.";
+    QTest::newRow("texto en vez de foto")
+        << "no imagen" << 200 << "El archivo no es una imagen que se pueda leer.";
     QTest::newRow("sin imagen") << "vacío" << 200 << "No llegó ninguna imagen de la factura.";
 }
 
@@ -262,7 +272,8 @@ void PruebaServidorEntrada::ticket()
     QFETCH(QString, mensaje);
     QString t = caso == u"inventado" ? QStringLiteral("no-es-un-ticket") : _ticket();
     QVERIFY(!t.isEmpty());
-    QByteArray extra = caso == u"sin ticket" ? QByteArray() : "Authorization: Ticket " + t.toLatin1() + "\r\n";
+    QByteArray extra =
+        caso == u"sin ticket" ? QByteArray() : "Authorization: Ticket " + t.toLatin1() + "\r\n";
     QByteArray cuerpo = R"({"imagen_b64": "aG9sYQ=="})";
     qint64 largo = -1;
     if (caso == u"usado") QCOMPARE(peticionCruda(_tienda.base(), extra, cuerpo).estado, 200);
@@ -293,10 +304,11 @@ void PruebaServidorEntrada::ticket()
 void PruebaServidorEntrada::lecturaEnVivoPorTrozos()
 {
     const FacturaDibujada f = facturaDibujada(1, 12);
-    const QByteArray cuerpo =
-        QJsonDocument(QJsonObject{{QStringLiteral("imagen_b64"), QString::fromLatin1(comoPng(f.imagen).toBase64())}})
-            .toJson(QJsonDocument::Compact);
-    const RespuestaCruda r = peticionCruda(_tienda.base(), "Authorization: Ticket " + _ticket().toLatin1() + "\r\n", cuerpo);
+    const QByteArray cuerpo = QJsonDocument(QJsonObject{{QStringLiteral("imagen_b64"),
+                                                         QString::fromLatin1(comoPng(f.imagen).toBase64())}})
+                                  .toJson(QJsonDocument::Compact);
+    const RespuestaCruda r =
+        peticionCruda(_tienda.base(), "Authorization: Ticket " + _ticket().toLatin1() + "\r\n", cuerpo);
     QCOMPARE(r.estado, 200);
     QVERIFY(r.cabeceras.contains("application/x-ndjson"));
     const QList<QJsonObject> ev = r.eventos();
@@ -324,16 +336,18 @@ void PruebaServidorEntrada::lecturaEnVivoPorTrozos()
     QVERIFY(fin.contains(QStringLiteral("itbis_aplicado")));
 
     // La compra de esa factura se aplica sin RNC (el programa no lo manda): lo toma de la lectura.
-    const QJsonValue hecho = _aplicar(lista(QJsonObject{{QStringLiteral("accion"), QStringLiteral("SUMAR")},
-                                                        {QStringLiteral("producto_id"), _plantilla(QStringLiteral("Fósforos"), 10, 5)},
-                                                        {QStringLiteral("descripcion"), QStringLiteral("Arroz")},
-                                                        {QStringLiteral("cantidad"), 1},
-                                                        {QStringLiteral("costo"), 10}}),
-                                      {{QStringLiteral("proveedor"), f.suplidor.toUpper()},
-                                       {QStringLiteral("num_factura"), f.numero},
-                                       {QStringLiteral("modo"), QStringLiteral("soporte")}});
+    const QJsonValue hecho = _aplicar(
+        lista(QJsonObject{{QStringLiteral("accion"), QStringLiteral("SUMAR")},
+                          {QStringLiteral("producto_id"), _plantilla(QStringLiteral("Fósforos"), 10, 5)},
+                          {QStringLiteral("descripcion"), QStringLiteral("Arroz")},
+                          {QStringLiteral("cantidad"), 1},
+                          {QStringLiteral("costo"), 10}}),
+        {{QStringLiteral("proveedor"), f.suplidor.toUpper()},
+         {QStringLiteral("num_factura"), f.numero},
+         {QStringLiteral("modo"), QStringLiteral("soporte")}});
     QCOMPARE(hecho.toObject().value(QStringLiteral("aplicadas")).toInt(), 1);
-    const QJsonObject e = _c->leerUno(kEntrada, _entrada(f.numero), {QStringLiteral("rnc"), QStringLiteral("ncf")});
+    const QJsonObject e =
+        _c->leerUno(kEntrada, _entrada(f.numero), {QStringLiteral("rnc"), QStringLiteral("ncf")});
     QCOMPARE(e.value(QStringLiteral("rnc")).toString(), f.rnc);
     QCOMPARE(e.value(QStringLiteral("ncf")), f.numero.startsWith(u'B') || f.numero.startsWith(u'E')
                                                  ? QJsonValue(f.numero)
@@ -377,14 +391,16 @@ void PruebaServidorEntrada::emparejar_data()
     QTest::addColumn<QString>("descripcion");
     QTest::addColumn<double>("costo");
     QTest::addColumn<QString>("accion");
-    QTest::addColumn<bool>("arroz");           // propone el arroz
+    QTest::addColumn<bool>("arroz");            // propone el arroz
     QTest::addColumn<QString>("recomendacion"); // vacío: no se mira
     QTest::addColumn<double>("sugerida");       // 0: no se mira
     // Su margen: 1 − 180 × 1,18 / 250 = 15 %. Con costo 210 queda en 16 %: se mantiene.
     QTest::newRow("igual") << "ARROZ SELECTO 5LB" << 210.0 << "SUMAR" << true << "mantener" << 0.0;
-    QTest::newRow("abreviado y sin tildes") << "Arroz Selec. 5 Libras" << 210.0 << "SUMAR" << true << "" << 0.0;
+    QTest::newRow("abreviado y sin tildes")
+        << "Arroz Selec. 5 Libras" << 210.0 << "SUMAR" << true << "" << 0.0;
     // Con costo 240 gana 4 %: subir a 240 / 0,85 = 282,35, redondeado de cinco en cinco.
-    QTest::newRow("costo que se come el margen") << "Arroz Selecto 5 lb" << 240.0 << "SUMAR" << true << "subir" << 285.0;
+    QTest::newRow("costo que se come el margen")
+        << "Arroz Selecto 5 lb" << 240.0 << "SUMAR" << true << "subir" << 285.0;
     QTest::newRow("su código impreso") << "7460000000017 ARROZ" << 210.0 << "SUMAR" << true << "" << 0.0;
     QTest::newRow("sin la presentación") << "Arroz Selecto" << 210.0 << "CONFIRMAR" << true << "" << 0.0;
     QTest::newRow("otra presentación") << "Arroz Selecto 10 lb" << 400.0 << "CREAR" << false << "" << 0.0;
@@ -408,13 +424,15 @@ void PruebaServidorEntrada::emparejar()
     QCOMPARE(l.value(QStringLiteral("aprendido")), QJsonValue(false));
     QCOMPARE(l.value(QStringLiteral("producto_id")) == QJsonValue(_arroz), arroz);
     if (arroz) QCOMPARE(l.value(QStringLiteral("venta_actual")).toDouble(), 250.0);
-    if (!recomendacion.isEmpty()) QCOMPARE(l.value(QStringLiteral("recomendacion")).toString(), recomendacion);
+    if (!recomendacion.isEmpty())
+        QCOMPARE(l.value(QStringLiteral("recomendacion")).toString(), recomendacion);
     if (sugerida > 0) QCOMPARE(l.value(QStringLiteral("venta_sugerida")).toDouble(), sugerida);
     if (accion == u"CREAR") QVERIFY(l.value(QStringLiteral("venta_sugerida")).toDouble() > costo);
     const QJsonObject resumen = p.value(QStringLiteral("resumen")).toObject();
-    QCOMPARE(resumen.value(accion == u"SUMAR" ? QStringLiteral("sumar")
-                           : accion == u"CONFIRMAR" ? QStringLiteral("confirmar")
-                                                    : QStringLiteral("crear"))
+    QCOMPARE(resumen
+                 .value(accion == u"SUMAR"       ? QStringLiteral("sumar")
+                        : accion == u"CONFIRMAR" ? QStringLiteral("confirmar")
+                                                 : QStringLiteral("crear"))
                  .toInt(),
              1);
 }
@@ -424,26 +442,35 @@ void PruebaServidorEntrada::emparejar()
 void PruebaServidorEntrada::aprendeDelSuplidor()
 {
     const QString suplidor = QStringLiteral("Distribuidora Núñez, S.R.L.");
-    const QJsonObject primera =
-        _emparejar(lista(linea(QStringLiteral("ARROZ SELECTO 5LB"), 10, 200),
-                         linea(QStringLiteral("Galletas Festival Fresa 12u"), 6, 80),
-                         linea(QStringLiteral("Jugo Rica Naranja 1L"), 12, 45)),
-                   suplidor);
+    const QJsonObject primera = _emparejar(lista(linea(QStringLiteral("ARROZ SELECTO 5LB"), 10, 200),
+                                                 linea(QStringLiteral("Galletas Festival Fresa 12u"), 6, 80),
+                                                 linea(QStringLiteral("Jugo Rica Naranja 1L"), 12, 45)),
+                                           suplidor);
     QStringList acciones;
     for (const QJsonValue& l : primera.value(QStringLiteral("lineas")).toArray())
         acciones << l.toObject().value(QStringLiteral("accion")).toString();
     QCOMPARE(acciones, (QStringList{"SUMAR", "CREAR", "CREAR"}));
-    const QJsonObject r = _aplicar(lista(QJsonObject{{"accion", "SUMAR"}, {"producto_id", _arroz},
-                                                     {"descripcion", "ARROZ SELECTO 5LB"}, {"cantidad", 10}, {"costo", 200}},
-                                         QJsonObject{{"accion", "CREAR"}, {"nombre", "Galletas Festival Fresa 12u"},
-                                                     {"descripcion", "Galletas Festival Fresa 12u"}, {"cantidad", 6}, {"costo", 80}},
-                                         QJsonObject{{"accion", "CREAR"}, {"nombre", "Jugo Rica Naranja 1 L"},
-                                                     {"descripcion", "Jugo Rica Naranja 1L"}, {"cantidad", 12}, {"costo", 45}}),
+    const QJsonObject r = _aplicar(lista(QJsonObject{{"accion", "SUMAR"},
+                                                     {"producto_id", _arroz},
+                                                     {"descripcion", "ARROZ SELECTO 5LB"},
+                                                     {"cantidad", 10},
+                                                     {"costo", 200}},
+                                         QJsonObject{{"accion", "CREAR"},
+                                                     {"nombre", "Galletas Festival Fresa 12u"},
+                                                     {"descripcion", "Galletas Festival Fresa 12u"},
+                                                     {"cantidad", 6},
+                                                     {"costo", 80}},
+                                         QJsonObject{{"accion", "CREAR"},
+                                                     {"nombre", "Jugo Rica Naranja 1 L"},
+                                                     {"descripcion", "Jugo Rica Naranja 1L"},
+                                                     {"cantidad", 12},
+                                                     {"costo", 45}}),
                                    {{"proveedor", suplidor}, {"num_factura", "A-100"}, {"modo", "credito"}})
                               .toObject();
     const QJsonArray creados = r.value(QStringLiteral("creados")).toArray();
     QCOMPARE(creados.size(), 2);
-    const QList<QJsonValue> esperados{_arroz, creados.at(0).toObject().value("id"), creados.at(1).toObject().value("id")};
+    const QList<QJsonValue> esperados{_arroz, creados.at(0).toObject().value("id"),
+                                      creados.at(1).toObject().value("id")};
 
     const QJsonArray segunda = _emparejar(lista(linea(QStringLiteral("arroz selecto 5 LB"), 10, 200),
                                                 linea(QStringLiteral("GALLETAS FESTIVAL FRESA 12 U"), 6, 80),
@@ -472,9 +499,12 @@ void PruebaServidorEntrada::aplicar_data()
 {
     QTest::addColumn<QString>("modo");
     QTest::addColumn<QString>("numero");
-    QTest::newRow("a crédito") << "credito" << "B0100000101";
-    QTest::newRow("de contado") << "contado" << "B0100000102";
-    QTest::newRow("sólo soporte") << "soporte" << "B0100000103";
+    QTest::newRow("a crédito") << "credito"
+                               << "B0100000101";
+    QTest::newRow("de contado") << "contado"
+                                << "B0100000102";
+    QTest::newRow("sólo soporte") << "soporte"
+                                  << "B0100000103";
 }
 
 void PruebaServidorEntrada::aplicar()
@@ -482,7 +512,8 @@ void PruebaServidorEntrada::aplicar()
     QFETCH(QString, modo);
     QFETCH(QString, numero);
     const QString suplidor = QStringLiteral("Casa Ortiz, S.A.");
-    const qint64 depto = _c->llamar(kPlantilla, QStringLiteral("crear_departamento_app"), lista(QStringLiteral("Bebidas"), QJsonValue()))
+    const qint64 depto = _c->llamar(kPlantilla, QStringLiteral("crear_departamento_app"),
+                                    lista(QStringLiteral("Bebidas"), QJsonValue()))
                              .toObject()
                              .value(QStringLiteral("id"))
                              .toInteger();
@@ -495,14 +526,28 @@ void PruebaServidorEntrada::aplicar()
     const double cajaAntes = _efectivoEsperado();
     const QString nuevo = QStringLiteral("Malta Morena ") + modo;
     const QJsonObject r =
-        _aplicar(lista(QJsonObject{{"accion", "SUMAR"}, {"producto_id", existente}, {"descripcion", "SARDINAS"},
-                                   {"cantidad", 4}, {"costo", 118}, {"venta", 175}},
-                       QJsonObject{{"accion", "CREAR"}, {"nombre", nuevo}, {"descripcion", "MALTA MORENA"},
-                                   {"cantidad", 2}, {"costo", 59}, {"venta", 95}, {"departamento_id", depto},
-                                   {"clasificacion", "almacenable"}, {"venta_por", "paquete"},
+        _aplicar(lista(QJsonObject{{"accion", "SUMAR"},
+                                   {"producto_id", existente},
+                                   {"descripcion", "SARDINAS"},
+                                   {"cantidad", 4},
+                                   {"costo", 118},
+                                   {"venta", 175}},
+                       QJsonObject{{"accion", "CREAR"},
+                                   {"nombre", nuevo},
+                                   {"descripcion", "MALTA MORENA"},
+                                   {"cantidad", 2},
+                                   {"costo", 59},
+                                   {"venta", 95},
+                                   {"departamento_id", depto},
+                                   {"clasificacion", "almacenable"},
+                                   {"venta_por", "paquete"},
                                    {"reglas", lista(QJsonObject{{"desde", 6}, {"precio", 90}})}}),
-                 {{"proveedor", suplidor}, {"num_factura", numero}, {"fecha", "2026-03-05"}, {"itbis", 90},
-                  {"modo", modo}, {"soporte_pdf_b64", QString::fromLatin1(kPdf.toBase64())},
+                 {{"proveedor", suplidor},
+                  {"num_factura", numero},
+                  {"fecha", "2026-03-05"},
+                  {"itbis", 90},
+                  {"modo", modo},
+                  {"soporte_pdf_b64", QString::fromLatin1(kPdf.toBase64())},
                   {"soporte_nombre", "../Entrada Casa Ortiz 2026-03-05.pdf"}})
             .toObject();
     QCOMPARE(r.value(QStringLiteral("aplicadas")).toInt(), 2);
@@ -519,19 +564,25 @@ void PruebaServidorEntrada::aplicar()
     QCOMPARE(e.value(QStringLiteral("standard_price")).toDouble(), 100.0);
     QCOMPARE(e.value(QStringLiteral("list_price")).toDouble(), 175.0);
     const qint64 id = creado.value(QStringLiteral("id")).toInteger();
-    const QJsonObject n = _c->leerUno(kPlantilla, id, {"qty_available", "standard_price", "list_price", "pos_categ_ids", "tarin_venta_por"});
+    const QJsonObject n =
+        _c->leerUno(kPlantilla, id,
+                    {"qty_available", "standard_price", "list_price", "pos_categ_ids", "tarin_venta_por"});
     QCOMPARE(n.value(QStringLiteral("qty_available")).toDouble(), 2.0);
     QCOMPARE(n.value(QStringLiteral("standard_price")).toDouble(), 50.0);
     QCOMPARE(n.value(QStringLiteral("list_price")).toDouble(), 95.0);
     QCOMPARE(n.value(QStringLiteral("pos_categ_ids")).toArray(), lista(depto));
     QCOMPARE(n.value(QStringLiteral("tarin_venta_por")).toString(), QStringLiteral("paquete"));
-    QCOMPARE(_c->llamar(kPlantilla, QStringLiteral("precios_producto_app"), lista(id)).toObject().value("reglas").toArray(),
+    QCOMPARE(_c->llamar(kPlantilla, QStringLiteral("precios_producto_app"), lista(id))
+                 .toObject()
+                 .value("reglas")
+                 .toArray(),
              lista(QJsonObject{{"desde", 6}, {"precio", 90}}));
 
     // La compra guardada y su soporte, que es lo que listará el 606 del mes.
     const qint64 entrada = _entrada(numero);
     QVERIFY(entrada > 0);
-    const QJsonObject guardada = _c->leerUno(kEntrada, entrada, {"modo", "total", "itbis", "suplidor", "ncf", "fecha_factura"});
+    const QJsonObject guardada =
+        _c->leerUno(kEntrada, entrada, {"modo", "total", "itbis", "suplidor", "ncf", "fecha_factura"});
     QCOMPARE(guardada.value(QStringLiteral("modo")).toString(), modo);
     QCOMPARE(guardada.value(QStringLiteral("itbis")).toDouble(), 90.0);
     QCOMPARE(guardada.value(QStringLiteral("ncf")).toString(), numero);
@@ -544,7 +595,8 @@ void PruebaServidorEntrada::aplicar()
             .toArray();
     QCOMPARE(adjuntos.size(), 1);
     const QJsonObject pdf = adjuntos.at(0).toObject();
-    QCOMPARE(pdf.value(QStringLiteral("name")).toString(), QStringLiteral("Entrada Casa Ortiz 2026-03-05.pdf"));
+    QCOMPARE(pdf.value(QStringLiteral("name")).toString(),
+             QStringLiteral("Entrada Casa Ortiz 2026-03-05.pdf"));
     QCOMPARE(pdf.value(QStringLiteral("mimetype")).toString(), QStringLiteral("application/pdf"));
     QCOMPARE(QByteArray::fromBase64(pdf.value(QStringLiteral("datas")).toString().toLatin1()), kPdf);
 
@@ -563,12 +615,13 @@ void PruebaServidorEntrada::aplicar()
     QCOMPARE(_efectivoEsperado() - cajaAntes, modo == u"contado" ? -590.0 : 0.0);
 
     // A crédito queda la deuda con el suplidor para abonarla, sin un segundo asiento.
-    const QJsonArray deudas = _c->llamar(QStringLiteral("tarin.movimiento"), QStringLiteral("search_read"),
-                                         lista(lista(lista(QStringLiteral("tarin_origen_id"), QStringLiteral("="), entrada),
-                                                     lista(QStringLiteral("tarin_origen_modelo"), QStringLiteral("="), kEntrada)),
-                                               lista(QStringLiteral("tipo"), QStringLiteral("saldo"), QStringLiteral("suplidor"),
-                                                     QStringLiteral("num_factura"))))
-                                  .toArray();
+    const QJsonArray deudas =
+        _c->llamar(QStringLiteral("tarin.movimiento"), QStringLiteral("search_read"),
+                   lista(lista(lista(QStringLiteral("tarin_origen_id"), QStringLiteral("="), entrada),
+                               lista(QStringLiteral("tarin_origen_modelo"), QStringLiteral("="), kEntrada)),
+                         lista(QStringLiteral("tipo"), QStringLiteral("saldo"), QStringLiteral("suplidor"),
+                               QStringLiteral("num_factura"))))
+            .toArray();
     QCOMPARE(deudas.size(), modo == u"credito" ? 1 : 0);
     if (modo == u"credito") {
         const QJsonObject d = deudas.at(0).toObject();
@@ -585,14 +638,17 @@ void PruebaServidorEntrada::aplicar()
     }
 
     // La misma factura escrita de otra manera ya entró; otro número no.
-    const QJsonObject ya = _c->llamar(kPlantilla, QStringLiteral("factura_ya_entrada_app"),
-                                      lista(QStringLiteral("CASA ORTIZ SA"), QStringLiteral(" b01-0000") + numero.mid(7)))
-                               .toObject();
+    const QJsonObject ya =
+        _c->llamar(kPlantilla, QStringLiteral("factura_ya_entrada_app"),
+                   lista(QStringLiteral("CASA ORTIZ SA"), QStringLiteral(" b01-0000") + numero.mid(7)))
+            .toObject();
     QCOMPARE(ya.value(QStringLiteral("ya")), QJsonValue(true));
     QCOMPARE(ya.value(QStringLiteral("suplidor")).toString(), suplidor);
     QCOMPARE(ya.value(QStringLiteral("total")).toDouble(), 590.0);
-    QCOMPARE(ya.value(QStringLiteral("fecha")).toString(), hoyEnTienda().toString(QStringLiteral("dd/MM/yyyy")));
-    QCOMPARE(_c->llamar(kPlantilla, QStringLiteral("factura_ya_entrada_app"), lista(suplidor, QStringLiteral("B0100000999")))
+    QCOMPARE(ya.value(QStringLiteral("fecha")).toString(),
+             hoyEnTienda().toString(QStringLiteral("dd/MM/yyyy")));
+    QCOMPARE(_c->llamar(kPlantilla, QStringLiteral("factura_ya_entrada_app"),
+                        lista(suplidor, QStringLiteral("B0100000999")))
                  .toObject()
                  .value(QStringLiteral("ya")),
              QJsonValue(false));
@@ -605,32 +661,41 @@ void PruebaServidorEntrada::rechazoNoEscribeNada_data()
     QTest::addColumn<QJsonObject>("mala");
     QTest::addColumn<QJsonObject>("kwargs");
     QTest::addColumn<QString>("error");
-    const QJsonObject buena{{"accion", "SUMAR"}, {"producto_id", 0}, {"descripcion", "x"}, {"cantidad", 1}, {"costo", 1}};
+    const QJsonObject buena{
+        {"accion", "SUMAR"}, {"producto_id", 0}, {"descripcion", "x"}, {"cantidad", 1}, {"costo", 1}};
     const auto con = [&](const QString& clave, const QJsonValue& v) {
         QJsonObject o = buena;
         o.insert(clave, v);
         return o;
     };
-    const QJsonObject kw{{"modo", "credito"}, {"proveedor", "Casa Ortiz"}, {"soporte_pdf_b64", QString::fromLatin1(kPdf.toBase64())}, {"num_factura", "R-1"}};
+    const QJsonObject kw{{"modo", "credito"},
+                         {"proveedor", "Casa Ortiz"},
+                         {"soporte_pdf_b64", QString::fromLatin1(kPdf.toBase64())},
+                         {"num_factura", "R-1"}};
     QJsonObject modoRaro = kw;
     modoRaro.insert(QStringLiteral("modo"), QStringLiteral("trueque"));
     QJsonObject soporteRaro = kw;
     soporteRaro.insert(QStringLiteral("soporte_pdf_b64"), QStringLiteral("aG9sYQ=="));
-    QTest::newRow("producto que no existe") << con("producto_id", 999999) << kw << "odoo.exceptions.UserError";
+    QTest::newRow("producto que no existe")
+        << con("producto_id", 999999) << kw << "odoo.exceptions.UserError";
     QTest::newRow("cantidad 0") << con("cantidad", 0) << kw << "odoo.exceptions.UserError";
     QTest::newRow("costo negativo") << con("costo", -5) << kw << "odoo.exceptions.UserError";
     QTest::newRow("cantidad en texto") << con("cantidad", "dos") << kw << "odoo.exceptions.ValidationError";
     QTest::newRow("acción desconocida") << con("accion", "BORRAR") << kw << "odoo.exceptions.ValidationError";
-    QTest::newRow("departamento que no existe")
-        << QJsonObject{{"accion", "CREAR"}, {"nombre", "Nuevo"}, {"cantidad", 1}, {"costo", 1}, {"departamento_id", 999999}}
-        << kw << "odoo.exceptions.UserError";
+    QTest::newRow("departamento que no existe") << QJsonObject{{"accion", "CREAR"},
+                                                               {"nombre", "Nuevo"},
+                                                               {"cantidad", 1},
+                                                               {"costo", 1},
+                                                               {"departamento_id", 999999}}
+                                                << kw << "odoo.exceptions.UserError";
     QTest::newRow("foto que no es imagen") << con("imagen", "aG9sYQ==") << kw << "odoo.exceptions.UserError";
     // Parece PNG por su cabecera y no se deja abrir: falla ya escritas las líneas de antes, que se deshacen.
-    QTest::newRow("foto cortada")
-        << con("imagen", QString::fromLatin1(QByteArray("\x89PNG\r\n\x1a\n roto").toBase64())) << kw
-        << "odoo.exceptions.ValidationError";
+    QTest::newRow("foto cortada") << con("imagen",
+                                         QString::fromLatin1(QByteArray("\x89PNG\r\n\x1a\n roto").toBase64()))
+                                  << kw << "odoo.exceptions.ValidationError";
     QTest::newRow("modo desconocido") << con("cantidad", 1) << modoRaro << "odoo.exceptions.ValidationError";
-    QTest::newRow("soporte que no es PDF ni foto") << con("cantidad", 1) << soporteRaro << "odoo.exceptions.UserError";
+    QTest::newRow("soporte que no es PDF ni foto")
+        << con("cantidad", 1) << soporteRaro << "odoo.exceptions.UserError";
 }
 
 void PruebaServidorEntrada::rechazoNoEscribeNada()
@@ -638,14 +703,19 @@ void PruebaServidorEntrada::rechazoNoEscribeNada()
     QFETCH(QJsonObject, mala);
     QFETCH(QJsonObject, kwargs);
     QFETCH(QString, error);
-    if (mala.value(QStringLiteral("producto_id")) == QJsonValue(0)) mala.insert(QStringLiteral("producto_id"), _arroz);
+    if (mala.value(QStringLiteral("producto_id")) == QJsonValue(0))
+        mala.insert(QStringLiteral("producto_id"), _arroz);
     const qint64 variante = _c->llamar(QStringLiteral("product.product"), QStringLiteral("search"),
                                        dominio(QStringLiteral("product_tmpl_id"), _arroz))
                                 .toArray()
                                 .at(0)
                                 .toInteger();
-    const QStringList modelos{kPlantilla, kEntrada, QStringLiteral("account.move"), QStringLiteral("ir.attachment"),
-                              QStringLiteral("tarin.entrada.aprendido"), QStringLiteral("stock.quant"),
+    const QStringList modelos{kPlantilla,
+                              kEntrada,
+                              QStringLiteral("account.move"),
+                              QStringLiteral("ir.attachment"),
+                              QStringLiteral("tarin.entrada.aprendido"),
+                              QStringLiteral("stock.quant"),
                               QStringLiteral("tarin.movimiento")};
     const auto foto = [&] {
         QList<double> r{existencia(*_c, variante), _efectivoEsperado()};
@@ -655,8 +725,16 @@ void PruebaServidorEntrada::rechazoNoEscribeNada()
     };
     const QList<double> antes = foto();
     QJsonObject sobre;
-    _aplicar(lista(QJsonObject{{"accion", "CREAR"}, {"nombre", "Bueno"}, {"descripcion", "Bueno"}, {"cantidad", 3}, {"costo", 10}},
-                   QJsonObject{{"accion", "SUMAR"}, {"producto_id", _arroz}, {"descripcion", "ARROZ"}, {"cantidad", 2}, {"costo", 150}},
+    _aplicar(lista(QJsonObject{{"accion", "CREAR"},
+                               {"nombre", "Bueno"},
+                               {"descripcion", "Bueno"},
+                               {"cantidad", 3},
+                               {"costo", 10}},
+                   QJsonObject{{"accion", "SUMAR"},
+                               {"producto_id", _arroz},
+                               {"descripcion", "ARROZ"},
+                               {"cantidad", 2},
+                               {"costo", 150}},
                    mala),
              kwargs, &sobre);
     QCOMPARE(datoDeError(sobre, QStringLiteral("name")), error);
@@ -669,14 +747,16 @@ void PruebaServidorEntrada::pasoFinal()
 {
     const qint64 id = _plantilla(QStringLiteral("Amoxicilina 500 mg"), 300, 150);
     QCOMPARE(_c->llamar(kPlantilla, QStringLiteral("aplicar_departamentos"),
-                        lista(lista(QJsonObject{{"id", id}, {"categoria", "Antibióticos"}, {"madre", "Medicamentos"}})))
+                        lista(lista(QJsonObject{
+                            {"id", id}, {"categoria", "Antibióticos"}, {"madre", "Medicamentos"}})))
                  .toObject()
                  .value(QStringLiteral("aplicadas")),
              QJsonValue(1));
     const QJsonArray categorias = _c->llamar(kPlantilla, QStringLiteral("categorias_disponibles")).toArray();
     QVERIFY(categorias.contains(QJsonObject{{"nombre", "Antibióticos"}, {"madre", "Medicamentos"}}));
     QVERIFY(categorias.contains(QJsonObject{{"nombre", "Medicamentos"}, {"madre", false}}));
-    const QJsonArray puestas = _c->leerUno(kPlantilla, id, {"pos_categ_ids"}).value("pos_categ_ids").toArray();
+    const QJsonArray puestas =
+        _c->leerUno(kPlantilla, id, {"pos_categ_ids"}).value("pos_categ_ids").toArray();
     QCOMPARE(_c->leerUno(QStringLiteral("pos.category"), puestas.at(0).toInteger(), {"name", "parent_id"})
                  .value("parent_id")
                  .toArray()
@@ -684,16 +764,19 @@ void PruebaServidorEntrada::pasoFinal()
                  .toString(),
              QStringLiteral("Medicamentos"));
     // Otra vez la misma: no se repite la categoría.
-    _c->llamar(kPlantilla, QStringLiteral("aplicar_departamentos"),
-               lista(lista(QJsonObject{{"id", id}, {"categoria", "ANTIBIÓTICOS"}, {"madre", "medicamentos"}})));
+    _c->llamar(
+        kPlantilla, QStringLiteral("aplicar_departamentos"),
+        lista(lista(QJsonObject{{"id", id}, {"categoria", "ANTIBIÓTICOS"}, {"madre", "medicamentos"}})));
     QCOMPARE(_c->leerUno(kPlantilla, id, {"pos_categ_ids"}).value("pos_categ_ids").toArray(), puestas);
 
     _c->llamar(kPlantilla, QStringLiteral("fijar_vencimiento_app"), lista(id, QStringLiteral("2027-01-31")));
     QCOMPARE(_c->leerUno(kPlantilla, id, {"tarin_vencimiento"}).value("tarin_vencimiento").toString(),
              QStringLiteral("2027-01-31"));
     _c->llamar(kPlantilla, QStringLiteral("fijar_vencimiento_app"), lista(id, false));
-    QCOMPARE(_c->leerUno(kPlantilla, id, {"tarin_vencimiento"}).value("tarin_vencimiento"), QJsonValue(false));
-    QCOMPARE(datoDeError(_c->sobre(kPlantilla, QStringLiteral("fijar_vencimiento_app"), lista(id, QStringLiteral("31/01/2027"))),
+    QCOMPARE(_c->leerUno(kPlantilla, id, {"tarin_vencimiento"}).value("tarin_vencimiento"),
+             QJsonValue(false));
+    QCOMPARE(datoDeError(_c->sobre(kPlantilla, QStringLiteral("fijar_vencimiento_app"),
+                                   lista(id, QStringLiteral("31/01/2027"))),
                          QStringLiteral("name")),
              QStringLiteral("odoo.exceptions.ValidationError"));
 }
