@@ -1,7 +1,6 @@
 #include "servidor/entrada/tickets_lectura.h"
 
-#include <QByteArray>
-#include <QRandomGenerator>
+#include "servidor/sesiones.h"
 
 namespace TarinTienda {
 
@@ -13,11 +12,7 @@ TicketsLectura::TicketsLectura(qint64 vidaMs) : _vidaMs(vidaMs)
 QString TicketsLectura::emitir(const QString& base, qint64 uid)
 {
     _purgar();
-    quint32 bits[8];
-    QRandomGenerator::system()->fillRange(bits);
-    const QString id =
-        QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bits), sizeof bits)
-                                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    const QString id = idAleatorio();
     _tickets.insert(id, Ticket{base, uid, _reloj.elapsed() + _vidaMs});
     return id;
 }

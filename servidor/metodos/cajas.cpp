@@ -396,10 +396,20 @@ void sumarAbonos(Entorno& env, QHash<qint64, SumasCaja>& r, const QString& condi
     }
 }
 
+// Lo que salió de la gaveta por sesión (filas sesión, monto): resta del efectivo y se anota como pago.
+void anotarPagos(QHash<qint64, SumasCaja>& r, QSqlQuery& q)
+{
+    while (q.next()) {
+        SumasCaja& s = r[q.value(0).toLongLong()];
+        s.pagos += q.value(1).toDouble();
+        s.efectivo -= q.value(1).toDouble();
+    }
+}
+
 // Lo pagado en efectivo al entrar mercancía sale de la gaveta por la que pasó (la regla del efectivo sin
 // cajero): resta del efectivo, no es una venta.
 void sumarComprasDeContado(Entorno& env, QHash<qint64, SumasCaja>& r, const QString& condicion,
-                          const QVariantList& parametros)
+                           const QVariantList& parametros)
 {
     if (!env.registro().buscar(QStringLiteral("tarin.entrada.mercancia"))) return;
     QSqlQuery q = env.base().ejecutar(
@@ -407,11 +417,7 @@ void sumarComprasDeContado(Entorno& env, QHash<qint64, SumasCaja>& r, const QStr
                        "FROM tarin_entrada_mercancia WHERE (%1) AND efectivo > 0 GROUP BY 1")
             .arg(condicion),
         parametros);
-    while (q.next()) {
-        SumasCaja& s = r[q.value(0).toLongLong()];
-        s.pagos += q.value(1).toDouble();
-        s.efectivo -= q.value(1).toDouble();
-    }
+    anotarPagos(r, q);
 }
 
 // Los gastos y los abonos a suplidores pagados en efectivo salen de la gaveta: restan del efectivo.
@@ -428,11 +434,7 @@ void sumarPagos(Entorno& env, QHash<qint64, SumasCaja>& r, const QString& condic
                        "WHERE metodo = 'Efectivo' AND (%1)) GROUP BY 1")
             .arg(condicion),
         dobles);
-    while (q.next()) {
-        SumasCaja& s = r[q.value(0).toLongLong()];
-        s.pagos += q.value(1).toDouble();
-        s.efectivo -= q.value(1).toDouble();
-    }
+    anotarPagos(r, q);
 }
 
 } // namespace
