@@ -8,6 +8,7 @@
 #include "app/shell/navegador.h"
 #include "app/shell/pantalla.h"
 #include "app/shell/tab_inicio.h"
+#include "bench/historial.h"
 #include "bench/medidas.h"
 #include "core/server/odoo.h"
 #include "tests/support/ayudas_tienda.h"
@@ -19,7 +20,6 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QJsonDocument>
-#include <QProcess>
 
 #include <cstdio>
 
@@ -42,26 +42,9 @@ int main(int argc, char** argv)
     EntornoPrueba entorno;
     ServidorTienda tienda;
     const QString clave = QStringLiteral("clave-banco");
-    if (tienda.crearDemo(clave).isEmpty()) {
-        std::fprintf(stderr, "no se creó la demostración: %s\n", qPrintable(tienda.ultimoError()));
-        return 1;
-    }
+    if (!tiendaConHistorial(tienda, clave, dias, porDia)) return 1;
     QElapsedTimer t;
     t.start();
-    QProcess siembra;
-    siembra.start(QStringLiteral(TARIN_TIENDA_BIN),
-                  {QStringLiteral("--datos"), tienda.carpetaDatos(), QStringLiteral("--sembrar-historial"),
-                   QStringLiteral("demo-tienda"), QStringLiteral("--dias"), QString::number(dias),
-                   QStringLiteral("--por-dia"), QString::number(porDia)});
-    if (!siembra.waitForFinished(-1) || siembra.exitCode() != 0) {
-        std::fprintf(stderr, "la siembra falló: %s\n", siembra.readAllStandardError().constData());
-        return 1;
-    }
-    std::printf("sembradas %d días × %d ventas en %.1f s\n", dias, porDia, ms(t) / 1000);
-    if (!tienda.iniciar()) {
-        std::fprintf(stderr, "no arrancó tarin-tienda: %s\n", qPrintable(tienda.ultimoError()));
-        return 1;
-    }
     qputenv("TARIN_SERVIDOR", tienda.base().toUtf8());
     auto entrada = e2e::esperar(Odoo::entrar(QStringLiteral("demo"), QStringLiteral("admin"), clave));
     if (!entrada->valor) {

@@ -1,6 +1,7 @@
 #include "servidor/administracion.h"
 
 #include "servidor/almacen.h"
+#include "servidor/contabilidad/movimientos.h"
 #include "servidor/entorno.h"
 #include "servidor/error_odoo.h"
 #include "servidor/base_tienda.h"
@@ -75,6 +76,42 @@ QString abrirCajaVieja(Almacen& almacen, const CajaVieja& caja)
     });
 }
 
+namespace {
+
+// Los gastos usuales de una tienda en un día: algo de combustible o materiales en efectivo; cada lunes la
+// mercancía de un suplidor a crédito a 30 días; el día 1 el alquiler por transferencia y el 5 la luz a pagar.
+void sembrarGastosDelDia(Entorno& env, QRandomGenerator& azar, const QDate& dia, const QDateTime& ahora)
+{
+    using namespace Contabilidad;
+    const QDateTime local(dia, QTime(9, 0).addSecs(int(azar.bounded(10 * 3600))), Qt::UTC);
+    const QString fecha = std::min(local.addSecs(-desfaseTiendaSegundos), ahora.addSecs(-60))
+                              .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    auto gasto = [&](const QString& tipo, const QString& categoria, qint64 centavos, const QString& metodo,
+                     const QString& suplidor, int plazo) {
+        NuevoMovimiento m;
+        m.tipo = tipo;
+        m.categoria = categoria;
+        m.monto = centavos;
+        m.metodo = metodo;
+        m.suplidor = suplidor;
+        m.fechaUtc = fecha;
+        if (plazo > 0) m.vencimiento = dia.addDays(plazo).toString(Qt::ISODate);
+        registrarMovimiento(env, m);
+    };
+    const QString efectivo = QStringLiteral("Efectivo"), transferencia = QStringLiteral("Transferencia");
+    gasto(tipoGasto, azar.bounded(2) ? QStringLiteral("Combustible y transporte") : QStringLiteral("Materiales y suministros"),
+          30000 + azar.bounded(220000), efectivo, QString(), 0);
+    if (dia.dayOfWeek() == 1)
+        gasto(tipoPorPagar, categoriaMercancia, 1500000 + azar.bounded(4500000), transferencia,
+              QStringLiteral("Distribuidora del Cibao"), 30);
+    if (dia.day() == 1) gasto(tipoGasto, QStringLiteral("Alquiler"), 2500000, transferencia, QStringLiteral("Don Rafael"), 0);
+    if (dia.day() == 5)
+        gasto(tipoPorPagar, QStringLiteral("Servicios (luz, agua, teléfono, internet)"), 450000 + azar.bounded(200000),
+              transferencia, QStringLiteral("Edenorte"), 15);
+}
+
+} // namespace
+
 int sembrarHistorial(Almacen& almacen, const QString& slug, int dias, int porDia)
 {
     if (!slugValido(slug))
@@ -113,6 +150,7 @@ int sembrarHistorial(Almacen& almacen, const QString& slug, int dias, int porDia
                     throw ErrorOdoo::usuario(r.value(QStringLiteral("error")).toString());
                 ++hechas;
             }
+            sembrarGastosDelDia(env, azar, hoy.addDays(-d), ahora);
             return 0;
         });
     }

@@ -194,6 +194,10 @@ void BaseTienda::migrar(const Registro& registro)
                             QStringLiteral("CREATE INDEX IF NOT EXISTS \"i_%1_%2\" ON \"%1\" (\"%2\")")
                                 .arg(t, c.nombre));
             }
+            for (const QStringList& columnas : m->indices())
+                aplicar(QStringLiteral("indice %1(%2)").arg(t, columnas.join(QStringLiteral(", "))),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS \"i_%1_%2\" ON \"%1\" (\"%3\")")
+                            .arg(t, columnas.join(QLatin1Char('_')), columnas.join(QStringLiteral("\", \""))));
         }
         Entorno servidor(*this, registro, 0, true);
         for (const auto& [nombre, paso] : registro.pasosDeDatos()) {

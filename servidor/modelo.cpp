@@ -249,6 +249,12 @@ Modelo& Modelo::sinBorrar()
     return *this;
 }
 
+Modelo& Modelo::indice(QStringList columnas)
+{
+    _indices.append(std::move(columnas));
+    return *this;
+}
+
 Modelo& Modelo::escrituraSoloServidor()
 {
     _soloServidor = true;

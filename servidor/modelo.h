@@ -189,6 +189,10 @@ public:
     const Preparador& preparador() const { return _preparador; }
     Modelo& trasCrear(TrasCrear gancho);
     const TrasCrear& ganchoTrasCrear() const { return _trasCrear; }
+    // Índice de varias columnas (en ese orden), para las sumas que recorren un rango de una relación; con
+    // las columnas que suma al final no lee la tabla.
+    Modelo& indice(QStringList columnas);
+    const QList<QStringList>& indices() const { return _indices; }
 
     const Campo* buscar(const QString& nombre) const;
     const QList<Campo>& campos() const { return _campos; }
@@ -209,6 +213,7 @@ private:
     bool _soloAdmin = false;
     bool _soloServidor = false;
     bool _sinBorrar = false;
+    QList<QStringList> _indices;
     Preparador _preparador;
     TrasCrear _trasCrear;
 };

@@ -111,7 +111,8 @@ bool llevaArchivos(const QString& modelo, const QString& metodo, const QJsonArra
                    const QJsonObject& kwargs)
 {
     static const QStringList conArchivos{QStringLiteral("crear_venta_app"), QStringLiteral("leer_factura"),
-                                         QStringLiteral("aplicar_entrada_mercancia")};
+                                         QStringLiteral("aplicar_entrada_mercancia"),
+                                         QStringLiteral("contab_registrar_app")};
     if (conArchivos.contains(metodo)) return true;
     if (modelo != QLatin1String("product.template") && modelo != QLatin1String("product.product"))
         return false;

@@ -108,8 +108,8 @@ QJsonObject flujo(Entorno& env, const QString& desde, const QString& hasta)
     QSqlQuery m = env.base().ejecutar(
         QStringLiteral("SELECT COALESCE(SUM(l.debit), 0), COALESCE(SUM(l.credit), 0) FROM account_move_line l "
                        "JOIN account_account a ON a.id = l.account_id WHERE %1 AND l.date >= ? AND l.date < ? "
-                       "AND l.move_id IN (SELECT o.move_id FROM account_move_line o JOIN account_account a "
-                       "ON a.id = o.account_id WHERE NOT (%1))")
+                       "AND EXISTS (SELECT 1 FROM account_move_line o JOIN account_account a ON a.id = o.account_id "
+                       "WHERE o.move_id = l.move_id AND NOT (%1))")
             .arg(enEfectivo),
         {desde, hasta});
     const qint64 entradas = m.next() ? aCentavos(m.value(0).toDouble()) : 0;
@@ -205,10 +205,12 @@ EgresosMes egresosDelMes(Entorno& env, const QDate& primero)
         e.operativos += s.monto;
         e.porCategoria.append({s.nombre, s.monto});
     }
+    // La mercancía comprada: por la entrada de mercancía, o como gasto o cuenta por pagar de esa categoría.
     QSqlQuery q = env.base().ejecutar(
         QStringLiteral("SELECT COALESCE(SUM(l.debit - l.credit), 0) FROM account_move_line l "
                        "JOIN account_move m ON m.id = l.move_id JOIN account_account a ON a.id = l.account_id "
-                       "WHERE m.tarin_regla = 'compra' AND a.code IN (?, ?) AND l.date >= ? AND l.date < ?"),
+                       "WHERE m.tarin_regla IN ('compra', 'gasto', 'cuenta_por_pagar') AND a.code IN (?, ?) AND "
+                       "l.date >= ? AND l.date < ?"),
         {Cuenta::inventario, Cuenta::itbisPagado, desde, hasta});
     if (q.next()) e.inversion = aCentavos(q.value(0).toDouble());
     QSqlQuery p = env.base().ejecutar(

@@ -4,6 +4,7 @@
 #include "servidor/contabilidad/libro.h"
 
 #include "servidor/base_tienda.h"
+#include "servidor/contabilidad/movimientos.h"
 #include "servidor/entorno.h"
 #include "servidor/error_odoo.h"
 #include "servidor/metodos/metodos.h"
@@ -206,6 +207,13 @@ void migrarLoExistente(Entorno& env)
         asentarAbonoCredito(env, a);
     for (qint64 c : ids(QStringLiteral("SELECT id FROM tarin_credito WHERE order_id IS NULL ORDER BY id")))
         asentarCreditoAMano(env, c);
+    for (qint64 m : ids(QStringLiteral("SELECT id FROM tarin_movimiento ORDER BY id")))
+        asentarMovimiento(env, m);
+    for (qint64 a : ids(QStringLiteral("SELECT id FROM tarin_movimiento_abono ORDER BY id")))
+        asentarAbonoMovimiento(env, a);
+    // Al final: lo conciliado sale de las líneas de los cierres y ventas ya asentados arriba.
+    for (qint64 c : ids(QStringLiteral("SELECT id FROM tarin_conciliacion ORDER BY id")))
+        asentarConciliacion(env, c);
 }
 
 } // namespace
@@ -215,6 +223,31 @@ namespace Contabilidad {
 qint64 aCentavos(double monto)
 {
     return std::llround(monto * 100.0);
+}
+
+double aPesos(qint64 centavos)
+{
+    return double(centavos) / 100.0;
+}
+
+std::optional<qint64> idDeValor(const QJsonValue& v)
+{
+    const double d = v.toDouble(-1);
+    if (!v.isDouble() || d < 1 || d != std::floor(d) || d > 9.0e15) return std::nullopt;
+    return qint64(d);
+}
+
+QJsonObject rechazo(const QString& texto)
+{
+    return QJsonObject{{QStringLiteral("error"), texto}};
+}
+
+QString horaTienda(const QString& utc)
+{
+    QDateTime t = QDateTime::fromString(utc, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!t.isValid()) return utc;
+    t.setTimeSpec(Qt::UTC);
+    return t.addSecs(desfaseTiendaSegundos).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
 qint64 asentar(Entorno& env, const Asiento& a)
@@ -450,8 +483,13 @@ void registrarContabilidad(Registro& r)
     linea.relacion(QStringLiteral("session_id"), QStringLiteral("pos.session"));
     // Un cobro por conciliar pasa a conciliado cuando se confirma contra el banco.
     linea.campo(QStringLiteral("tarin_conciliado"), TipoCampo::Logico);
+    // Los saldos de los estados suman por cuenta hasta una fecha: con el debe y el haber en el índice no
+    // leen la tabla (un año de ventas de una tienda son cientos de miles de líneas).
+    linea.indice({QStringLiteral("account_id"), QStringLiteral("date"), QStringLiteral("debit"), QStringLiteral("credit")});
 
     registrarEstadosFinancieros(r);
+    registrarMovimientos(r);
+    registrarConciliacion(r);
 
     r.pasoDeDatos(QStringLiteral("plan de cuentas"), sembrarPlan);
     r.pasoDeDatos(QStringLiteral("libro diario de lo existente"), migrarLoExistente);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDate>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -18,6 +20,8 @@ struct Llamada;
 void registrarContabilidad(Registro& r);
 // contab_estados_financieros_app: resultados, balance y flujo de un mes, leídos del diario.
 void registrarEstadosFinancieros(Registro& r);
+// Movimientos de dinero del mes y conciliación de los cobros contra el banco.
+void registrarConciliacion(Registro& r);
 
 namespace Contabilidad {
 
@@ -66,6 +70,12 @@ struct Asiento
 };
 
 qint64 aCentavos(double monto);
+// Centavos a pesos, para una respuesta.
+double aPesos(qint64 centavos);
+// Un id que el programa manda como número entero positivo; nullopt si no lo es.
+std::optional<qint64> idDeValor(const QJsonValue& valor);
+// Lo que la persona puede corregir: {"error": texto}, sin escribir nada.
+QJsonObject rechazo(const QString& texto);
 
 // Guarda el asiento dentro de la transacción de quien llama. Uno que no cuadra al centavo (o que usa
 // una cuenta que no existe) lanza un error interno: la operación entera se deshace. Da el id, o 0 si
@@ -82,6 +92,13 @@ void asentarDevolucion(Entorno& env, qint64 devolucion);
 void asentarAbonoCredito(Entorno& env, qint64 abono);
 // Cuenta de crédito abierta a mano (fiado que no pasó por la caja).
 void asentarCreditoAMano(Entorno& env, qint64 credito);
+
+// Gasto o cuenta por pagar (tarin.movimiento; no el que quien lo registró asienta aparte) y abono a una
+// cuenta por pagar (tarin.movimiento.abono).
+void asentarMovimiento(Entorno& env, qint64 movimiento);
+void asentarAbonoMovimiento(Entorno& env, qint64 abono);
+// Un cobro confirmado contra el banco (tarin.conciliacion): de la cuenta puente a la cuenta elegida.
+void asentarConciliacion(Entorno& env, qint64 conciliacion);
 
 // Entrada de mercancía de un suplidor. Aún no hay método que la registre: la llamará cuando exista, en
 // su misma transacción. Costo sin ITBIS a inventario, ITBIS pagado, y lo pagado por su cuenta.
@@ -109,6 +126,10 @@ struct EgresosMes
     qint64 comprometido = 0;
 };
 EgresosMes egresosDelMes(Entorno& env, const QDate& primero);
+
+// Un instante UTC guardado (AAAA-MM-DD HH:MM:SS) en la hora de la tienda, como lo lee la persona:
+// "AAAA-MM-DD HH:MM". Sus diez primeros caracteres son el día de la tienda.
+QString horaTienda(const QString& utc);
 
 // El primer día del mes "AAAA-MM" del primer argumento; otra forma es ValidationError.
 QDate mesPedido(const Llamada& l, const QString& metodo);

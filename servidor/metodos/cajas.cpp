@@ -396,6 +396,27 @@ void sumarAbonos(Entorno& env, QHash<qint64, SumasCaja>& r, const QString& condi
     }
 }
 
+// Los gastos y los abonos a suplidores pagados en efectivo salen de la gaveta: restan del efectivo.
+void sumarPagos(Entorno& env, QHash<qint64, SumasCaja>& r, const QString& condicion,
+                const QVariantList& parametros)
+{
+    if (!env.registro().buscar(QStringLiteral("tarin.movimiento.abono"))) return;
+    QVariantList dobles = parametros;
+    dobles += parametros;
+    QSqlQuery q = env.base().ejecutar(
+        QStringLiteral("SELECT COALESCE(session_id, 0), SUM(monto) FROM ("
+                       "SELECT session_id, monto FROM tarin_movimiento WHERE tipo = 'gasto' AND metodo = "
+                       "'Efectivo' AND (%1) UNION ALL SELECT session_id, monto FROM tarin_movimiento_abono "
+                       "WHERE metodo = 'Efectivo' AND (%1)) GROUP BY 1")
+            .arg(condicion),
+        dobles);
+    while (q.next()) {
+        SumasCaja& s = r[q.value(0).toLongLong()];
+        s.pagos += q.value(1).toDouble();
+        s.efectivo -= q.value(1).toDouble();
+    }
+}
+
 } // namespace
 
 QDate fechaTienda(const QDateTime& utc)
@@ -482,6 +503,7 @@ QHash<qint64, SumasCaja> ventasPorSesion(Entorno& env, const QList<qint64>& sesi
     const QString condicion = QStringLiteral("session_id IN (%1)").arg(marcas.join(QLatin1Char(',')));
     QHash<qint64, SumasCaja> r = sumarVentas(env, c, condicion, parametros);
     sumarAbonos(env, r, condicion, parametros);
+    sumarPagos(env, r, condicion, parametros);
     return r;
 }
 
@@ -493,6 +515,7 @@ QHash<qint64, SumasCaja> ventasDelDia(Entorno& env, const QDate& dia)
     QHash<qint64, SumasCaja> r =
         sumarVentas(env, c, QStringLiteral("date_order >= ? AND date_order < ?"), limites);
     sumarAbonos(env, r, QStringLiteral("fecha >= ? AND fecha < ?"), limites);
+    sumarPagos(env, r, QStringLiteral("fecha >= ? AND fecha < ?"), limites);
     return r;
 }
 

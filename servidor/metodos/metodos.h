@@ -108,6 +108,7 @@ struct SumasCaja
     double tarjeta = 0; // tarjeta y transferencia
     double credito = 0;
     double abonos = 0; // cobros de crédito en efectivo (un reintegro resta); ya van en efectivo
+    double pagos = 0;  // gastos y abonos a suplidores pagados en efectivo; ya restados del efectivo
 };
 QHash<qint64, SumasCaja> ventasPorSesion(Entorno& env, const QList<qint64>& sesiones);
 // Ventas de un día de la tienda (date_order en hora local), por sesión.

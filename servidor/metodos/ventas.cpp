@@ -360,6 +360,8 @@ std::optional<qint64> sesionAbierta(Entorno& env, std::optional<qint64> cajero)
     return q.value(0).toLongLong();
 }
 
+} // namespace
+
 QString mimeDeImagen(const QByteArray& datos)
 {
     QByteArray copia = datos;
@@ -370,7 +372,16 @@ QString mimeDeImagen(const QByteArray& datos)
     return QStringLiteral("image/") + QString::fromLatin1(formato == "jpg" ? QByteArray("jpeg") : formato);
 }
 
-} // namespace
+QString nombreBaseDeArchivo(const QString& nombre)
+{
+    static const QRegularExpression raro(QStringLiteral("[\\x00-\\x1f\\x7f]"));
+    const QString base = QString(nombre)
+                             .section(QRegularExpression(QStringLiteral("[/\\\\]")), -1)
+                             .remove(raro)
+                             .trimmed()
+                             .left(120);
+    return base.startsWith(QLatin1Char('.')) ? QString() : base;
+}
 
 double centavos(double v)
 {
@@ -683,14 +694,8 @@ Lectura leerPedido(const Llamada& l)
         if (datos.decoded.size() > soporteMaximo)
             return error(QStringLiteral("El soporte de la transferencia es demasiado grande (hasta 15 MB)."));
         p.soporte = datos.decoded;
-        // Sólo el nombre base, sin carpetas ni caracteres de control.
-        static const QRegularExpression raro(QStringLiteral("[\\x00-\\x1f\\x7f]"));
-        QString nombre = textoOVacio(kw.value(QStringLiteral("soporte_nombre")), &ok);
-        nombre = nombre.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1)
-                     .remove(raro)
-                     .trimmed()
-                     .left(120);
-        p.soporteNombre = nombre.isEmpty() || nombre.startsWith(QLatin1Char('.')) ? nombreSoporte : nombre;
+        const QString nombre = nombreBaseDeArchivo(textoOVacio(kw.value(QStringLiteral("soporte_nombre")), &ok));
+        p.soporteNombre = nombre.isEmpty() ? nombreSoporte : nombre;
     }
 
     if (const QJsonValue v = kw.value(QStringLiteral("credito")); !falso(v)) {

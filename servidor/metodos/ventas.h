@@ -69,6 +69,12 @@ double centavos(double v);
 // ITBIS (18 %) que trae un monto de góndola, en centavos.
 double itbisIncluido(double monto);
 
+// Tipo MIME de una imagen por su contenido ("image/jpeg"); vacío si no es una imagen que se pueda leer.
+QString mimeDeImagen(const QByteArray& datos);
+// Sólo el nombre base de un archivo que manda el programa, sin carpetas ni caracteres de control (hasta 120);
+// vacío si no queda nombre o empieza por punto.
+QString nombreBaseDeArchivo(const QString& nombre);
+
 // Título impreso de un tipo de e-CF ("Factura de Consumo Electrónica" para E32); vacío si no se conoce.
 QString tituloEcf(const QString& tipo);
 

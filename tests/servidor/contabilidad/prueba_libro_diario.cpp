@@ -1,9 +1,10 @@
 // El libro diario de tarin-tienda, por HTTP real en 127.0.0.1: una secuencia al azar (con semilla) de
-// aperturas y cierres de caja, ventas por cada método, devoluciones, abonos y fiados a mano, con sus
-// rechazos. Tras cada operación el diario se suma directo del archivo de la tienda: cuadra, el balance
-// cuadra, la caja es el efectivo que entró menos el que salió por lo ya asentado y cuentas por cobrar es
-// lo que se debe menos lo fiado en cajas aún abiertas. Al final, la misma tienda migrada al libro desde
-// cero da los mismos saldos.
+// aperturas y cierres de caja, ventas por cada método, devoluciones, abonos y fiados a mano, gastos y
+// cuentas por pagar con sus abonos y conciliaciones, con sus rechazos. Tras cada operación el diario se
+// suma directo del archivo de la tienda: cuadra, el balance cuadra, la caja es el efectivo que entró menos
+// el que salió por lo ya asentado, el banco lo pagado y conciliado, cuentas por cobrar es lo que se debe
+// menos lo fiado en cajas aún abiertas y cuentas por pagar lo que queda por pagar. Al final, la misma
+// tienda migrada al libro desde cero da los mismos saldos.
 //
 // Otra semilla: TARIN_SEMILLA=123 ctest -R prueba_libro_diario
 
@@ -15,6 +16,7 @@
 #include <QSqlQuery>
 #include <QtTest>
 #include <cmath>
+#include <functional>
 
 using namespace RpcTienda;
 
@@ -61,6 +63,9 @@ private slots:
     void cleanupTestCase();
     void secuenciaAlAzar();
     void estadosDelMes();
+    void gastosCuentasYConciliacion();
+    void rechazos_data();
+    void rechazos();
 
 private:
     // Una operación al azar; da su descripción para el mensaje de una falla.
@@ -71,6 +76,11 @@ private:
     QString _devolver();
     QString _abonar();
     QString _fiarAMano();
+    QString _registrarMovimiento();
+    // Otra tienda recién creada con la sesión de su administrador; nula si no se pudo.
+    std::unique_ptr<Conexion> _tiendaNueva(const QString& slug);
+    QString _abonarCuenta();
+    QString _conciliar();
 
     // Un monto en centavos, o una cuenta de filas, de una consulta al archivo de la tienda.
     qint64 _sumaSql(const QString& sql);
@@ -92,6 +102,12 @@ private:
     quint32 _semilla = 20261216;
     QRandomGenerator _azar;
     qint64 _caja = 0; // efectivo asentado que la prueba espera en la cuenta Caja
+    qint64 _banco = 0;    // lo pagado por banco y lo conciliado en él
+    qint64 _porPagar = 0; // lo que queda por pagar a suplidores
+    QStringList _categorias;
+    // Una tienda pequeña con un gasto pagado, una cuenta por pagar y un cobro ya conciliado, para los rechazos.
+    std::unique_ptr<Conexion> _r;
+    QHash<QString, QJsonValue> _idsRechazos;
     int _rechazadas = 0;
 };
 
@@ -134,6 +150,14 @@ void PruebaLibroDiario::initTestCase()
         QVERIFY(id.isDouble());
         _cajeros << id.toInteger();
     }
+
+    for (const QJsonValue& c : _c->llamar(venta, QStringLiteral("contab_catalogos_app"))
+                                   .toObject()
+                                   .value(QStringLiteral("categorias"))
+                                   .toArray())
+        _categorias << c.toString();
+    QVERIFY(_categorias.contains(QStringLiteral("Compra de mercancía")));
+    _categorias << QString(); // sin categoría: otros gastos
 
     _db = QStringLiteral("libro-%1").arg(quintptr(this));
     QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _db);
@@ -222,6 +246,22 @@ QString PruebaLibroDiario::_revisar()
     if (porCobrar != saldos - fiadoAbierto)
         fallas << QStringLiteral("cuentas por cobrar %1; saldos abiertos %2 menos fiado en cajas abiertas %3")
                       .arg(rd(porCobrar), rd(saldos), rd(fiadoAbierto));
+
+    const qint64 banco = _saldoCuenta(QStringLiteral("1102"));
+    if (banco != _banco) fallas << QStringLiteral("banco %1, se esperaba %2").arg(rd(banco), rd(_banco));
+    const qint64 porPagar = -_saldoCuenta(QStringLiteral("2101"));
+    const qint64 abiertas = _sumaSql(QStringLiteral(
+        "SELECT COALESCE(SUM(saldo), 0) FROM tarin_movimiento WHERE tipo = 'cuenta_por_pagar' AND state = 'pendiente'"));
+    if (porPagar != _porPagar || abiertas != _porPagar)
+        fallas << QStringLiteral("cuentas por pagar %1, saldos abiertos %2; se esperaba %3")
+                      .arg(rd(porPagar), rd(abiertas), rd(_porPagar));
+    // Lo cobrado que espera conciliación es exactamente lo que la conciliación ofrece.
+    const qint64 puente = _saldoCuenta(QStringLiteral("1103"));
+    const qint64 pendientes = _sumaSql(QStringLiteral(
+        "SELECT COALESCE(SUM(l.debit - l.credit), 0) FROM account_move_line l JOIN account_account a ON "
+        "a.id = l.account_id WHERE a.code = '1103' AND NOT COALESCE(l.tarin_conciliado, 0)"));
+    if (puente != pendientes)
+        fallas << QStringLiteral("cobros por conciliar %1, pendientes %2").arg(rd(puente), rd(pendientes));
     return fallas.join(QStringLiteral("; "));
 }
 
@@ -385,10 +425,144 @@ QString PruebaLibroDiario::_fiarAMano()
     return {};
 }
 
+std::unique_ptr<Conexion> PruebaLibroDiario::_tiendaNueva(const QString& slug)
+{
+    if (!_s.crearTienda(slug, QStringLiteral("admin"), clave)) return {};
+    auto c = std::make_unique<Conexion>(&_red, _s.base());
+    if (!c->entrar(QStringLiteral("tienda_") + slug, clave)) return {};
+    return c;
+}
+
+// Un PNG de 1×1: la foto del comprobante.
+const QString fotoPng = QStringLiteral(
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==");
+
+QString PruebaLibroDiario::_registrarMovimiento()
+{
+    static const QStringList metodos{QStringLiteral("Efectivo"), QStringLiteral("Transferencia"),
+                                     QStringLiteral("Tarjeta"), QStringLiteral("Cheque")};
+    const bool gasto = _azar.bounded(2) == 0;
+    const QString metodo = metodos.at(_azar.bounded(metodos.size()));
+    const QString categoria = _categorias.at(_azar.bounded(_categorias.size()));
+    // 0: monto cero, 1: monto que no es número, 2: tipo desconocido, 3: vencimiento que no se lee.
+    const int caso = _azar.bounded(10);
+    const qint64 monto = _azar.bounded(1, 2000000);
+    const bool foto = _azar.bounded(4) == 0;
+    QJsonValue vence;
+    if (caso == 3)
+        vence = QStringLiteral("31/12/2026");
+    else if (!gasto && _azar.bounded(2) == 0)
+        vence = hoyEnTienda().addDays(_azar.bounded(-20, 40)).toString(Qt::ISODate);
+    const QJsonObject r =
+        _c->llamar(venta, QStringLiteral("contab_registrar_app"),
+                   lista(caso == 2 ? QStringLiteral("prestamo") : gasto ? QStringLiteral("gasto") : QStringLiteral("cuenta_por_pagar"),
+                         caso == 0 ? QJsonValue(0.0) : caso == 1 ? QJsonValue(QStringLiteral("mil")) : QJsonValue(double(monto) / 100.0),
+                         categoria.isEmpty() ? QJsonValue() : QJsonValue(categoria), QStringLiteral("Pago %1").arg(monto),
+                         QStringLiteral("Suplidor %1").arg(_azar.bounded(5)), QJsonValue(), metodo, vence,
+                         QStringLiteral("B01%1").arg(monto), foto ? QJsonValue(fotoPng) : QJsonValue(),
+                         foto ? QJsonValue(QStringLiteral("recibo.png")) : QJsonValue()))
+            .toObject();
+    const QString que = QStringLiteral("%1 de %2 en %3 (caso %4)").arg(gasto ? "gasto" : "cuenta por pagar", rd(monto), metodo).arg(caso);
+    if (r.contains(QStringLiteral("error")) != (caso < 4))
+        return que + (caso < 4 ? QStringLiteral(": aceptado") : QStringLiteral(": rechazado"));
+    if (caso < 4) {
+        ++_rechazadas;
+        return {};
+    }
+    if (cts(r.value(QStringLiteral("monto")).toDouble()) != monto ||
+        cts(r.value(QStringLiteral("saldo")).toDouble()) != (gasto ? 0 : monto) ||
+        r.value(QStringLiteral("soporte")).toBool() != foto)
+        return que + QStringLiteral(": devolvió %1").arg(QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact)));
+    if (!gasto)
+        _porPagar += monto;
+    else if (metodo == QLatin1String("Efectivo"))
+        _caja -= monto;
+    else
+        _banco -= monto;
+    return {};
+}
+
+QString PruebaLibroDiario::_abonarCuenta()
+{
+    static const QStringList metodos{QStringLiteral("Efectivo"), QStringLiteral("Transferencia"), QStringLiteral("Cheque")};
+    QSqlQuery q(QSqlDatabase::database(_db));
+    q.exec(QStringLiteral("SELECT id, saldo FROM tarin_movimiento WHERE state = 'pendiente' ORDER BY id"));
+    QList<QPair<qint64, qint64>> abiertas;
+    while (q.next())
+        abiertas << qMakePair(q.value(0).toLongLong(), cts(q.value(1).toDouble()));
+    q.exec(QStringLiteral("SELECT id FROM tarin_movimiento WHERE state = 'pagado' ORDER BY id LIMIT 1"));
+    const qint64 pagada = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    if (abiertas.isEmpty()) return {};
+    auto [id, saldo] = abiertas.at(_azar.bounded(abiertas.size()));
+    // 0: más de lo que se debe, 1: a una cuenta ya pagada (o a un gasto), 2: todo el saldo, si no una parte.
+    const int caso = pagada == 0 && _azar.bounded(5) == 1 ? 2 : _azar.bounded(5);
+    if (caso == 1) id = pagada;
+    const qint64 monto = caso == 0 ? saldo + 1 : caso == 2 ? saldo : 1 + _azar.bounded(saldo);
+    const QString metodo = metodos.at(_azar.bounded(metodos.size()));
+    const QJsonObject r = _c->llamar(venta, QStringLiteral("abonar_cuenta_app"),
+                                     lista(id, double(monto) / 100.0, metodo, QJsonValue(), QJsonValue(), QJsonValue()))
+                              .toObject();
+    const QString que = QStringLiteral("abonar %1 en %2 a %3 (caso %4)").arg(rd(monto), metodo).arg(id).arg(caso);
+    if (r.contains(QStringLiteral("error")) != (caso < 2))
+        return que + (caso < 2 ? QStringLiteral(": aceptado") : QStringLiteral(": rechazado"));
+    if (caso < 2) {
+        ++_rechazadas;
+        return {};
+    }
+    const qint64 queda = saldo - monto;
+    if (cts(r.value(QStringLiteral("saldo")).toDouble()) != queda ||
+        (r.value(QStringLiteral("estado")).toString() == QLatin1String("pagado")) != (queda == 0))
+        return que + QStringLiteral(": devolvió %1").arg(QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact)));
+    _porPagar -= monto;
+    (metodo == QLatin1String("Efectivo") ? _caja : _banco) -= monto;
+    return {};
+}
+
+QString PruebaLibroDiario::_conciliar()
+{
+    const QJsonObject resumen = _c->llamar(venta, QStringLiteral("conciliacion_resumen_app"),
+                                           lista(hoyEnTienda().toString(QStringLiteral("yyyy-MM"))))
+                                    .toObject();
+    const QJsonArray pendientes = resumen.value(QStringLiteral("pendientes")).toArray();
+    const QJsonArray destinos = resumen.value(QStringLiteral("destinos")).toArray();
+    if (pendientes.isEmpty() || destinos.size() != 2) return {};
+    QSqlQuery q(QSqlDatabase::database(_db));
+    q.exec(QStringLiteral("SELECT l.id FROM account_move_line l JOIN account_account a ON a.id = l.account_id "
+                          "WHERE a.code = '1103' AND l.tarin_conciliado AND l.debit > 0 ORDER BY l.id LIMIT 1"));
+    const qint64 conciliada = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    // Una parte de los pendientes; a veces con uno ya conciliado, que rechaza la confirmación entera.
+    const bool mala = conciliada != 0 && _azar.bounded(5) == 0;
+    QJsonArray ids;
+    qint64 suma = 0;
+    for (const QJsonValue& p : pendientes)
+        if (_azar.bounded(3) != 0) {
+            ids.append(p[QStringLiteral("id")]);
+            suma += cts(p[QStringLiteral("monto")].toDouble());
+        }
+    if (ids.isEmpty()) return {};
+    if (mala) ids.insert(_azar.bounded(ids.size() + 1), conciliada);
+    const QJsonObject destino = destinos.at(_azar.bounded(2)).toObject();
+    const QJsonObject r = _c->llamar(venta, QStringLiteral("conciliar_lineas_app"),
+                                     lista(ids, destino.value(QStringLiteral("id")), QJsonValue()))
+                              .toObject();
+    const QString que = QStringLiteral("conciliar %1 cobros por %2 en %3").arg(ids.size()).arg(rd(suma), destino.value(QStringLiteral("nombre")).toString());
+    if (r.contains(QStringLiteral("error")) != mala)
+        return que + (mala ? QStringLiteral(": aceptado con uno ya conciliado") : QStringLiteral(": rechazado"));
+    if (mala) {
+        ++_rechazadas;
+        return {};
+    }
+    if (cts(r.value(QStringLiteral("monto")).toDouble()) != suma) return que + QStringLiteral(": otro monto");
+    (destino.value(QStringLiteral("nombre")).toString() == QLatin1String("Caja") ? _caja : _banco) += suma;
+    return {};
+}
+
 QString PruebaLibroDiario::_operar()
 {
     const qint64 cajero = _cajeros.at(_azar.bounded(_cajeros.size()));
-    switch (_azar.bounded(11)) {
+    switch (_azar.bounded(15)) {
     case 0: return _abrir(cajero);
     case 1: return _cerrar(cajero);
     case 2:
@@ -398,6 +572,10 @@ QString PruebaLibroDiario::_operar()
     case 6: return _devolver();
     case 7:
     case 8: return _abonar();
+    case 9:
+    case 10: return _registrarMovimiento();
+    case 11: return _abonarCuenta();
+    case 12: return _conciliar();
     default: return _fiarAMano();
     }
 }
@@ -405,6 +583,7 @@ QString PruebaLibroDiario::_operar()
 void PruebaLibroDiario::secuenciaAlAzar()
 {
     const QString semilla = QStringLiteral("semilla %1").arg(_semilla);
+    const QString mes = hoyEnTienda().toString(QStringLiteral("yyyy-MM"));
     for (int i = 0; i < operaciones; ++i) {
         const qint64 asientos = _contar(QStringLiteral("SELECT COUNT(*) FROM account_move"));
         const int rechazadasAntes = _rechazadas;
@@ -421,9 +600,27 @@ void PruebaLibroDiario::secuenciaAlAzar()
     QVERIFY2(_rechazadas > 0, qPrintable(semilla));
     const QMap<QString, qint64> antes = _saldos();
     for (const char* codigo :
-         {"1101", "1103", "1201", "1301", "2102", "3101", "4101", "4102", "4103", "4201", "5101", "6103"})
+         {"1101", "1102", "1103", "1201", "1301", "2101", "2102", "3101", "4101", "4102", "4103", "4201", "5101",
+          "6103", "6299"})
         QVERIFY2(antes.contains(QString::fromLatin1(codigo)),
                  qPrintable(QStringLiteral("%1: la cuenta %2 quedó sin movimiento").arg(semilla, codigo)));
+    QVERIFY2(_contar(QStringLiteral("SELECT COUNT(*) FROM tarin_conciliacion")) > 0, qPrintable(semilla));
+
+    // Lo que el servidor contesta del mes sale del mismo diario: el balance cuadra, el flujo termina en lo
+    // que hay en caja, banco y por conciliar, y los movimientos de dinero suman lo mismo que el flujo.
+    const QJsonObject estados = _c->llamar(venta, QStringLiteral("contab_estados_financieros_app"), lista(mes)).toObject();
+    const QJsonObject dinero = _c->llamar(venta, QStringLiteral("contab_dinero_movimientos_app"), lista(mes)).toObject();
+    // Si el mes cambió a mitad de la secuencia, parte del dinero es del mes siguiente: no hay un mes que mirar.
+    if (hoyEnTienda().toString(QStringLiteral("yyyy-MM")) == mes) {
+        const QJsonObject balance = estados.value(QStringLiteral("balance")).toObject();
+        QVERIFY2(balance.value(QStringLiteral("cuadra")).toBool(), qPrintable(semilla));
+        const QJsonObject flujo = estados.value(QStringLiteral("flujo")).toObject();
+        QCOMPARE(cts(flujo.value(QStringLiteral("saldo_final")).toDouble()), antes.value(QStringLiteral("1101")) +
+                     antes.value(QStringLiteral("1102")) + antes.value(QStringLiteral("1103")));
+        const QJsonObject resumen = dinero.value(QStringLiteral("resumen")).toObject();
+        QCOMPARE(resumen.value(QStringLiteral("entradas")), flujo.value(QStringLiteral("entradas")));
+        QCOMPARE(resumen.value(QStringLiteral("salidas")), flujo.value(QStringLiteral("salidas")));
+    }
 
     // La misma tienda como si llegara al libro hoy: sin sus tablas, al abrirla se migra todo lo que había.
     _s.detener();
@@ -449,10 +646,9 @@ void PruebaLibroDiario::secuenciaAlAzar()
 void PruebaLibroDiario::estadosDelMes()
 {
     const QDate dia = hoyEnTienda();
-    const QString otra = QStringLiteral("estados");
-    QVERIFY2(_s.crearTienda(otra, QStringLiteral("admin"), clave), qPrintable(_s.ultimoError()));
-    Conexion c(&_red, _s.base());
-    QVERIFY(c.entrar(QStringLiteral("tienda_") + otra, clave));
+    const std::unique_ptr<Conexion> tienda = _tiendaNueva(QStringLiteral("estados"));
+    QVERIFY2(tienda, qPrintable(_s.ultimoError()));
+    Conexion& c = *tienda;
     const qint64 arroz = crearProducto(c, QStringLiteral("Arroz 5 lb"), 185.0);
     const qint64 leche = crearProducto(c, QStringLiteral("Leche entera"), 65.25, true);
     for (const auto& [variante, costo] : {qMakePair(arroz, 142.5), qMakePair(leche, 51.1)})
@@ -506,6 +702,280 @@ void PruebaLibroDiario::estadosDelMes()
     QCOMPARE(r.value(QStringLiteral("flujo")), json(R"j({"saldo_inicial": 0, "entradas": 1485.25, "salidas": 1185,
         "neto": 300.25, "saldo_final": 300.25})j"));
     QCOMPARE(r.value(QStringLiteral("cajas_abiertas")), QJsonValue(0));
+}
+
+// Un día en otra tienda: venta en efectivo y con tarjeta, un gasto en efectivo con su foto que sale de la
+// gaveta, una cuenta por pagar de mercancía ya vencida saldada en dos abonos (efectivo y transferencia),
+// otra sin vencimiento, el cierre, y el cobro con tarjeta confirmado en el banco. Cada lista y cifra del mes.
+void PruebaLibroDiario::gastosCuentasYConciliacion()
+{
+    const QDate dia = hoyEnTienda();
+    const QString mes = dia.toString(QStringLiteral("yyyy-MM"));
+    const std::unique_ptr<Conexion> tienda = _tiendaNueva(QStringLiteral("egresos"));
+    QVERIFY2(tienda, qPrintable(_s.ultimoError()));
+    Conexion& c = *tienda;
+    const qint64 arroz = crearProducto(c, QStringLiteral("Arroz 5 lb"), 185.0);
+    const qint64 leche = crearProducto(c, QStringLiteral("Leche entera"), 65.25, true);
+    auto pieza = [](qint64 producto, double qty) {
+        return lista(QJsonObject{{QStringLiteral("product_id"), producto}, {QStringLiteral("qty"), qty}});
+    };
+    auto esperado = [&] {
+        return c.llamar(venta, QStringLiteral("estado_caja_app"), lista(QJsonValue()))
+            .toObject()
+            .value(QStringLiteral("efectivo_esperado"));
+    };
+    QVERIFY(c.llamar(venta, QStringLiteral("abrir_caja_app"), lista(3000, QJsonValue())).toObject().contains(QStringLiteral("ok")));
+    QCOMPARE(c.llamar(venta, QStringLiteral("crear_venta_app"), lista(pieza(arroz, 2), QStringLiteral("efectivo")))
+                 .toObject().value(QStringLiteral("total")), QJsonValue(370));
+    const QString conTarjeta = c.llamar(venta, QStringLiteral("crear_venta_app"), lista(pieza(leche, 1), QStringLiteral("tarjeta")))
+                                   .toObject().value(QStringLiteral("name")).toString();
+
+    auto registrar = [&](const QString& tipo, double monto, const QString& categoria, const QString& suplidor,
+                         const QString& metodo, const QJsonValue& vence, const QJsonValue& foto) {
+        return c.llamar(venta, QStringLiteral("contab_registrar_app"),
+                        lista(tipo, monto, categoria, QString(), suplidor, QJsonValue(), metodo, vence, QString(), foto,
+                              foto.isNull() ? QJsonValue() : QJsonValue(QStringLiteral("fotos/luz.png"))))
+            .toObject();
+    };
+    const QString servicios = QStringLiteral("Servicios (luz, agua, teléfono, internet)");
+    const QJsonObject luz = registrar(QStringLiteral("gasto"), 300, servicios, QStringLiteral("Edesur"),
+                                      QStringLiteral("Efectivo"), QJsonValue(), fotoPng);
+    QCOMPARE(luz.value(QStringLiteral("estado")), QJsonValue(QStringLiteral("pagado")));
+    QCOMPARE(luz.value(QStringLiteral("soporte")), QJsonValue(true));
+    // El gasto en efectivo sale de la gaveta abierta: el arqueo ya no lo espera.
+    QCOMPARE(esperado(), QJsonValue(3070));
+
+    const QString ayer = dia.addDays(-1).toString(Qt::ISODate);
+    const QJsonObject factura = registrar(QStringLiteral("cuenta_por_pagar"), 5000, QStringLiteral("Compra de mercancía"),
+                                          QStringLiteral("Distribuidora Caribe"), QStringLiteral("Transferencia"), ayer, QJsonValue());
+    const QJsonObject gas = registrar(QStringLiteral("cuenta_por_pagar"), 800, QString(), QStringLiteral("Tropigas"),
+                                      QStringLiteral("Efectivo"), QJsonValue(), QJsonValue());
+    QCOMPARE(factura.value(QStringLiteral("vencida")), QJsonValue(true));
+    QCOMPARE(gas.value(QStringLiteral("categoria")), QJsonValue(QStringLiteral("Otros gastos")));
+    const qint64 idFactura = factura.value(QStringLiteral("id")).toInteger();
+    const qint64 idGas = gas.value(QStringLiteral("id")).toInteger();
+    // La vencida primero aunque se registró después... y antes que la que no vence.
+    QJsonObject porPagar = c.llamar(venta, QStringLiteral("cuentas_por_pagar_app")).toObject();
+    QCOMPARE(porPagar.value(QStringLiteral("total_pendiente")), QJsonValue(5800));
+    QCOMPARE(porPagar.value(QStringLiteral("items")).toArray().at(0)[QStringLiteral("id")].toInteger(), idFactura);
+
+    auto abonar = [&](qint64 id, double monto, const QString& metodo) {
+        return c.llamar(venta, QStringLiteral("abonar_cuenta_app"),
+                        lista(id, monto, metodo, QJsonValue(), QJsonValue(), QJsonValue())).toObject();
+    };
+    QCOMPARE(abonar(idFactura, 2000, QStringLiteral("Efectivo")).value(QStringLiteral("saldo")), QJsonValue(3000));
+    QCOMPARE(esperado(), QJsonValue(1070));
+    QVERIFY(abonar(idFactura, 3000.01, QStringLiteral("Transferencia")).contains(QStringLiteral("error")));
+    const QJsonObject saldada = abonar(idFactura, 3000, QStringLiteral("Transferencia"));
+    QCOMPARE(saldada.value(QStringLiteral("estado")), QJsonValue(QStringLiteral("pagado")));
+    QCOMPARE(saldada.value(QStringLiteral("pagado")), QJsonValue(5000));
+    QCOMPARE(saldada.value(QStringLiteral("vencida")), QJsonValue(false));
+    const QJsonArray abonos = c.llamar(venta, QStringLiteral("abonos_de_cuenta_app"), lista(idFactura)).toArray();
+    QCOMPARE(abonos.size(), 2);
+    QCOMPARE(abonos.at(0)[QStringLiteral("metodo")], QJsonValue(QStringLiteral("Efectivo")));
+    QCOMPARE(abonos.at(1)[QStringLiteral("monto")], QJsonValue(3000));
+    porPagar = c.llamar(venta, QStringLiteral("cuentas_por_pagar_app")).toObject();
+    QCOMPARE(porPagar.value(QStringLiteral("total_pendiente")), QJsonValue(800));
+    QCOMPARE(porPagar.value(QStringLiteral("items")).toArray().size(), 1);
+
+    // Contado justo lo esperado: sin diferencia, así el gasto y el abono no salen como faltante.
+    QCOMPARE(c.llamar(venta, QStringLiteral("cerrar_caja_app"), lista(1070, QJsonValue())).toObject().value(QStringLiteral("diferencia")),
+             QJsonValue(0));
+
+    QJsonObject resumen = c.llamar(venta, QStringLiteral("conciliacion_resumen_app"), lista(mes)).toObject();
+    const QJsonArray pendientes = resumen.value(QStringLiteral("pendientes")).toArray();
+    QCOMPARE(pendientes.size(), 1);
+    QVERIFY(pendientes.at(0)[QStringLiteral("descripcion")].toString().contains(conTarjeta));
+    QCOMPARE(resumen.value(QStringLiteral("total_pendiente")), QJsonValue(65.25));
+    QJsonValue banco;
+    for (const QJsonValue& d : resumen.value(QStringLiteral("destinos")).toArray())
+        if (d[QStringLiteral("nombre")] == QJsonValue(QStringLiteral("Banco"))) banco = d[QStringLiteral("id")];
+    QVERIFY(banco.isDouble());
+    const QJsonArray cobro = lista(pendientes.at(0)[QStringLiteral("id")]);
+    QCOMPARE(c.llamar(venta, QStringLiteral("conciliar_lineas_app"), lista(cobro, banco, QJsonValue())).toObject().value(QStringLiteral("monto")),
+             QJsonValue(65.25));
+    QVERIFY(c.llamar(venta, QStringLiteral("conciliar_lineas_app"), lista(cobro, banco, QJsonValue())).toObject().contains(QStringLiteral("error")));
+    resumen = c.llamar(venta, QStringLiteral("conciliacion_resumen_app"), lista(mes)).toObject();
+    QCOMPARE(resumen.value(QStringLiteral("pendientes")), QJsonValue(QJsonArray{}));
+
+    // La foto quedó como soporte del gasto, con su nombre sin carpetas.
+    const QJsonArray soportes = c.llamar(QStringLiteral("ir.attachment"), QStringLiteral("search_read"),
+                                         lista(dominio(QStringLiteral("res_model"), QStringLiteral("tarin.movimiento")).at(0),
+                                               lista(QStringLiteral("name"), QStringLiteral("res_id"), QStringLiteral("mimetype"))))
+                                    .toArray();
+    QCOMPARE(soportes.size(), 1);
+    QCOMPARE(soportes.at(0)[QStringLiteral("res_id")], luz.value(QStringLiteral("id")));
+    QCOMPARE(soportes.at(0)[QStringLiteral("name")], QJsonValue(QStringLiteral("luz.png")));
+    QCOMPARE(soportes.at(0)[QStringLiteral("mimetype")], QJsonValue(QStringLiteral("image/png")));
+
+    if (hoyEnTienda().month() != dia.month()) QSKIP("el mes de la tienda cambió durante la prueba");
+    const QJsonObject movimientos = c.llamar(venta, QStringLiteral("contab_movimientos_app"), lista(mes)).toObject();
+    QCOMPARE(movimientos.value(QStringLiteral("items")).toArray().size(), 3);
+    QCOMPARE(movimientos.value(QStringLiteral("items")).toArray().at(0)[QStringLiteral("id")].toInteger(), idGas);
+    // Gastos del mes: la luz y el gas; la mercancía es inversión, como en el corte del mes.
+    QCOMPARE(movimientos.value(QStringLiteral("resumen"))[QStringLiteral("gastos")], QJsonValue(1100));
+    QJsonObject corte = json(R"j({"ingresos": 435.25, "operativos": 1100, "inversion": 5000, "comprometido": 800,
+        "por_categoria": [{"categoria": "Servicios (luz, agua, teléfono, internet)", "monto": 300},
+                          {"categoria": "Otros gastos", "monto": 800}],
+        "beneficio_operativo": -664.75, "resultado_caja": -5664.75})j").toObject();
+    corte.insert(QStringLiteral("mes"), mes);
+    QCOMPARE(c.llamar(venta, QStringLiteral("corte_mensual_app"), lista(mes)).toObject(), corte);
+
+    const QJsonObject estados = c.llamar(venta, QStringLiteral("contab_estados_financieros_app"), lista(mes)).toObject();
+    const QJsonObject resultados = estados.value(QStringLiteral("resultados")).toObject();
+    QCOMPARE(resultados.value(QStringLiteral("gastos")), json(R"j([
+        {"cuenta": "Servicios (luz, agua, teléfono, internet)", "monto": 300}, {"cuenta": "Otros gastos", "monto": 800}])j"));
+    // Caja: 370 vendidos − 300 de luz − 2000 abonados (el fondo entró y volvió al dueño); Banco: 65.25
+    // conciliado − 3000 transferidos; nada queda por conciliar.
+    const QJsonObject balance = estados.value(QStringLiteral("balance")).toObject();
+    QCOMPARE(balance.value(QStringLiteral("cuadra")), QJsonValue(true));
+    QCOMPARE(balance.value(QStringLiteral("pasivos_corrientes")), json(R"j([
+        {"cuenta": "Cuentas por pagar a suplidores", "monto": 800}, {"cuenta": "ITBIS cobrado por pagar", "monto": 56.44}])j"));
+    QJsonObject dinero;
+    for (const QJsonValue& a : balance.value(QStringLiteral("activos_corrientes")).toArray())
+        dinero.insert(a[QStringLiteral("cuenta")].toString(), a[QStringLiteral("monto")]);
+    QCOMPARE(dinero.value(QStringLiteral("Caja")), QJsonValue(-1930));
+    QCOMPARE(dinero.value(QStringLiteral("Banco")), QJsonValue(-2934.75));
+    QVERIFY(!dinero.contains(QStringLiteral("Cobros por conciliar (tarjeta y transferencia)")));
+    const QJsonObject flujo = estados.value(QStringLiteral("flujo")).toObject();
+    QCOMPARE(flujo.value(QStringLiteral("saldo_final")), QJsonValue(-1930 - 2934.75));
+
+    // Los movimientos de dinero: lo mismo que el flujo, y el cobro con tarjeta ya dice en qué banco está.
+    const QJsonObject movDinero = c.llamar(venta, QStringLiteral("contab_dinero_movimientos_app"), lista(mes)).toObject();
+    const QJsonObject suma = movDinero.value(QStringLiteral("resumen")).toObject();
+    QCOMPARE(suma.value(QStringLiteral("entradas")), flujo.value(QStringLiteral("entradas")));
+    QCOMPARE(suma.value(QStringLiteral("salidas")), flujo.value(QStringLiteral("salidas")));
+    QJsonObject tarjeta, luzDinero;
+    for (const QJsonValue& f : movDinero.value(QStringLiteral("filas")).toArray()) {
+        if (f[QStringLiteral("descripcion")].toString().contains(conTarjeta)) tarjeta = f.toObject();
+        if (f[QStringLiteral("descripcion")].toString().contains(QStringLiteral("Edesur"))) luzDinero = f.toObject();
+    }
+    QCOMPARE(tarjeta.value(QStringLiteral("monto")), QJsonValue(65.25));
+    QCOMPARE(tarjeta.value(QStringLiteral("conciliado")), QJsonValue(true));
+    QCOMPARE(tarjeta.value(QStringLiteral("cuenta")), QJsonValue(QStringLiteral("Banco")));
+    QCOMPARE(luzDinero.value(QStringLiteral("monto")), QJsonValue(-300));
+    QCOMPARE(luzDinero.value(QStringLiteral("cuenta")), QJsonValue(QStringLiteral("Caja")));
+}
+
+// Lo que la persona puede corregir se rechaza con {"error"} sin escribir nada: ni el movimiento, ni el
+// abono, ni la conciliación, ni un asiento. "$…" es un id de la tienda de los rechazos.
+void PruebaLibroDiario::rechazos_data()
+{
+    QTest::addColumn<QString>("metodo");
+    QTest::addColumn<QJsonArray>("args");
+    const QJsonValue n;
+    auto registrar = [&](const QJsonValue& tipo, const QJsonValue& monto, const QJsonValue& categoria,
+                         const QString& metodo, const QJsonValue& vence, const QJsonValue& foto) {
+        return lista(tipo, monto, categoria, QString(), QString(), n, metodo, vence, QString(), foto, n);
+    };
+    const QString gasto = QStringLiteral("gasto"), cuenta = QStringLiteral("cuenta_por_pagar"),
+                  efectivo = QStringLiteral("Efectivo");
+    const QString registrarApp = QStringLiteral("contab_registrar_app");
+    QTest::newRow("monto cero") << registrarApp << registrar(gasto, 0, n, efectivo, n, n);
+    QTest::newRow("monto negativo") << registrarApp << registrar(cuenta, -50, n, efectivo, n, n);
+    QTest::newRow("monto que no es número") << registrarApp << registrar(gasto, QStringLiteral("100"), n, efectivo, n, n);
+    QTest::newRow("monto que falta") << registrarApp << registrar(gasto, n, n, efectivo, n, n);
+    QTest::newRow("tipo desconocido") << registrarApp << registrar(QStringLiteral("prestamo"), 100, n, efectivo, n, n);
+    QTest::newRow("sin tipo") << registrarApp << registrar(n, 100, n, efectivo, n, n);
+    QTest::newRow("vencimiento al revés") << registrarApp << registrar(cuenta, 100, n, efectivo, QStringLiteral("31/12/2026"), n);
+    QTest::newRow("vencimiento que no existe") << registrarApp << registrar(cuenta, 100, n, efectivo, QStringLiteral("2026-02-30"), n);
+    QTest::newRow("categoría fuera del catálogo") << registrarApp << registrar(gasto, 100, QStringLiteral("Fiestas"), efectivo, n, n);
+    QTest::newRow("método desconocido") << registrarApp << registrar(gasto, 100, n, QStringLiteral("Bitcoin"), n, n);
+    QTest::newRow("foto que no es imagen") << registrarApp << registrar(gasto, 100, n, efectivo, n, QStringLiteral("aG9sYQ=="));
+
+    const QString abonar = QStringLiteral("abonar_cuenta_app");
+    auto abono = [&](const QJsonValue& id, const QJsonValue& monto, const QString& metodo) {
+        return lista(id, monto, metodo, n, n, n);
+    };
+    QTest::newRow("abono de más") << abonar << abono(QStringLiteral("$pendiente"), 100.01, efectivo);
+    QTest::newRow("abono cero") << abonar << abono(QStringLiteral("$pendiente"), 0, efectivo);
+    QTest::newRow("abono que no es número") << abonar << abono(QStringLiteral("$pendiente"), QStringLiteral("50"), efectivo);
+    QTest::newRow("abono a un gasto pagado") << abonar << abono(QStringLiteral("$pagado"), 10, efectivo);
+    QTest::newRow("abono a una cuenta que no existe") << abonar << abono(99999, 10, efectivo);
+    QTest::newRow("abono por un método desconocido") << abonar << abono(QStringLiteral("$pendiente"), 10, QStringLiteral("Bitcoin"));
+
+    const QString conciliar = QStringLiteral("conciliar_lineas_app");
+    QTest::newRow("conciliar lo ya conciliado")
+        << conciliar << lista(lista(QStringLiteral("$conciliada")), QStringLiteral("$banco"), n);
+    QTest::newRow("conciliar lo ya conciliado junto a un pendiente")
+        << conciliar << lista(lista(QStringLiteral("$porConciliar"), QStringLiteral("$conciliada")), QStringLiteral("$banco"), n);
+    QTest::newRow("conciliar una línea de caja")
+        << conciliar << lista(lista(QStringLiteral("$lineaCaja")), QStringLiteral("$banco"), n);
+    QTest::newRow("conciliar en una cuenta que no es de dinero")
+        << conciliar << lista(lista(QStringLiteral("$porConciliar")), QStringLiteral("$ventas"), n);
+    QTest::newRow("conciliar nada") << conciliar << lista(QJsonArray{}, QStringLiteral("$banco"), n);
+}
+
+void PruebaLibroDiario::rechazos()
+{
+    QFETCH(QString, metodo);
+    QFETCH(QJsonArray, args);
+    if (!_r) {
+        // Un gasto pagado, una cuenta por pagar de 100, y dos cobros con tarjeta de una caja cerrada: uno
+        // ya conciliado en el banco y otro pendiente.
+        _r = _tiendaNueva(QStringLiteral("rechazos"));
+        QVERIFY2(_r, qPrintable(_s.ultimoError()));
+        const qint64 leche = crearProducto(*_r, QStringLiteral("Leche entera"), 65.25, true);
+        const QJsonArray linea = lista(QJsonObject{{QStringLiteral("product_id"), leche}, {QStringLiteral("qty"), 1}});
+        QVERIFY(_r->llamar(venta, QStringLiteral("abrir_caja_app"), lista(500, QJsonValue())).toObject().contains(QStringLiteral("ok")));
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(_r->llamar(venta, QStringLiteral("crear_venta_app"), lista(linea, QStringLiteral("tarjeta"))).toObject().contains(QStringLiteral("total")));
+        QVERIFY(_r->llamar(venta, QStringLiteral("cerrar_caja_app"), lista(QJsonValue(), QJsonValue())).toObject().contains(QStringLiteral("ok")));
+        auto registrar = [&](const QString& tipo, double monto) {
+            return _r->llamar(venta, QStringLiteral("contab_registrar_app"),
+                              lista(tipo, monto, QJsonValue(), QString(), QString(), QJsonValue(), QStringLiteral("Efectivo"),
+                                    QJsonValue(), QString(), QJsonValue(), QJsonValue()))
+                .toObject()
+                .value(QStringLiteral("id"));
+        };
+        _idsRechazos.insert(QStringLiteral("$pagado"), registrar(QStringLiteral("gasto"), 40));
+        _idsRechazos.insert(QStringLiteral("$pendiente"), registrar(QStringLiteral("cuenta_por_pagar"), 100));
+        const QJsonObject resumen =
+            _r->llamar(venta, QStringLiteral("conciliacion_resumen_app"), lista(hoyEnTienda().toString(QStringLiteral("yyyy-MM")))).toObject();
+        const QJsonArray pendientes = resumen.value(QStringLiteral("pendientes")).toArray();
+        QCOMPARE(pendientes.size(), 2);
+        for (const QJsonValue& d : resumen.value(QStringLiteral("destinos")).toArray())
+            if (d[QStringLiteral("nombre")] == QJsonValue(QStringLiteral("Banco"))) _idsRechazos.insert(QStringLiteral("$banco"), d[QStringLiteral("id")]);
+        _idsRechazos.insert(QStringLiteral("$conciliada"), pendientes.at(0)[QStringLiteral("id")]);
+        _idsRechazos.insert(QStringLiteral("$porConciliar"), pendientes.at(1)[QStringLiteral("id")]);
+        QVERIFY(_r->llamar(venta, QStringLiteral("conciliar_lineas_app"),
+                           lista(lista(_idsRechazos.value(QStringLiteral("$conciliada"))), _idsRechazos.value(QStringLiteral("$banco")), QJsonValue()))
+                    .toObject()
+                    .contains(QStringLiteral("ok")));
+        auto primera = [&](const QString& modelo, const QString& campo, const QJsonValue& valor) {
+            return _r->llamar(modelo, QStringLiteral("search"), lista(dominio(campo, valor).at(0), 0, 1)).toArray().at(0);
+        };
+        const QJsonValue caja = primera(QStringLiteral("account.account"), QStringLiteral("code"), QStringLiteral("1101"));
+        _idsRechazos.insert(QStringLiteral("$lineaCaja"), primera(QStringLiteral("account.move.line"), QStringLiteral("account_id"), caja));
+        _idsRechazos.insert(QStringLiteral("$ventas"), primera(QStringLiteral("account.account"), QStringLiteral("code"), QStringLiteral("4101")));
+        for (auto i = _idsRechazos.cbegin(); i != _idsRechazos.cend(); ++i)
+            QVERIFY2(i.value().isDouble(), qPrintable(i.key()));
+    }
+    const std::function<QJsonArray(const QJsonArray&)> resolver = [&](const QJsonArray& a) {
+        QJsonArray r;
+        for (const QJsonValue& v : a)
+            r.append(v.isArray() ? QJsonValue(resolver(v.toArray()))
+                                 : v.toString().startsWith(QLatin1Char('$')) ? _idsRechazos.value(v.toString()) : v);
+        return r;
+    };
+    const QStringList modelos{QStringLiteral("account.move"), QStringLiteral("tarin.movimiento"),
+                              QStringLiteral("tarin.movimiento.abono"), QStringLiteral("tarin.conciliacion"),
+                              QStringLiteral("ir.attachment")};
+    auto contar = [&] {
+        QList<qint64> r;
+        for (const QString& m : modelos)
+            r << _r->contar(m);
+        return r;
+    };
+    const QList<qint64> antes = contar();
+    const QJsonObject r = _r->llamar(venta, metodo, resolver(args)).toObject();
+    QVERIFY2(!r.value(QStringLiteral("error")).toString().isEmpty(),
+             QJsonDocument(r).toJson(QJsonDocument::Compact).constData());
+    QCOMPARE(contar(), antes);
+    const QJsonObject pendiente = _r->leerUno(QStringLiteral("tarin.movimiento"),
+                                              _idsRechazos.value(QStringLiteral("$pendiente")).toInteger(),
+                                              {QStringLiteral("saldo"), QStringLiteral("state")});
+    QCOMPARE(pendiente.value(QStringLiteral("saldo")), QJsonValue(100));
 }
 
 QTEST_GUILESS_MAIN(PruebaLibroDiario)
