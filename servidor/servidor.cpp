@@ -5,6 +5,7 @@
 #include "servidor/entorno.h"
 #include "servidor/error_odoo.h"
 #include "servidor/lectura/lector_factura.h"
+#include "servidor/metodos/catalogo.h"
 #include "servidor/metodos/metodos.h"
 #include "servidor/modelo.h"
 
@@ -14,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -39,6 +41,8 @@ const QString rutaInfoSesion = QStringLiteral("/web/session/get_session_info");
 const QString rutaLlamar = QStringLiteral("/web/dataset/call_kw");
 const QString rutaSolicitud = QStringLiteral("/api/tarin/solicitud-tienda");
 const QString rutaVersion = QStringLiteral("/app/version.json");
+// La lectura en vivo de una factura: POST con "Authorization: Ticket …" y {"imagen_b64"}.
+const QString rutaLectura = QStringLiteral("/tarin/lectura-factura");
 
 // Topes del cuerpo, antes de analizarlo: entrar y salir caben de sobra en pocos KB; una llamada lleva a
 // lo sumo una foto de producto o el soporte de una transferencia (15 MB, un tercio más en base64).
@@ -47,6 +51,8 @@ constexpr qsizetype cuerpoLlamadaMaximo = 24 * 1024 * 1024;
 // Ya analizada, una llamada cualquiera cabe en mucho menos; el tope grande es sólo para las que llevan
 // fotos, soportes o documentos.
 constexpr qsizetype cuerpoMetodoMaximo = 256 * 1024;
+// La foto de una factura en base64 dentro de su JSON: una imagen de hasta 15 MB.
+constexpr qsizetype cuerpoLecturaMaximo = 20 * 1024 * 1024;
 // Freno de claves: cinco fallos seguidos de un login, o treinta desde una dirección, en un cuarto de hora.
 constexpr int fallosPorLogin = 5;
 constexpr int fallosPorOrigen = 30;
@@ -242,9 +248,10 @@ QString Servidor::escuchar(const QHostAddress& direccion, quint16 puerto, QStrin
     const QString host = direccion.protocol() == QAbstractSocket::IPv6Protocol
                              ? QStringLiteral("[%1]").arg(direccion.toString())
                              : direccion.toString();
-    return QStringLiteral("%1://%2:%3")
-        .arg(tls ? QStringLiteral("https") : QStringLiteral("http"), host)
-        .arg(real);
+    _direccion = QStringLiteral("%1://%2:%3")
+                     .arg(tls ? QStringLiteral("https") : QStringLiteral("http"), host)
+                     .arg(real);
+    return _direccion;
 }
 
 std::optional<QByteArray> Servidor::_juzgarCabeceras(const CabecerasPeticion& p) const
@@ -267,6 +274,20 @@ std::optional<QByteArray> Servidor::_juzgarCabeceras(const CabecerasPeticion& p)
         return respuestaCruda(400, "text/plain; charset=utf-8", motivo.toUtf8() + '\n');
     };
     if (p.malFormada) return rechazo(QStringLiteral("La petición está mal formada."));
+    // La lectura en vivo no lleva sesión: su ticket da derecho a mandar una foto grande. Sin ticket vigente
+    // no se lee el cuerpo.
+    if (ruta == rutaLectura && p.verbo == "POST") {
+        const QByteArray auth = p.valor("authorization");
+        if (!auth.startsWith("Ticket ") || !_tickets.vigente(QString::fromLatin1(auth.mid(7).trimmed())))
+            return respuestaCruda(401, "text/plain; charset=utf-8",
+                                  QByteArrayLiteral("Falta un ticket de lectura vigente.\n"));
+        if (!p.valor("transfer-encoding").isEmpty() || !p.largo)
+            return rechazo(QStringLiteral("Falta el largo del cuerpo (Content-Length)."));
+        if (*p.largo > cuerpoLecturaMaximo)
+            return respuestaCruda(413, "text/plain; charset=utf-8",
+                                  QByteArrayLiteral("La foto pasa del tope de 15 MB.\n"));
+        return std::nullopt;
+    }
     if (!p.valor("transfer-encoding").isEmpty())
         return rechazo(QStringLiteral("No se acepta un cuerpo por partes (Transfer-Encoding)."));
     const bool conCuerpo = p.verbo != "GET" && p.verbo != "HEAD" && p.verbo != "OPTIONS";
@@ -284,6 +305,10 @@ bool Servidor::handleRequest(const QHttpServerRequest& peticion, QTcpSocket* soc
 {
     _esVenta = false;
     _diferido.reset();
+    if (peticion.url().path() == rutaLectura) {
+        _lecturaEnVivo(peticion, socket);
+        return true;
+    }
     QHttpServerResponse respuesta = _responder(peticion);
     if (_diferido) {
         Diferido d = std::move(*_diferido);
@@ -342,6 +367,7 @@ QHttpServerResponse Servidor::_jsonRpc(const QHttpServerRequest& peticion, Punto
     rpc.baseCabecera = QString::fromUtf8(cabecera(peticion, "X-Odoo-Database"));
     rpc.baseConsulta = peticion.query().queryItemValue(QStringLiteral("db"), QUrl::FullyDecoded);
     rpc.origen = peticion.remoteAddress().toString();
+    rpc.anfitrion = QString::fromLatin1(cabecera(peticion, "Host"));
     return _respuestaRpc(_sobreRpc(rpc, punto), {});
 }
 
@@ -393,7 +419,7 @@ QJsonObject Servidor::_sobreRpc(const PeticionRpc& peticion, Punto punto)
             return QJsonValue();
         }
         const DatosLlamada datos{peticion.sesion, peticion.baseCabecera, peticion.baseConsulta,
-                                 peticion.cuerpo.size()};
+                                 peticion.cuerpo.size(), peticion.anfitrion};
         _diferido = _llamadaConClaves(datos, params.toObject());
         if (!_diferido) _diferido = _llamadaConLectura(datos, params.toObject());
         return _diferido ? QJsonValue() : _llamar(datos, params.toObject());
@@ -631,6 +657,8 @@ QJsonValue Servidor::_llamar(const DatosLlamada& datos, const QJsonObject& param
     if (datos.largo > cuerpoMetodoMaximo &&
         !llevaArchivos(modelo, metodo, args.toArray(), kwargs.toObject()))
         throw ErrorOdoo::peticion(QStringLiteral("La petición es demasiado grande."));
+    if (modelo == modeloPlantillas && metodo == QLatin1String("ticket_lectura_factura"))
+        return _ticketLectura(datos, *sesion);
     Entorno env(base, registroTienda(), sesion->uid, *admin);
     return despachar(env, _sesiones, id, modelo, metodo, args.toArray(), kwargs.toObject());
 }
@@ -659,6 +687,123 @@ QHttpServerResponse Servidor::_version()
         return respuestaJson(QJsonObject{{QStringLiteral("error"), QString::fromUtf8(e.what())}},
                              QHttpServerResponse::StatusCode::InternalServerError);
     }
+}
+
+QJsonValue Servidor::_ticketLectura(const DatosLlamada& datos, const Sesion& sesion)
+{
+    // El anfitrión por el que llegó el cliente (nombre o dirección, y puerto): con él la dirección sirve
+    // también detrás de un nombre o escuchando en todas las interfaces. Uno raro no entra en la dirección.
+    static const QRegularExpression valido(
+        QStringLiteral("^([A-Za-z0-9.-]+|\\[[0-9A-Fa-f:.]+\\])(:[0-9]{1,5})?$"));
+    const bool tls = !_configuracion.certificado.isEmpty();
+    const QString esquema = tls ? QStringLiteral("https://") : QStringLiteral("http://");
+    const QString base = valido.match(datos.anfitrion).hasMatch() ? esquema + datos.anfitrion : _direccion;
+    return QJsonObject{{QStringLiteral("ok"), true},
+                       {QStringLiteral("url"), base + rutaLectura},
+                       {QStringLiteral("ticket"), _tickets.emitir(sesion.base, sesion.uid)}};
+}
+
+void Servidor::_lecturaEnVivo(const QHttpServerRequest& peticion, QTcpSocket* socket)
+{
+    using Estado = QHttpServerResponse::StatusCode;
+    const auto texto = [&](Estado estado, const char* mensaje) {
+        const QByteArray tipo = QByteArrayLiteral("text/plain; charset=utf-8");
+        QHttpServerResponse(tipo, QByteArray(mensaje) + '\n', estado).write(makeResponder(peticion, socket));
+    };
+    if (peticion.method() != QHttpServerRequest::Method::Post)
+        return metodoNoPermitido("POST").write(makeResponder(peticion, socket));
+    const QByteArray auth = cabecera(peticion, "Authorization");
+    // Se gasta al presentarlo, salga como salga: otro intento necesita otro ticket.
+    const auto ticket =
+        auth.startsWith("Ticket ") ? _tickets.usar(QString::fromLatin1(auth.mid(7).trimmed())) : std::nullopt;
+    if (!ticket) return texto(Estado::Unauthorized, "Falta un ticket de lectura vigente.");
+    // El ticket es del usuario que lo pidió: no vale si ya no está activo, ni dentro de la sesión de otro.
+    bool activo = false;
+    if (_almacen.existe(ticket->base)) {
+        QSqlQuery q = _almacen.abrir(ticket->base)
+                          .ejecutar(QStringLiteral("SELECT 1 FROM res_users WHERE id = ? AND active = 1"),
+                                    {ticket->uid});
+        activo = q.next();
+        q.finish();
+    }
+    const QString cookie = cookieSesion(peticion);
+    const auto otra = cookie.isEmpty() ? std::nullopt : _sesiones.vigente(cookie);
+    if (!activo || (otra && (otra->base != ticket->base || otra->uid != ticket->uid)))
+        return texto(Estado::Forbidden, "Ese ticket de lectura no es de este usuario.");
+    if (peticion.body().size() > cuerpoLecturaMaximo)
+        return texto(Estado::PayloadTooLarge, "La foto pasa del tope de 15 MB.");
+
+    const quint64 id = ++_ultimoFlujo;
+    FlujoLectura& f = _flujos[id];
+    f.responder = std::make_unique<QHttpServerResponder>(makeResponder(peticion, socket));
+    f.socket = socket;
+    f.base = ticket->base;
+    f.uid = ticket->uid;
+    // Cada evento sale en cuanto se escribe, sin esperar a juntar más.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    f.responder->writeStatusLine(Estado::Ok);
+    f.responder->writeHeaders(
+        {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/x-ndjson; charset=utf-8")},
+         {QByteArrayLiteral("Transfer-Encoding"), QByteArrayLiteral("chunked")},
+         {QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store")}});
+    // Cierra las cabeceras ya: el cliente sabe que la lectura empezó aunque el primer evento tarde.
+    f.responder->writeBody(QByteArray());
+    socket->flush();
+
+    QJsonParseError e;
+    const QJsonDocument doc = QJsonDocument::fromJson(peticion.body(), &e);
+    if (e.error != QJsonParseError::NoError || !doc.isObject()) {
+        _eventoDeLectura(id, {{QStringLiteral("tipo"), QStringLiteral("error")},
+                              {QStringLiteral("mensaje"),
+                               QStringLiteral("La petición no es un objeto JSON con «imagen_b64».")}});
+        _finDeLectura(id);
+        return;
+    }
+    // Los avisos salen en el hilo de la lectura y sólo llevan el número del flujo: el resto vive aquí.
+    // Llegan en orden, y el final se encola detrás de ellos.
+    LectorFactura::leerEnGrupo(imagenDeLectura({}, doc.object()),
+                               [this, id](const QJsonObject& evento) {
+                                   QMetaObject::invokeMethod(
+                                       this, [this, id, evento] { _eventoDeLectura(id, evento); },
+                                       Qt::QueuedConnection);
+                               })
+        .then(this, [this, id](const std::optional<FacturaAnalizada>&) {
+            // Si la lectura ya había terminado, esto corre en el momento: el final se encola detrás de los
+            // eventos que aún esperan su turno.
+            QMetaObject::invokeMethod(this, [this, id] { _finDeLectura(id); }, Qt::QueuedConnection);
+        });
+}
+
+void Servidor::_eventoDeLectura(quint64 flujo, const QJsonObject& evento)
+{
+    const auto it = _flujos.find(flujo);
+    if (it == _flujos.end()) return;
+    FlujoLectura& f = it->second;
+    if (evento.value(QStringLiteral("tipo")).toString() == QLatin1String("fin") && _almacen.existe(f.base)) {
+        // Lo que halló la lectura (suplidor, RNC, NCF) queda para la compra que se aplique con ella.
+        try {
+            BaseTienda& base = _almacen.abrir(f.base);
+            Entorno env(base, registroTienda(), f.uid, false);
+            base.enTransaccion([&] { guardarLecturaFactura(env, evento); });
+        } catch (const std::exception& x) {
+            qWarning("tarin-tienda: %s", x.what());
+        }
+    }
+    if (!f.socket || f.socket->state() != QAbstractSocket::ConnectedState) return;
+    const QByteArray linea = QJsonDocument(evento).toJson(QJsonDocument::Compact) + '\n';
+    f.responder->writeBody(QByteArray::number(linea.size(), 16) + "\r\n" + linea + "\r\n");
+    f.socket->flush();
+}
+
+void Servidor::_finDeLectura(quint64 flujo)
+{
+    const auto it = _flujos.find(flujo);
+    if (it == _flujos.end()) return;
+    if (it->second.socket && it->second.socket->state() == QAbstractSocket::ConnectedState) {
+        it->second.responder->writeBody(QByteArrayLiteral("0\r\n\r\n"));
+        it->second.socket->flush();
+    }
+    _flujos.erase(it);
 }
 
 } // namespace TarinTienda

@@ -2,6 +2,7 @@
 
 #include "servidor/almacen.h"
 #include "servidor/contrasenas.h"
+#include "servidor/entrada/tickets_lectura.h"
 #include "servidor/freno.h"
 #include "servidor/portero.h"
 #include "servidor/servicio.h"
@@ -9,8 +10,13 @@
 
 #include <QAbstractHttpServer>
 #include <QHostAddress>
+#include <QHttpServerResponder>
 #include <QHttpServerResponse>
+#include <QPointer>
+#include <QTcpSocket>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 
 class QThreadPool;
@@ -55,6 +61,7 @@ public:
         QString baseCabecera; // X-Odoo-Database
         QString baseConsulta; // ?db= de la dirección
         QString origen;       // dirección del cliente
+        QString anfitrion;    // cabecera Host: la dirección con que el cliente llegó
     };
     // Cuerpo → sobre de respuesta, sin sockets (el fuzzing la llama directo); las claves se calculan
     // aquí mismo. Al entrar deja en *cookie la sesión abierta.
@@ -75,6 +82,7 @@ private:
         QString basePorCabecera; // X-Odoo-Database
         QString basePorConsulta; // ?db=
         qsizetype largo = 0;     // del cuerpo
+        QString anfitrion;       // cabecera Host
     };
     // Parte de una petición JSON-RPC que sigue en otro hilo (PBKDF2) y termina de vuelta en éste: así
     // una clave que se comprueba no detiene las demás peticiones.
@@ -99,6 +107,14 @@ private:
     // leer_factura: la lectura se adelanta en el grupo de hilos de la lectura. Nada si es otra llamada.
     std::optional<Diferido> _llamadaConLectura(const DatosLlamada& datos, const QJsonObject& params);
     QJsonValue _llamar(const DatosLlamada& datos, const QJsonObject& params);
+    // ticket_lectura_factura: el ticket de un solo uso y la dirección de la lectura en vivo, con el mismo
+    // anfitrión por el que llegó el cliente.
+    QJsonValue _ticketLectura(const DatosLlamada& datos, const Sesion& sesion);
+    // La lectura en vivo: con un ticket válido, la factura se lee en el grupo de hilos de la lectura y cada
+    // evento sale en su propio trozo (Transfer-Encoding: chunked) en cuanto se produce.
+    void _lecturaEnVivo(const QHttpServerRequest& peticion, QTcpSocket* socket);
+    void _eventoDeLectura(quint64 flujo, const QJsonObject& evento);
+    void _finDeLectura(quint64 flujo);
     QHttpServerResponse _solicitudTienda(const QHttpServerRequest& peticion);
     QHttpServerResponse _version();
 
@@ -111,6 +127,18 @@ private:
     Freno _fallosPorOrigen;
     bool _esVenta = false; // la petición en curso es crear_venta_app
     std::optional<Diferido> _diferido; // la petición en curso sigue en otro hilo
+    QString _direccion;                // la base de escuchar(): sin Host válido, la de la lectura en vivo
+    TicketsLectura _tickets;
+    // Lecturas en vivo en curso; los avisos del hilo de la lectura sólo llevan el número.
+    struct FlujoLectura
+    {
+        std::unique_ptr<QHttpServerResponder> responder;
+        QPointer<QTcpSocket> socket;
+        QString base;
+        qint64 uid = 0;
+    };
+    std::map<quint64, FlujoLectura> _flujos;
+    quint64 _ultimoFlujo = 0;
 };
 
 } // namespace TarinTienda

@@ -10,14 +10,18 @@ Sesiones::Sesiones(qint64 duracionSegundos) : _duracionMs(qMax<qint64>(1, duraci
     _reloj.start();
 }
 
+QString idAleatorio()
+{
+    quint32 bits[8];
+    QRandomGenerator::system()->fillRange(bits);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bits), sizeof bits)
+                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
 QString Sesiones::abrir(const QString& base, qint64 uid)
 {
     _purgar();
-    quint32 bits[8];
-    QRandomGenerator::system()->fillRange(bits);
-    const QString id =
-        QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bits), sizeof bits)
-                                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    const QString id = idAleatorio();
     _sesiones.insert(id, Sesion{base, uid, _reloj.elapsed() + _duracionMs});
     return id;
 }

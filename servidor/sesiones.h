@@ -14,6 +14,9 @@ struct Sesion
     qint64 vence = 0; // milisegundos del reloj monótono
 };
 
+// Identificador aleatorio de 256 bits (base64 para URL), para una sesión o un ticket.
+QString idAleatorio();
+
 // Sesiones abiertas, sólo en memoria: al reiniciar el servidor el cliente vuelve a entrar solo.
 class Sesiones
 {

@@ -569,6 +569,19 @@ void AnalisisFactura::_avisarCabecera()
     if (alCabecera && !_f.cabecera.vacia()) alCabecera(_f.cabecera);
 }
 
+bool cuadraConTotal(double suma, double total)
+{
+    return std::abs(suma - total) <= 0.01 * total + 1;
+}
+
+double porcentajeItbisEncima(double suma, double total)
+{
+    if (suma <= 0 || total <= 0 || cuadraConTotal(suma, total)) return 0;
+    for (const double tasa : {18.0, 16.0})
+        if (cuadraConTotal(suma * (1 + tasa / 100), total)) return tasa;
+    return 0;
+}
+
 FacturaAnalizada AnalisisFactura::terminar()
 {
     _avisarCabecera();
@@ -576,15 +589,12 @@ FacturaAnalizada AnalisisFactura::terminar()
     for (const LineaLeida& l : _f.lineas)
         suma += l.importe.value_or(l.cantidad * l.costo);
     const double total = _f.totalDeclarado;
-    const auto cuadra = [&](double a) { return std::abs(a - total) <= 0.01 * total + 1; };
     _f.itbisAplicado = 0;
-    if (suma > 0 && total > 0 && !cuadra(suma)) {
-        if (_f.itbis > 0 && cuadra(suma + _f.itbis))
+    if (suma > 0 && total > 0 && !cuadraConTotal(suma, total)) {
+        if (_f.itbis > 0 && cuadraConTotal(suma + _f.itbis, total))
             _f.itbisAplicado = std::round(_f.itbis / suma * 100);
-        else if (cuadra(suma * 1.18))
-            _f.itbisAplicado = 18;
-        else if (cuadra(suma * 1.16))
-            _f.itbisAplicado = 16;
+        else
+            _f.itbisAplicado = porcentajeItbisEncima(suma, total);
     } else if (suma > 0 && total <= 0 && _f.itbis > 0) {
         _f.itbisAplicado = std::round(_f.itbis / suma * 100);
     }

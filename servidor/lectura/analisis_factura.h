@@ -55,6 +55,13 @@ struct FacturaAnalizada
     QJsonObject jsonCompleta() const;
 };
 
+// La suma de las líneas cuadra con el total impreso: 1 % del total más RD$1 de margen (redondeos, centavos
+// de más o de menos por línea).
+bool cuadraConTotal(double suma, double total);
+// El ITBIS que la factura suma encima de sus costos: 18 (o 16, la tasa reducida) si la suma de las líneas con
+// él cuadra con el total y sin él no; si no, 0.
+double porcentajeItbisEncima(double suma, double total);
+
 // Análisis puro de una factura a partir de sus palabras y posiciones. Las palabras llegan por franjas de
 // la página, de arriba abajo, sin partir ninguna fila; cada parte sale por su aviso en cuanto se sabe:
 // la cabecera al llegar a la fila de títulos de la tabla, cada línea al leer su fila.

@@ -396,6 +396,30 @@ void sumarAbonos(Entorno& env, QHash<qint64, SumasCaja>& r, const QString& condi
     }
 }
 
+// Lo que salió de la gaveta por sesión (filas sesión, monto): resta del efectivo y se anota como pago.
+void anotarPagos(QHash<qint64, SumasCaja>& r, QSqlQuery& q)
+{
+    while (q.next()) {
+        SumasCaja& s = r[q.value(0).toLongLong()];
+        s.pagos += q.value(1).toDouble();
+        s.efectivo -= q.value(1).toDouble();
+    }
+}
+
+// Lo pagado en efectivo al entrar mercancía sale de la gaveta por la que pasó (la regla del efectivo sin
+// cajero): resta del efectivo, no es una venta.
+void sumarComprasDeContado(Entorno& env, QHash<qint64, SumasCaja>& r, const QString& condicion,
+                           const QVariantList& parametros)
+{
+    if (!env.registro().buscar(QStringLiteral("tarin.entrada.mercancia"))) return;
+    QSqlQuery q = env.base().ejecutar(
+        QStringLiteral("SELECT COALESCE(session_id, 0), COALESCE(SUM(efectivo), 0) "
+                       "FROM tarin_entrada_mercancia WHERE (%1) AND efectivo > 0 GROUP BY 1")
+            .arg(condicion),
+        parametros);
+    anotarPagos(r, q);
+}
+
 // Los gastos y los abonos a suplidores pagados en efectivo salen de la gaveta: restan del efectivo.
 void sumarPagos(Entorno& env, QHash<qint64, SumasCaja>& r, const QString& condicion,
                 const QVariantList& parametros)
@@ -410,11 +434,7 @@ void sumarPagos(Entorno& env, QHash<qint64, SumasCaja>& r, const QString& condic
                        "WHERE metodo = 'Efectivo' AND (%1)) GROUP BY 1")
             .arg(condicion),
         dobles);
-    while (q.next()) {
-        SumasCaja& s = r[q.value(0).toLongLong()];
-        s.pagos += q.value(1).toDouble();
-        s.efectivo -= q.value(1).toDouble();
-    }
+    anotarPagos(r, q);
 }
 
 } // namespace
@@ -504,6 +524,7 @@ QHash<qint64, SumasCaja> ventasPorSesion(Entorno& env, const QList<qint64>& sesi
     QHash<qint64, SumasCaja> r = sumarVentas(env, c, condicion, parametros);
     sumarAbonos(env, r, condicion, parametros);
     sumarPagos(env, r, condicion, parametros);
+    sumarComprasDeContado(env, r, condicion, parametros);
     return r;
 }
 
@@ -516,6 +537,7 @@ QHash<qint64, SumasCaja> ventasDelDia(Entorno& env, const QDate& dia)
         sumarVentas(env, c, QStringLiteral("date_order >= ? AND date_order < ?"), limites);
     sumarAbonos(env, r, QStringLiteral("fecha >= ? AND fecha < ?"), limites);
     sumarPagos(env, r, QStringLiteral("fecha >= ? AND fecha < ?"), limites);
+    sumarComprasDeContado(env, r, QStringLiteral("fecha >= ? AND fecha < ?"), limites);
     return r;
 }
 

@@ -20,8 +20,11 @@ void registrarLectura(Registro& r)
     // sin sockets (o si no se adelantó) se lee en el momento.
     r.metodo(QStringLiteral("product.template"), QStringLiteral("leer_factura"),
              [](Llamada& l) -> QJsonValue {
-                 if (const QJsonObject* hecha = UsoDeLecturaHecha::actual()) return *hecha;
-                 return LectorFactura::leerDeUnaVez(imagenDeLectura(l.args, l.kwargs));
+                 const QJsonObject* hecha = UsoDeLecturaHecha::actual();
+                 const QJsonObject r =
+                     hecha ? *hecha : LectorFactura::leerDeUnaVez(imagenDeLectura(l.args, l.kwargs));
+                 if (!r.contains(QStringLiteral("error"))) guardarLecturaFactura(l.env, r);
+                 return r;
              });
 }
 

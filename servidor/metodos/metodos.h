@@ -32,6 +32,11 @@ void registrarProductos(Registro& r);
 void registrarLectura(Registro& r);
 // La imagen de leer_factura: base64 en el primer argumento o en "imagen_b64".
 QByteArray imagenDeLectura(const QJsonArray& args, const QJsonObject& kwargs);
+// La entrada de mercancía: emparejar, aplicar, duplicados, categorías y vencimientos.
+void registrarEntrada(Registro& r);
+// Guarda lo que halló una lectura (suplidor, RNC, número o NCF, fecha) para la compra que se aplique con
+// ella; las de más de 30 días se borran.
+void guardarLecturaFactura(Entorno& env, const QJsonObject& lectura);
 
 // Usuarios
 struct UsuarioAutenticado
@@ -108,7 +113,7 @@ struct SumasCaja
     double tarjeta = 0; // tarjeta y transferencia
     double credito = 0;
     double abonos = 0; // cobros de crédito en efectivo (un reintegro resta); ya van en efectivo
-    double pagos = 0;  // gastos y abonos a suplidores pagados en efectivo; ya restados del efectivo
+    double pagos = 0;  // gastos, abonos y compras pagados en efectivo; ya restados del efectivo
 };
 QHash<qint64, SumasCaja> ventasPorSesion(Entorno& env, const QList<qint64>& sesiones);
 // Ventas de un día de la tienda (date_order en hora local), por sesión.

@@ -2,6 +2,7 @@
 // clasificación, unidad de venta, reglas de precio por cantidad, duplicar, departamentos, y la ubicación y
 // el conteo de inventario (stock.location, stock.quant) con que el programa pone la cantidad de uno nuevo.
 
+#include "servidor/metodos/productos.h"
 #include "servidor/base_tienda.h"
 #include "servidor/despacho.h"
 #include "servidor/entorno.h"
@@ -36,23 +37,6 @@ constexpr double existenciaMaxima = 1e9;
 constexpr double cantidadMaxima = 1e6;
 constexpr qsizetype reglasMaximas = 50;
 constexpr qsizetype nombreDepartamentoMaximo = 100;
-
-// Clasificación del programa ↔ tipo de Odoo.
-const QList<QPair<QString, QString>>& clasificaciones()
-{
-    static const QList<QPair<QString, QString>> lista{
-        {QStringLiteral("almacenable"), QStringLiteral("product")},
-        {QStringLiteral("consumible"), QStringLiteral("consu")},
-        {QStringLiteral("servicio"), QStringLiteral("service")}};
-    return lista;
-}
-
-const QStringList& unidadesDeVenta()
-{
-    static const QStringList lista{QStringLiteral("unidad"), QStringLiteral("libra"),
-                                   QStringLiteral("paquete")};
-    return lista;
-}
 
 double milesimas(double v)
 {
@@ -455,6 +439,8 @@ QJsonArray reglasDe(Entorno& env, qint64 plantilla)
     return r;
 }
 
+} // namespace
+
 void ponerReglas(Entorno& env, qint64 plantilla, const QJsonArray& reglas)
 {
     Entorno servidor = env.comoServidor();
@@ -470,6 +456,60 @@ void ponerReglas(Entorno& env, qint64 plantilla, const QJsonArray& reglas)
     // Las reglas viajan con el producto: quien lo refresca por write_date las vuelve a pedir.
     env.tocar(modeloPlantillas, {plantilla});
 }
+
+const QList<QPair<QString, QString>>& clasificaciones()
+{
+    static const QList<QPair<QString, QString>> lista{
+        {QStringLiteral("almacenable"), QStringLiteral("product")},
+        {QStringLiteral("consumible"), QStringLiteral("consu")},
+        {QStringLiteral("servicio"), QStringLiteral("service")}};
+    return lista;
+}
+
+const QStringList& unidadesDeVenta()
+{
+    static const QStringList lista{QStringLiteral("unidad"), QStringLiteral("libra"),
+                                   QStringLiteral("paquete")};
+    return lista;
+}
+
+ReglasRevisadas revisarReglas(const QJsonValue& lista, const QString& metodo)
+{
+    if (!lista.isArray())
+        throw ErrorOdoo::validacion(QStringLiteral("%1 espera «reglas» como lista.").arg(metodo));
+    if (lista.toArray().size() > reglasMaximas)
+        throw ErrorOdoo::validacion(
+            QStringLiteral("%1 admite hasta %2 reglas.").arg(metodo).arg(reglasMaximas));
+    ReglasRevisadas r;
+    QList<QPair<double, double>> reglas;
+    for (const QJsonValue& v : lista.toArray()) {
+        const QJsonObject o = v.toObject();
+        const QJsonValue desde = o.value(QStringLiteral("desde"));
+        const QJsonValue precio = o.value(QStringLiteral("precio"));
+        if (!v.isObject() || !desde.isDouble() || !precio.isDouble() || !std::isfinite(desde.toDouble()) ||
+            !std::isfinite(precio.toDouble()))
+            throw ErrorOdoo::validacion(
+                QStringLiteral("%1 espera cada regla como {\"desde\": número, \"precio\": número}.")
+                    .arg(metodo));
+        reglas.append({milesimas(desde.toDouble()), centavos(precio.toDouble())});
+    }
+    std::sort(reglas.begin(), reglas.end());
+    for (qsizetype i = 0; i < reglas.size(); ++i) {
+        const auto& [desde, precio] = reglas.at(i);
+        if (desde <= 0 || desde > cantidadMaxima)
+            r.negativa = QStringLiteral("Cada rebaja empieza en una cantidad mayor que 0.");
+        else if (precio < 0 || precio > precioMaximo)
+            r.negativa = QStringLiteral("El precio de una rebaja debe estar entre 0 y 100,000,000.");
+        else if (i > 0 && reglas.at(i - 1).first == desde)
+            r.negativa =
+                QStringLiteral("Dos rebajas empiezan en la misma cantidad (%1).").arg(QString::number(desde));
+        if (!r.negativa.isEmpty()) return r;
+        r.reglas.append(QJsonObject{{QStringLiteral("desde"), desde}, {QStringLiteral("precio"), precio}});
+    }
+    return r;
+}
+
+namespace {
 
 QJsonValue preciosProductoApp(Llamada& l)
 {
@@ -500,48 +540,17 @@ QJsonValue guardarPreciosApp(Llamada& l)
     QJsonObject negativa;
     const std::optional<Ficha> f = productoVivo(l, metodo, negativa);
     const double base = numeroDe(l, 1, QStringLiteral("base"), metodo);
-    const QJsonValue lista = l.argumento(2, QStringLiteral("reglas"));
-    if (!lista.isArray())
-        throw ErrorOdoo::validacion(QStringLiteral("%1 espera «reglas» como lista.").arg(metodo));
-    if (lista.toArray().size() > reglasMaximas)
-        throw ErrorOdoo::validacion(
-            QStringLiteral("%1 admite hasta %2 reglas.").arg(metodo).arg(reglasMaximas));
     // Todo se revisa antes de escribir nada.
-    QList<QPair<double, double>> reglas;
-    for (const QJsonValue& v : lista.toArray()) {
-        const QJsonObject o = v.toObject();
-        const QJsonValue desde = o.value(QStringLiteral("desde"));
-        const QJsonValue precio = o.value(QStringLiteral("precio"));
-        if (!v.isObject() || !desde.isDouble() || !precio.isDouble() || !std::isfinite(desde.toDouble()) ||
-            !std::isfinite(precio.toDouble()))
-            throw ErrorOdoo::validacion(
-                QStringLiteral("%1 espera cada regla como {\"desde\": número, \"precio\": número}.")
-                    .arg(metodo));
-        reglas.append({milesimas(desde.toDouble()), centavos(precio.toDouble())});
-    }
+    const ReglasRevisadas reglas = revisarReglas(l.argumento(2, QStringLiteral("reglas")), metodo);
     if (!f) return negativa;
     if (base < 0 || base > precioMaximo)
         return negativaCatalogo(QStringLiteral("El precio debe estar entre 0 y 100,000,000."));
-    std::sort(reglas.begin(), reglas.end());
-    for (qsizetype i = 0; i < reglas.size(); ++i) {
-        const auto& [desde, precio] = reglas.at(i);
-        if (desde <= 0 || desde > cantidadMaxima)
-            return negativaCatalogo(QStringLiteral("Cada rebaja empieza en una cantidad mayor que 0."));
-        if (precio < 0 || precio > precioMaximo)
-            return negativaCatalogo(
-                QStringLiteral("El precio de una rebaja debe estar entre 0 y 100,000,000."));
-        if (i > 0 && reglas.at(i - 1).first == desde)
-            return negativaCatalogo(QStringLiteral("Dos rebajas empiezan en la misma cantidad (%1).")
-                                        .arg(QString::number(desde)));
-    }
+    if (!reglas.negativa.isEmpty()) return negativaCatalogo(reglas.negativa);
     const qint64 plantilla = f->plantilla;
     if (base > 0)
         l.env.escribir(modeloPlantillas, {plantilla},
                        QJsonObject{{QStringLiteral("list_price"), centavos(base)}});
-    QJsonArray guardar;
-    for (const auto& [desde, precio] : std::as_const(reglas))
-        guardar.append(QJsonObject{{QStringLiteral("desde"), desde}, {QStringLiteral("precio"), precio}});
-    ponerReglas(l.env, plantilla, guardar);
+    ponerReglas(l.env, plantilla, reglas.reglas);
     return hechoCatalogo();
 }
 

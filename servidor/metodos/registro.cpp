@@ -24,6 +24,7 @@ const Registro& registroTienda()
         registrarGerencia(r);
         registrarContabilidad(r);
         registrarLectura(r);
+        registrarEntrada(r);
         r.cerrar();
         return r;
     }();

@@ -57,15 +57,18 @@ class Conexion
 public:
     Conexion(QNetworkAccessManager* red, QString base) : _red(red), _base(std::move(base)) {}
 
-    bool entrar(const QString& db, const QString& clave)
+    bool entrar(const QString& db, const QString& clave, const QString& login = QStringLiteral("admin"))
     {
         const QJsonObject r = _post(QStringLiteral("/web/session/authenticate"),
                                     {{QStringLiteral("db"), db},
-                                     {QStringLiteral("login"), QStringLiteral("admin")},
+                                     {QStringLiteral("login"), login},
                                      {QStringLiteral("password"), clave}},
                                     20000);
         return !_cookie.isEmpty() && r.contains(QStringLiteral("result"));
     }
+
+    // "session_id=…", para una petición hecha a mano.
+    const QByteArray& cookie() const { return _cookie; }
 
     // El sobre completo; vacío si no llegó respuesta antes de `esperaMs`.
     QJsonObject sobre(const QString& modelo, const QString& metodo, const QJsonArray& args,
