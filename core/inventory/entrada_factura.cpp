@@ -136,6 +136,9 @@ QCoro::Task<> LecturaFactura::leer(std::shared_ptr<Odoo> odoo, QString ocrB64)
             return !fallo;
         };
         co_await odoo->leerFacturaStream(ocrB64, alEvento);
+        // El servidor siempre termina con "fin" o "error": un cuerpo que acaba sin ninguno se cortó, aunque
+        // Qt no siempre informe el cierre a mitad de un cuerpo por trozos como falla de transporte.
+        if (!fin) fallo = true;
     } catch (...) {
         // El tiempo agotado y los fallos de transporte llevan al mismo camino que un evento de error.
         fallo = true;
