@@ -79,7 +79,7 @@ void tiendaNueva()
                                                                     {QStringLiteral("password"), kClave}}}};
     sesion.clear();
     const QJsonObject r =
-        servidor->responderRpc({QJsonDocument(entrar).toJson(), {}, {}, {}, QStringLiteral("fuzz")},
+        servidor->responderRpc({QJsonDocument(entrar).toJson(), {}, {}, {}, QStringLiteral("fuzz"), {}},
                                Servidor::Punto::Autenticar, &sesion);
     EXIGIR(r.contains(QStringLiteral("result")) && !sesion.isEmpty());
 }
@@ -117,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo)
                                 sesion,
                                 {},
                                 {},
-                                QStringLiteral("fuzz")},
+                                QStringLiteral("fuzz"),
+                                {}},
                                Servidor::Punto::Llamar, &cookie);
     EXIGIR(sobre.value(QStringLiteral("jsonrpc")) == QStringLiteral("2.0"));
     EXIGIR(sobre.contains(QStringLiteral("result")) != sobre.contains(QStringLiteral("error")));
