@@ -1,9 +1,10 @@
 #include "app/accounting/pantalla_estados_financieros.h"
 
+#include "app/accounting/pantalla_movimientos_dinero.h"
+
 #include "app/accounting/piezas_estados.h"
 #include "app/inventory/piezas_inventario.h"
 #include "app/shell/navegador.h"
-#include "app/shell/pantalla_proximamente.h"
 #include "app/ui/adaptable.h"
 #include "app/ui/barra_app.h"
 #include "app/ui/barra_mes.h"
@@ -281,7 +282,7 @@ void PantallaEstadosFinancieros::_mostrarFlujo(QVBoxLayout* col)
 
 void PantallaEstadosFinancieros::_abrirMovimientos()
 {
-    // Los movimientos de dinero del mes aún no tienen pantalla: se abre su lugar provisional.
+    // Los del mes que se está viendo.
     if (Navegador* nav = navegador())
-        nav->mostrar(new PantallaProximamente(QStringLiteral("Movimientos de dinero")));
+        nav->mostrar(new PantallaMovimientosDinero(_odoo, BarraMes::aTexto(_barraMes->mes())));
 }

@@ -283,6 +283,7 @@ void PantallaEntrada::_mostrarHecho(const ResultadoEntrada& resultado,
     auto* paso = new PasoHecho(_odoo, resultado, categorias, totalAplicado, modoAplicado, _giro, _cuerpo);
     _cuerpo->addWidget(paso);
     _pasoHecho = paso;
+    if (_lectura->suplidor && !_lectura->suplidor->trimmed().isEmpty()) paso->fijarSuplidor(*_lectura->suplidor);
     connect(paso, &PasoHecho::listo, this, [this] { cerrar(); });
     _irA(_Paso::hecho);
 }
@@ -290,6 +291,8 @@ void PantallaEntrada::_mostrarHecho(const ResultadoEntrada& resultado,
 void PantallaEntrada::_descartarPropuesta()
 {
     if (!_pasoPropuesta) return;
+    // El soporte que se adjuntó en la propuesta sigue valiendo si se vuelve a emparejar.
+    _soporteB64 = _pasoPropuesta->soporteB64();
     _pasoPropuesta->hide();
     _pasoPropuesta->deleteLater();
     _pasoPropuesta = nullptr;
