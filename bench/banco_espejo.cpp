@@ -24,17 +24,6 @@ const QString kProducto = QStringLiteral("product.product");
 const QString kLeer = QStringLiteral("search_read");
 constexpr int kCategorias = 40;
 
-// Memoria del proceso en KiB ("VmRSS" o "VmHWM" de /proc/self/status; 0 donde no existe).
-long memoriaKb(const char* campo)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& linea : f.readAll().split('\n'))
-        if (linea.startsWith(campo))
-            return linea.mid(qstrlen(campo) + 1).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
 QString codigoDe(int id)
 {
     return QStringLiteral("746%1").arg(id, 10, 10, QLatin1Char('0'));

@@ -90,24 +90,9 @@ int main(int argc, char** argv)
             cuantas = std::max(1, atoi(argv[i]));
     }
 
-    // Exactitud: las lecturas van de a dos en el grupo de hilos del servidor.
-    QList<FacturaDibujada> facturas;
-    QList<QFuture<std::optional<FacturaAnalizada>>> limpias, fotos;
-    const AvisoLectura nada = [](const QJsonObject&) {};
-    for (int n = 0; n < cuantas; ++n) {
-        facturas << facturaDibujada(n);
-        limpias << LectorFactura::leerEnGrupo(comoPng(facturas.last().imagen), nada);
-        fotos << LectorFactura::leerEnGrupo(comoFoto(facturas.last().imagen, n), nada);
-    }
-    Cuenta cl, cf;
-    for (int n = 0; n < cuantas; ++n) {
-        comparar(facturas[n], limpias[n].result(), "limpia", n, cl);
-        comparar(facturas[n], fotos[n].result(), "foto", n, cf);
-    }
-    informe("limpias", cl);
-    informe("fotos", cf);
-
-    // Tiempos de una foto A4 de 2200 px con 20 líneas, en el hilo de la lectura, de a una.
+    // Tiempos de una foto A4 de 2200 px con 20 líneas, en el hilo de la lectura, de a una; y cuánta memoria
+    // pide esa lectura (antes de las de exactitud, que van de a dos y la subirían).
+    const long rssAntes = memoriaKb("VmRSS");
     const QByteArray foto = comoFoto(facturaDibujada(2, 20).imagen, 99);
     QList<double> aCabecera, aPrimera, aFin;
     for (int vez = 0; vez < 3; ++vez) {
@@ -130,5 +115,25 @@ int main(int argc, char** argv)
     imprimir("foto A4 20 líneas: a la cabecera", aCabecera, "ms");
     imprimir("foto A4 20 líneas: a la primera línea", aPrimera, "ms");
     imprimir("foto A4 20 líneas: al fin", aFin, "ms");
+    std::printf("%-40s pico %.0f MB (antes de leer %.0f MB, en reposo %.0f MB)\n", "memoria del proceso al leer",
+                memoriaKb("VmHWM") / 1024.0, rssAntes / 1024.0, memoriaKb("VmRSS") / 1024.0);
+
+    // Exactitud: las lecturas van de a dos en el grupo de hilos del servidor.
+    QList<FacturaDibujada> facturas;
+    QList<QFuture<std::optional<FacturaAnalizada>>> limpias, fotos;
+    const AvisoLectura nada = [](const QJsonObject&) {};
+    for (int n = 0; n < cuantas; ++n) {
+        facturas << facturaDibujada(n);
+        limpias << LectorFactura::leerEnGrupo(comoPng(facturas.last().imagen), nada);
+        fotos << LectorFactura::leerEnGrupo(comoFoto(facturas.last().imagen, n), nada);
+    }
+    Cuenta cl, cf;
+    for (int n = 0; n < cuantas; ++n) {
+        comparar(facturas[n], limpias[n].result(), "limpia", n, cl);
+        comparar(facturas[n], fotos[n].result(), "foto", n, cf);
+    }
+    informe("limpias", cl);
+    informe("fotos", cf);
+
     return 0;
 }
