@@ -53,17 +53,6 @@ class PruebaContabilidadTienda : public QObject
     OdooPtr _odoo;
     QString _mes;
 
-    QString vender(int producto, double cantidad, const QString& metodo,
-                   std::optional<QJsonObject> credito = std::nullopt)
-    {
-        MapaCarrito items;
-        items.fijar(producto, cantidad);
-        auto venta = esperar(_odoo->registrarVenta(items, metodo, std::nullopt, std::nullopt, {}, {}, std::nullopt,
-                                                   credito, std::nullopt, std::nullopt));
-        if (!venta->valor) qWarning("la venta falló: %s", qPrintable(venta->textoError()));
-        return venta->valor ? venta->valor->name : QString();
-    }
-
     // Ingreso sin ITBIS y costo de lo vendido de una venta o devolución, de lo guardado.
     std::pair<double, double> ingresoYCosto(const QString& venta)
     {
@@ -121,9 +110,9 @@ private Q_SLOTS:
         QVERIFY(articulos.size() >= 3);
         auto abrir = esperar(_odoo->abrirCaja(500.0));
         QVERIFY2(abrir->valor && !abrir->valor->has_value(), qPrintable(abrir->textoError()));
-        const QString efectivo = vender(articulos.at(0).id(), 3, QStringLiteral("efectivo"));
-        const QString tarjeta = vender(articulos.at(1).id(), 2, QStringLiteral("tarjeta"));
-        const QString fiada = vender(articulos.at(2).id(), 1, QStringLiteral("credito"),
+        const QString efectivo = vender(_odoo, articulos.at(0).id(), 3, QStringLiteral("efectivo"));
+        const QString tarjeta = vender(_odoo, articulos.at(1).id(), 2, QStringLiteral("tarjeta"));
+        const QString fiada = vender(_odoo, articulos.at(2).id(), 1, QStringLiteral("credito"),
                                      QJsonObject{{QStringLiteral("cliente"), QStringLiteral("Ramona Pérez")},
                                                  {QStringLiteral("whatsapp"), QStringLiteral("809-555-0101")},
                                                  {QStringLiteral("plazo_dias"), 7}});

@@ -44,17 +44,6 @@ class PruebaGerenciaTienda : public QObject
         return r.at(0).toObject().value(QStringLiteral("amount_total")).toDouble();
     }
 
-    QString vender(int producto, double cantidad, const QString& metodo,
-                   std::optional<QJsonObject> credito = std::nullopt)
-    {
-        MapaCarrito items;
-        items.fijar(producto, cantidad);
-        auto venta = esperar(_odoo->registrarVenta(items, metodo, std::nullopt, std::nullopt, {}, {}, std::nullopt,
-                                                   credito, std::nullopt, std::nullopt));
-        if (!venta->valor) qWarning("la venta falló: %s", qPrintable(venta->textoError()));
-        return venta->valor ? venta->valor->name : QString();
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -111,13 +100,13 @@ private Q_SLOTS:
         const EstadoCaja cajaAntes = *esperar(_odoo->estadoCaja())->valor;
         QVERIFY(cajaAntes.abierta);
 
-        const QString efectivo = vender(escaso, quedan - 3, QStringLiteral("efectivo"));
+        const QString efectivo = vender(_odoo, escaso, quedan - 3, QStringLiteral("efectivo"));
         const QString fiada =
-            vender(otros.at(0).id(), 2, QStringLiteral("credito"),
+            vender(_odoo, otros.at(0).id(), 2, QStringLiteral("credito"),
                    QJsonObject{{QStringLiteral("cliente"), QStringLiteral("Ramona Pérez")},
                                {QStringLiteral("whatsapp"), QStringLiteral("809-555-0101")},
                                {QStringLiteral("plazo_dias"), 7}});
-        const QString devuelta = vender(otros.at(1).id(), 1, QStringLiteral("efectivo"));
+        const QString devuelta = vender(_odoo, otros.at(1).id(), 1, QStringLiteral("efectivo"));
         QVERIFY(!efectivo.isEmpty() && !fiada.isEmpty() && !devuelta.isEmpty());
         MapaCarrito todo;
         todo.fijar(otros.at(1).id(), 1);

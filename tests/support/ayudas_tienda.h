@@ -4,6 +4,8 @@
 // quedó guardado en el servidor y encontrar lo que está a la vista.
 
 #include "app/ui/aviso.h"
+#include "core/checkout/resultado_venta.h"
+#include "core/selling/mapa_carrito.h"
 #include "core/server/odoo.h"
 #include "tests/support/tarea.h"
 #include "tests/support/buscar.h"
@@ -59,6 +61,19 @@ inline QJsonArray filas(const OdooPtr& odoo, const QString& modelo,
                      QJsonArray{dominio, QJsonArray::fromStringList(campos)},
                      QJsonObject{{QStringLiteral("order"), orden}})
         .toArray();
+}
+
+// Una venta de `cantidad` de un producto por el cliente real; da su nombre ("Venta 0012"), vacío si falla
+// (el porqué, en la consola). `credito`: los datos de la cuenta de una venta fiada.
+inline QString vender(const OdooPtr& odoo, int producto, double cantidad, const QString& metodo,
+                      std::optional<QJsonObject> credito = std::nullopt)
+{
+    MapaCarrito items;
+    items.fijar(producto, cantidad);
+    auto venta = esperar(odoo->registrarVenta(items, metodo, std::nullopt, std::nullopt, {}, {}, std::nullopt, credito,
+                                              std::nullopt, std::nullopt));
+    if (!venta->valor) qWarning("la venta falló: %s", qPrintable(venta->textoError()));
+    return venta->valor ? venta->valor->name : QString();
 }
 
 using ::avisos;
