@@ -73,18 +73,17 @@ class PruebaEntradaTienda : public QObject
         if (!escanear) return nullptr;
         QTest::mouseClick(escanear, Qt::LeftButton);
         [&] { QTRY_COMPARE(p->paso(), PantallaEntrada::_Paso::lineas); }();
-        // Las líneas aparecen mientras el servidor aún lee.
-        bool lineaAntesDelFin = false;
-        QElapsedTimer t;
-        t.start();
-        while (p->lectura().leyendo && t.elapsed() < 60000) {
-            if (!p->lectura().lineas.isEmpty()) lineaAntesDelFin = true;
-            QTest::qWait(20);
-        }
+        // Las líneas aparecen mientras el servidor aún lee: se mira en cada cambio de la lectura.
+        auto lineaAntesDelFin = std::make_shared<bool>(false);
+        LecturaFactura* lectura = &p->lectura();
+        const auto conexion = connect(lectura, &LecturaFactura::cambio, lectura, [lectura, lineaAntesDelFin] {
+            if (lectura->leyendo && !lectura->lineas.isEmpty()) *lineaAntesDelFin = true;
+        });
         [&] {
-            QVERIFY(!p->lectura().leyendo);
-            QVERIFY(lineaAntesDelFin);
+            QTRY_VERIFY_WITH_TIMEOUT(!p->lectura().leyendo, 60000);
+            QVERIFY(*lineaAntesDelFin);
         }();
+        disconnect(conexion);
         return p;
     }
 
