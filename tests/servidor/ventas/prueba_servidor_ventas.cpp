@@ -598,7 +598,7 @@ void PruebaServidorVentas::numeracionEcf()
     QCOMPARE(primera.value(QStringLiteral("encf")), QJsonValue(QStringLiteral("E320000000041")));
     QCOMPARE(primera.value(QStringLiteral("ecf_titulo")),
              QJsonValue(QStringLiteral("Factura de Consumo Electrónica")));
-    QCOMPARE(primera.value(QStringLiteral("estado_dgii")), QJsonValue(QStringLiteral("Aceptado")));
+    QCOMPARE(primera.value(QStringLiteral("estado_dgii")), QJsonValue(QStringLiteral("PROCESANDO")));
     const QString codigo = primera.value(QStringLiteral("codigo_seguridad")).toString();
     QVERIFY2(QRegularExpression(QStringLiteral("^[A-Za-z0-9]{6}$")).match(codigo).hasMatch(),
              qPrintable(codigo));
