@@ -369,7 +369,8 @@ QJsonValue crearDevolucionApp(Llamada& l)
             respuesta.insert(it.key(), it.value());
         if (nota.isEmpty())
             respuesta.insert(QStringLiteral("ecf_mensaje"),
-                             motivo.isEmpty() ? motivoSinEcf(env, empresa, tipo, fechaTienda(ahora), queda) : motivo);
+                             motivo.isEmpty() ? motivoSinEcf(env, empresa, tipo, fechaTienda(ahora), queda)
+                                              : motivo);
     }
     return respuesta;
 }

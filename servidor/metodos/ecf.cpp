@@ -81,15 +81,17 @@ struct Rango
 QList<Rango> rangosDe(Entorno& env, const QString& tipo = {})
 {
     QList<Rango> r;
-    const QString columnas =
-        QStringLiteral("SELECT id, ecf_tipo, desde, hasta, COALESCE(usados, 0), vencimiento FROM tarin_ecf_rango ");
-    QSqlQuery q = tipo.isEmpty()
-                      ? env.base().ejecutar(columnas + QStringLiteral("WHERE active = 1 ORDER BY id"))
-                      : env.base().ejecutar(columnas + QStringLiteral("WHERE active = 1 AND ecf_tipo = ? ORDER BY id"),
-                                            {tipo});
+    const QString columnas = QStringLiteral(
+        "SELECT id, ecf_tipo, desde, hasta, COALESCE(usados, 0), vencimiento FROM tarin_ecf_rango ");
+    QSqlQuery q =
+        tipo.isEmpty()
+            ? env.base().ejecutar(columnas + QStringLiteral("WHERE active = 1 ORDER BY id"))
+            : env.base().ejecutar(columnas + QStringLiteral("WHERE active = 1 AND ecf_tipo = ? ORDER BY id"),
+                                  {tipo});
     while (q.next())
-        r << Rango{q.value(0).toLongLong(), q.value(1).toString(),     q.value(2).toLongLong(),
-                   q.value(3).toLongLong(), q.value(4).toLongLong(), QDate::fromString(q.value(5).toString(), Qt::ISODate)};
+        r << Rango{q.value(0).toLongLong(), q.value(1).toString(),
+                   q.value(2).toLongLong(), q.value(3).toLongLong(),
+                   q.value(4).toLongLong(), QDate::fromString(q.value(5).toString(), Qt::ISODate)};
     return r;
 }
 
@@ -207,8 +209,9 @@ void contestar(Entorno& env, qint64 orden)
     QString estado = estadoAceptada, motivo;
     if (!comprador.isEmpty() && !digitoVerificadorValido(comprador)) {
         estado = estadoRechazada;
-        motivo = QStringLiteral("El %1 del comprador (%2) no es válido: su dígito verificador no cuadra.")
-                     .arg(comprador.size() == 9 ? QStringLiteral("RNC") : QStringLiteral("cédula"), comprador);
+        motivo =
+            QStringLiteral("El %1 del comprador (%2) no es válido: su dígito verificador no cuadra.")
+                .arg(comprador.size() == 9 ? QStringLiteral("RNC") : QStringLiteral("cédula"), comprador);
     }
     env.base().ejecutar(
         QStringLiteral("UPDATE pos_order SET estado_dgii = ?, ecf_motivo = ?, write_date = ? WHERE id = ?"),
@@ -235,10 +238,10 @@ void contestarVencidos(Entorno& env)
 
 qint64 idEmpresa(Entorno& env)
 {
-    QSqlQuery q = env.base().ejecutar(
-        QStringLiteral("SELECT COALESCE((SELECT company_id FROM res_users WHERE id = ?), "
-                       "(SELECT MIN(id) FROM res_company))"),
-        {env.uid()});
+    QSqlQuery q =
+        env.base().ejecutar(QStringLiteral("SELECT COALESCE((SELECT company_id FROM res_users WHERE id = ?), "
+                                           "(SELECT MIN(id) FROM res_company))"),
+                            {env.uid()});
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
@@ -260,7 +263,8 @@ QJsonValue estadoEcfApp(Llamada& l)
                   {QStringLiteral("ambiente"), ambiente.isEmpty() ? ambientePorDefecto : ambiente},
                   {QStringLiteral("token_guardado"), hay && q.value(2).toBool()}};
     if (!empresa.rnc.isEmpty()) r.insert(QStringLiteral("rnc"), empresa.rnc);
-    if (hay && !q.value(1).toString().isEmpty()) r.insert(QStringLiteral("razon_social"), q.value(1).toString());
+    if (hay && !q.value(1).toString().isEmpty())
+        r.insert(QStringLiteral("razon_social"), q.value(1).toString());
     return r;
 }
 
@@ -275,13 +279,15 @@ QJsonValue configurarEcfApp(Llamada& l)
     if (token.isEmpty())
         throw ErrorOdoo::usuario(QStringLiteral("Falta el token e-CF que te dio el proveedor para tu RNC."));
     if (token.size() > tokenMaximo || token.contains(raro))
-        throw ErrorOdoo::usuario(QStringLiteral("Ese token no parece el que da el proveedor: cópialo otra vez."));
+        throw ErrorOdoo::usuario(
+            QStringLiteral("Ese token no parece el que da el proveedor: cópialo otra vez."));
     QJsonObject valores;
     const QString ambiente = textoDe(l.kwargs.value(QStringLiteral("ambiente"))).toLower();
     if (!ambiente.isEmpty()) {
         static const QRegularExpression forma(QStringLiteral("^[a-z0-9_-]{1,40}$"));
         if (!forma.match(ambiente).hasMatch())
-            throw ErrorOdoo::usuario(QStringLiteral("Ambiente del proveedor desconocido «%1».").arg(ambiente.left(40)));
+            throw ErrorOdoo::usuario(
+                QStringLiteral("Ambiente del proveedor desconocido «%1».").arg(ambiente.left(40)));
         valores.insert(QStringLiteral("tarin_ecf_ambiente"), ambiente);
     }
     const QString rnc = textoDe(l.kwargs.value(QStringLiteral("rnc")));
@@ -311,10 +317,11 @@ QJsonValue rangosEcfApp(Llamada& l)
     for (const Rango& r : rangosDe(l.env)) {
         // De un rango vencido ya no sale ningún número.
         const qint64 libres = r.vencido(hoy) ? 0 : std::max<qint64>(0, r.total() - r.usados);
-        QJsonObject o{{QStringLiteral("id"), r.id},           {QStringLiteral("ecf_tipo"), r.tipo},
-                      {QStringLiteral("from"), r.desde},      {QStringLiteral("to"), r.hasta},
-                      {QStringLiteral("total"), r.total()},   {QStringLiteral("usados"), std::min(r.usados, r.total())},
-                      {QStringLiteral("libres"), libres},     {QStringLiteral("vencido"), r.vencido(hoy)}};
+        QJsonObject o{
+            {QStringLiteral("id"), r.id},         {QStringLiteral("ecf_tipo"), r.tipo},
+            {QStringLiteral("from"), r.desde},    {QStringLiteral("to"), r.hasta},
+            {QStringLiteral("total"), r.total()}, {QStringLiteral("usados"), std::min(r.usados, r.total())},
+            {QStringLiteral("libres"), libres},   {QStringLiteral("vencido"), r.vencido(hoy)}};
         if (r.vencimiento.isValid()) o.insert(QStringLiteral("expires"), r.vencimiento.toString(Qt::ISODate));
         lista.append(o);
     }
@@ -375,12 +382,13 @@ QJsonValue contabComprobantesApp(Llamada& l)
         throw ErrorOdoo::validacion(QStringLiteral("contab_comprobantes_app espera el mes como AAAA-MM."));
     contestarVencidos(l.env);
     QSqlQuery q = l.env.base().ejecutar(
-        QStringLiteral("SELECT o.id, o.encf, COALESCE(o.estado_dgii, ''), COALESCE(o.ecf_tipo, ''), o.name, "
-                       "COALESCE(p.name, ''), o.date_order, COALESCE(o.amount_total, 0), "
-                       "COALESCE(o.ecf_motivo, ''), COALESCE(o.ecf_modificado, '') "
-                       "FROM pos_order o LEFT JOIN res_partner p ON p.id = o.partner_id "
-                       "WHERE COALESCE(o.encf, '') != '' AND o.ecf_fecha_emision >= ? AND o.ecf_fecha_emision < ? "
-                       "ORDER BY o.date_order DESC, o.id DESC"),
+        QStringLiteral(
+            "SELECT o.id, o.encf, COALESCE(o.estado_dgii, ''), COALESCE(o.ecf_tipo, ''), o.name, "
+            "COALESCE(p.name, ''), o.date_order, COALESCE(o.amount_total, 0), "
+            "COALESCE(o.ecf_motivo, ''), COALESCE(o.ecf_modificado, '') "
+            "FROM pos_order o LEFT JOIN res_partner p ON p.id = o.partner_id "
+            "WHERE COALESCE(o.encf, '') != '' AND o.ecf_fecha_emision >= ? AND o.ecf_fecha_emision < ? "
+            "ORDER BY o.date_order DESC, o.id DESC"),
         {inicio.toString(Qt::ISODate), inicio.addMonths(1).toString(Qt::ISODate)});
     QJsonArray filas;
     int aceptadas = 0, rechazadas = 0, procesando = 0, notas = 0;
@@ -406,7 +414,8 @@ QJsonValue contabComprobantesApp(Llamada& l)
         if (!cliente.isEmpty() && cliente != QLatin1String("Consumidor Final"))
             fila.insert(QStringLiteral("cliente"), cliente);
         if (!q.value(8).toString().isEmpty()) fila.insert(QStringLiteral("motivo"), q.value(8).toString());
-        if (!q.value(9).toString().isEmpty()) fila.insert(QStringLiteral("ecf_modificado"), q.value(9).toString());
+        if (!q.value(9).toString().isEmpty())
+            fila.insert(QStringLiteral("ecf_modificado"), q.value(9).toString());
         aceptadas += estado == estadoAceptada;
         rechazadas += estado == estadoRechazada;
         procesando += estado == estadoProcesando;
@@ -415,9 +424,9 @@ QJsonValue contabComprobantesApp(Llamada& l)
     }
     return QJsonObject{{QStringLiteral("filas"), filas},
                        {QStringLiteral("resumen"), QJsonObject{{QStringLiteral("aceptadas"), aceptadas},
-                                                              {QStringLiteral("rechazadas"), rechazadas},
-                                                              {QStringLiteral("procesando"), procesando},
-                                                              {QStringLiteral("notas_credito"), notas}}}};
+                                                               {QStringLiteral("rechazadas"), rechazadas},
+                                                               {QStringLiteral("procesando"), procesando},
+                                                               {QStringLiteral("notas_credito"), notas}}}};
 }
 
 // Consulta al proveedor un comprobante: uno en proceso recibe su respuesta ahora.
@@ -427,14 +436,17 @@ QJsonValue comprobanteEstadoApp(Llamada& l)
     if (!id || !l.argumento(0, QStringLiteral("id")).isDouble())
         throw ErrorOdoo::validacion(QStringLiteral("comprobante_estado_app espera el id del comprobante."));
     QSqlQuery q = l.env.base().ejecutar(
-        QStringLiteral("SELECT COALESCE(encf, ''), COALESCE(estado_dgii, '') FROM pos_order WHERE id = ?"), {*id});
+        QStringLiteral("SELECT COALESCE(encf, ''), COALESCE(estado_dgii, '') FROM pos_order WHERE id = ?"),
+        {*id});
     if (!q.next() || q.value(0).toString().isEmpty())
-        return QJsonObject{{QStringLiteral("error"), QStringLiteral("No hay un comprobante con el id %1.").arg(*id)}};
+        return QJsonObject{
+            {QStringLiteral("error"), QStringLiteral("No hay un comprobante con el id %1.").arg(*id)}};
     const QString encf = q.value(0).toString();
     const QString estado = q.value(1).toString();
     if (estado.isEmpty() || estado == estadoProcesando) contestar(l.env, *id);
     QSqlQuery ahora = l.env.base().ejecutar(
-        QStringLiteral("SELECT COALESCE(estado_dgii, ''), COALESCE(ecf_motivo, '') FROM pos_order WHERE id = ?"),
+        QStringLiteral(
+            "SELECT COALESCE(estado_dgii, ''), COALESCE(ecf_motivo, '') FROM pos_order WHERE id = ?"),
         {*id});
     ahora.next();
     QJsonObject r{{QStringLiteral("ok"), true},
@@ -507,10 +519,12 @@ QString motivoSinEcf(Entorno& env, const EmpresaEcf& empresa, const QString& tip
 {
     if (empresa.rnc.isEmpty()) return QStringLiteral("La tienda no tiene RNC registrado: %1.").arg(queda);
     if (!empresa.activo)
-        return QStringLiteral("El comprobante fiscal electrónico no está activado en esta tienda: %1.").arg(queda);
+        return QStringLiteral("El comprobante fiscal electrónico no está activado en esta tienda: %1.")
+            .arg(queda);
     const QList<Rango> rangos = rangosDe(env, tipo);
     if (rangos.isEmpty())
-        return QStringLiteral("No hay un rango autorizado de %1: %2. Agrega el que te aprobó la DGII en Mi empresa.")
+        return QStringLiteral(
+                   "No hay un rango autorizado de %1: %2. Agrega el que te aprobó la DGII en Mi empresa.")
             .arg(tipo, queda);
     bool alguno = false;
     for (const Rango& r : rangos) {
@@ -518,9 +532,11 @@ QString motivoSinEcf(Entorno& env, const EmpresaEcf& empresa, const QString& tip
         alguno = alguno || !r.vencido(hoy);
     }
     if (alguno)
-        return QStringLiteral("Se agotaron los números autorizados de %1: %2. Solicita un rango nuevo a la DGII.")
+        return QStringLiteral(
+                   "Se agotaron los números autorizados de %1: %2. Solicita un rango nuevo a la DGII.")
             .arg(tipo, queda);
-    return QStringLiteral("El rango autorizado de %1 está vencido: %2. Agrega el rango nuevo que te apruebe la DGII.")
+    return QStringLiteral(
+               "El rango autorizado de %1 está vencido: %2. Agrega el rango nuevo que te apruebe la DGII.")
         .arg(tipo, queda);
 }
 
@@ -544,7 +560,8 @@ QJsonObject emitirEcf(Entorno& env, qint64 orden, const QString& tipo, const Emp
     env.comoServidor().escribir(modeloVenta, {orden}, valores);
     // Enviado ahora: la demora del proveedor cuenta desde aquí, también para una venta de la cola.
     env.base().ejecutar(
-        QStringLiteral("UPDATE pos_order SET tarin_ecf_enviado = ?, tarin_ecf_rnc_comprador = ? WHERE id = ?"),
+        QStringLiteral(
+            "UPDATE pos_order SET tarin_ecf_enviado = ?, tarin_ecf_rnc_comprador = ? WHERE id = ?"),
         {QDateTime::currentDateTimeUtc().toString(formatoUtc),
          rncComprador.isEmpty() ? QVariant() : QVariant(rncComprador), orden});
     QJsonObject r{{QStringLiteral("encf"), encf},

@@ -31,9 +31,10 @@ void nombreDelContacto(Entorno& env, const QJsonObject& valores, const QList<qin
             continue;
         }
         const qint64 contacto = servidor.crear(
-            modeloContactos,
-            QJsonObject{{QStringLiteral("name"), nombre}, {QStringLiteral("company_type"), QStringLiteral("company")}});
-        env.base().ejecutar(QStringLiteral("UPDATE res_company SET partner_id = ? WHERE id = ?"), {contacto, id});
+            modeloContactos, QJsonObject{{QStringLiteral("name"), nombre},
+                                         {QStringLiteral("company_type"), QStringLiteral("company")}});
+        env.base().ejecutar(QStringLiteral("UPDATE res_company SET partner_id = ? WHERE id = ?"),
+                            {contacto, id});
     }
 }
 

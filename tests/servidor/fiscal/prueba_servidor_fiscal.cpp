@@ -79,8 +79,9 @@ void PruebaServidorFiscal::initTestCase()
     QVERIFY2(_s.iniciar(), qPrintable(_s.ultimoError()));
     _c = std::make_unique<Conexion>(_tienda(_s, QStringLiteral("fiscal")));
     QVERIFY(_c->llamar(registroRnc, QStringLiteral("create"),
-                       lista(QJsonObject{{QStringLiteral("rnc"), rncViejo},
-                                         {QStringLiteral("name"), QStringLiteral("FERRETERIA HERMANOS BAEZ SRL")}}))
+                       lista(QJsonObject{
+                           {QStringLiteral("rnc"), rncViejo},
+                           {QStringLiteral("name"), QStringLiteral("FERRETERIA HERMANOS BAEZ SRL")}}))
                 .isDouble());
 }
 
@@ -88,7 +89,8 @@ Conexion PruebaServidorFiscal::_tienda(ServidorTienda& s, const QString& slug, b
 {
     Conexion c(&_red, s.base());
     if (!s.crearTienda(slug, QStringLiteral("admin"), clave)) qWarning("%s", qPrintable(s.ultimoError()));
-    if (!c.entrar(QStringLiteral("tienda_") + slug, clave)) qWarning("no se pudo entrar a %s", qPrintable(slug));
+    if (!c.entrar(QStringLiteral("tienda_") + slug, clave))
+        qWarning("no se pudo entrar a %s", qPrintable(slug));
     if (activar)
         c.llamar(venta, QStringLiteral("configurar_ecf_app"), {},
                  QJsonObject{{QStringLiteral("rnc_token"), QStringLiteral("token-de-prueba")},
@@ -102,14 +104,16 @@ QJsonObject PruebaServidorFiscal::_vender(Conexion& c, qint64 producto, const QS
     QJsonObject kwargs{{QStringLiteral("ecf_tipo"), tipo}};
     if (!cliente.isUndefined()) kwargs.insert(QStringLiteral("partner_id"), cliente);
     return c
-        .llamar(venta, QStringLiteral("crear_venta_app"),
-                lista(lista(QJsonObject{{QStringLiteral("product_id"), producto}, {QStringLiteral("qty"), 1}}),
-                      QStringLiteral("efectivo")),
-                kwargs)
+        .llamar(
+            venta, QStringLiteral("crear_venta_app"),
+            lista(lista(QJsonObject{{QStringLiteral("product_id"), producto}, {QStringLiteral("qty"), 1}}),
+                  QStringLiteral("efectivo")),
+            kwargs)
         .toObject();
 }
 
-QJsonObject PruebaServidorFiscal::_agregarRango(Conexion& c, const QJsonArray& args, const QJsonObject& kwargs)
+QJsonObject PruebaServidorFiscal::_agregarRango(Conexion& c, const QJsonArray& args,
+                                                const QJsonObject& kwargs)
 {
     return c.llamar(venta, QStringLiteral("agregar_rango_ecf_app"), args, kwargs).toObject();
 }
@@ -161,14 +165,17 @@ void PruebaServidorFiscal::documentos()
                                        lista(QJsonObject{{QStringLiteral("name"), QStringLiteral("Suplidor")},
                                                          {QStringLiteral("vat"), documento}}));
     const QJsonObject desdeDocumento =
-        c.llamar(registroRnc, QStringLiteral("create_or_update_partner_from_document"), lista(documento)).toObject();
+        c.llamar(registroRnc, QStringLiteral("create_or_update_partner_from_document"), lista(documento))
+            .toObject();
     const QJsonObject rnc = c.sobre(empresa, QStringLiteral("write"),
                                     lista(lista(1), QJsonObject{{QStringLiteral("vat"), documento}}));
     if (rechazo.isEmpty()) {
-        QVERIFY2(creado.value(QStringLiteral("result")).isDouble(), QJsonDocument(creado).toJson().constData());
+        QVERIFY2(creado.value(QStringLiteral("result")).isDouble(),
+                 QJsonDocument(creado).toJson().constData());
         QCOMPARE(desdeDocumento.value(QStringLiteral("ok")), QJsonValue(true));
         QCOMPARE(rnc.value(QStringLiteral("result")), QJsonValue(true));
-        c.llamar(empresa, QStringLiteral("write"), lista(lista(1), QJsonObject{{QStringLiteral("vat"), vatAntes}}));
+        c.llamar(empresa, QStringLiteral("write"),
+                 lista(lista(1), QJsonObject{{QStringLiteral("vat"), vatAntes}}));
         return;
     }
     QCOMPARE(datoDeError(creado, QStringLiteral("name")), QStringLiteral("odoo.exceptions.ValidationError"));
@@ -193,13 +200,16 @@ void PruebaServidorFiscal::activarSinQueElTokenSalga()
         return c.sobre(venta, QStringLiteral("configurar_ecf_app"), {}, kwargs);
     };
     // Sin token no se guarda nada; con token pero sin RNC queda guardado, sin emitir.
-    QVERIFY(!datoDeError(configurar({{QStringLiteral("rnc_token"), QStringLiteral("  ")}}), QStringLiteral("message"))
+    QVERIFY(!datoDeError(configurar({{QStringLiteral("rnc_token"), QStringLiteral("  ")}}),
+                         QStringLiteral("message"))
                  .isEmpty());
-    QJsonObject r = configurar({{QStringLiteral("rnc_token"), token}}).value(QStringLiteral("result")).toObject();
+    QJsonObject r =
+        configurar({{QStringLiteral("rnc_token"), token}}).value(QStringLiteral("result")).toObject();
     QCOMPARE(r.value(QStringLiteral("activo")), QJsonValue(false));
     QCOMPARE(estado().value(QStringLiteral("activo")), QJsonValue(false));
     // Un RNC que no pasa su dígito verificador no activa nada.
-    QVERIFY(datoDeError(configurar({{QStringLiteral("rnc_token"), token}, {QStringLiteral("rnc"), QStringLiteral("131245678")}}),
+    QVERIFY(datoDeError(configurar({{QStringLiteral("rnc_token"), token},
+                                    {QStringLiteral("rnc"), QStringLiteral("131245678")}}),
                         QStringLiteral("message"))
                 .contains(QStringLiteral("dígito verificador")));
     QCOMPARE(estado().value(QStringLiteral("activo")), QJsonValue(false));
@@ -216,18 +226,18 @@ void PruebaServidorFiscal::activarSinQueElTokenSalga()
     QCOMPARE(e.value(QStringLiteral("ambiente")), QJsonValue(QStringLiteral("certecf-pruebas")));
     QCOMPARE(e.value(QStringLiteral("rnc")), QJsonValue(QStringLiteral("131245676")));
     QCOMPARE(e.value(QStringLiteral("razon_social")), QJsonValue(QStringLiteral("Colmado La Esquina SRL")));
-    QCOMPARE(c.leerUno(empresa, 1, {QStringLiteral("tarin_ecf_activo")}).value(QStringLiteral("tarin_ecf_activo")),
-             QJsonValue(true));
+    QCOMPARE(
+        c.leerUno(empresa, 1, {QStringLiteral("tarin_ecf_activo")}).value(QStringLiteral("tarin_ecf_activo")),
+        QJsonValue(true));
 
     // El token no vuelve por ninguna lectura ni se puede filtrar ni escribir por los métodos genéricos.
     QString todo;
-    for (const QJsonObject& sobre :
-         {c.sobre(empresa, QStringLiteral("read"), lista(lista(1))),
-          c.sobre(empresa, QStringLiteral("search_read"), lista(QJsonArray{})),
-          c.sobre(empresa, QStringLiteral("fields_get"), {}),
-          c.sobre(venta, QStringLiteral("estado_ecf_app"), {}),
-          c.sobre(venta, QStringLiteral("rangos_ecf_app"), {}),
-          configurar({{QStringLiteral("rnc_token"), token}})})
+    for (const QJsonObject& sobre : {c.sobre(empresa, QStringLiteral("read"), lista(lista(1))),
+                                     c.sobre(empresa, QStringLiteral("search_read"), lista(QJsonArray{})),
+                                     c.sobre(empresa, QStringLiteral("fields_get"), {}),
+                                     c.sobre(venta, QStringLiteral("estado_ecf_app"), {}),
+                                     c.sobre(venta, QStringLiteral("rangos_ecf_app"), {}),
+                                     configurar({{QStringLiteral("rnc_token"), token}})})
         todo += QString::fromUtf8(QJsonDocument(sobre).toJson());
     QVERIFY(!todo.contains(token));
     QVERIFY(!todo.contains(QStringLiteral("tarin_ecf_token")));
@@ -251,24 +261,30 @@ void PruebaServidorFiscal::rangos_data()
     const QString hoy = hoyEnTienda().toString(Qt::ISODate);
     // En la tienda ya hay un E33 1000–1999 (la primera fila lo agrega).
     QTest::newRow("E33 de 1000 a 1999") << lista(QStringLiteral("E33"), 1000, 1999) << QString() << QString();
-    QTest::newRow("tipo que no es de la DGII") << lista(QStringLiteral("E35"), 1, 10) << QString() << "no es un tipo";
+    QTest::newRow("tipo que no es de la DGII")
+        << lista(QStringLiteral("E35"), 1, 10) << QString() << "no es un tipo";
     QTest::newRow("NCF de papel") << lista(QStringLiteral("B01"), 1, 10) << QString() << "no es un tipo";
     QTest::newRow("desde 0") << lista(QStringLiteral("E33"), 0, 10) << QString() << "empieza en 1";
     QTest::newRow("desde negativo") << lista(QStringLiteral("E33"), -5, 10) << QString() << "empieza en 1";
     QTest::newRow("hasta menor que desde") << lista(QStringLiteral("E33"), 20, 19) << QString() << "menor";
-    QTest::newRow("más de diez cifras") << lista(QStringLiteral("E33"), 1, 1e11) << QString() << "diez cifras";
+    QTest::newRow("más de diez cifras")
+        << lista(QStringLiteral("E33"), 1, 1e11) << QString() << "diez cifras";
     QTest::newRow("no numérico") << lista(QStringLiteral("E33"), QStringLiteral("uno"), 10) << QString()
                                  << "números enteros";
-    QTest::newRow("se solapa por abajo") << lista(QStringLiteral("E33"), 500, 1000) << QString() << "se solapa";
-    QTest::newRow("se solapa por dentro") << lista(QStringLiteral("E33"), 1500, 1600) << QString() << "se solapa";
+    QTest::newRow("se solapa por abajo")
+        << lista(QStringLiteral("E33"), 500, 1000) << QString() << "se solapa";
+    QTest::newRow("se solapa por dentro")
+        << lista(QStringLiteral("E33"), 1500, 1600) << QString() << "se solapa";
     QTest::newRow("vencido ayer") << lista(QStringLiteral("E33"), 1, 10) << ayer << "venció";
     QTest::newRow("fecha sin forma") << lista(QStringLiteral("E33"), 1, 10) << QStringLiteral("31/12/2030")
                                      << "AAAA-MM-DD";
-    QTest::newRow("los mismos números de otro tipo") << lista(QStringLiteral("E41"), 1000, 1999) << QString()
-                                                     << QString();
-    QTest::newRow("E44, que el formulario no ofrece") << lista(QStringLiteral("e44"), 1, 50) << QString() << QString();
+    QTest::newRow("los mismos números de otro tipo")
+        << lista(QStringLiteral("E41"), 1000, 1999) << QString() << QString();
+    QTest::newRow("E44, que el formulario no ofrece")
+        << lista(QStringLiteral("e44"), 1, 50) << QString() << QString();
     QTest::newRow("E45") << lista(QStringLiteral("E45"), 1, 50) << QString() << QString();
-    QTest::newRow("de un solo número, vence hoy") << lista(QStringLiteral("E33"), 2000, 2000) << hoy << QString();
+    QTest::newRow("de un solo número, vence hoy")
+        << lista(QStringLiteral("E33"), 2000, 2000) << hoy << QString();
 }
 
 void PruebaServidorFiscal::rangos()
@@ -284,16 +300,21 @@ void PruebaServidorFiscal::rangos()
     const QJsonObject r = _agregarRango(c, args, kwargs);
     if (rechazo.isEmpty()) {
         QVERIFY2(r.value(QStringLiteral("ok")) == QJsonValue(true), QJsonDocument(r).toJson().constData());
-        const QJsonArray lista_ = c.llamar(venta, QStringLiteral("rangos_ecf_app")).toObject().value(QStringLiteral("rangos")).toArray();
+        const QJsonArray lista_ = c.llamar(venta, QStringLiteral("rangos_ecf_app"))
+                                      .toObject()
+                                      .value(QStringLiteral("rangos"))
+                                      .toArray();
         const QJsonObject nuevo = lista_.last().toObject();
         QCOMPARE(nuevo.value(QStringLiteral("ecf_tipo")).toString(), args.at(0).toString().toUpper());
         QCOMPARE(nuevo.value(QStringLiteral("from")), args.at(1));
         QCOMPARE(nuevo.value(QStringLiteral("to")), args.at(2));
-        QCOMPARE(nuevo.value(QStringLiteral("libres")).toInteger(), args.at(2).toInteger() - args.at(1).toInteger() + 1);
+        QCOMPARE(nuevo.value(QStringLiteral("libres")).toInteger(),
+                 args.at(2).toInteger() - args.at(1).toInteger() + 1);
         return;
     }
     QCOMPARE(r.value(QStringLiteral("ok")), QJsonValue(false));
-    QVERIFY2(r.value(QStringLiteral("mensaje")).toString().contains(rechazo), QJsonDocument(r).toJson().constData());
+    QVERIFY2(r.value(QStringLiteral("mensaje")).toString().contains(rechazo),
+             QJsonDocument(r).toJson().constData());
     QCOMPARE(c.contar(modeloRangos), antes);
 }
 
@@ -302,13 +323,16 @@ void PruebaServidorFiscal::numerosDelRangoVigenteMasViejo()
 {
     Conexion c = _tienda(_s, QStringLiteral("secuencia"));
     QVERIFY(c.llamar(modeloRangos, QStringLiteral("create"),
-                     lista(QJsonObject{{QStringLiteral("ecf_tipo"), QStringLiteral("E32")},
-                                       {QStringLiteral("desde"), 500},
-                                       {QStringLiteral("hasta"), 599},
-                                       {QStringLiteral("vencimiento"), hoyEnTienda().addDays(-1).toString(Qt::ISODate)}}))
+                     lista(QJsonObject{
+                         {QStringLiteral("ecf_tipo"), QStringLiteral("E32")},
+                         {QStringLiteral("desde"), 500},
+                         {QStringLiteral("hasta"), 599},
+                         {QStringLiteral("vencimiento"), hoyEnTienda().addDays(-1).toString(Qt::ISODate)}}))
                 .isDouble());
-    QCOMPARE(_agregarRango(c, lista(QStringLiteral("E32"), 201, 202)).value(QStringLiteral("ok")), QJsonValue(true));
-    QCOMPARE(_agregarRango(c, lista(QStringLiteral("E32"), 1, 100)).value(QStringLiteral("ok")), QJsonValue(true));
+    QCOMPARE(_agregarRango(c, lista(QStringLiteral("E32"), 201, 202)).value(QStringLiteral("ok")),
+             QJsonValue(true));
+    QCOMPARE(_agregarRango(c, lista(QStringLiteral("E32"), 1, 100)).value(QStringLiteral("ok")),
+             QJsonValue(true));
     const qint64 pan = crearProducto(c, QStringLiteral("Pan"), 10);
     QStringList numeros;
     for (int i = 0; i < 4; ++i)
@@ -338,15 +362,17 @@ void PruebaServidorFiscal::numerosDelRangoVigenteMasViejo()
 void PruebaServidorFiscal::proveedorContestaAlConsultar()
 {
     Conexion& c = *_c;
-    QCOMPARE(_agregarRango(c, lista(QStringLiteral("E31"), 1, 50)).value(QStringLiteral("ok")), QJsonValue(true));
+    QCOMPARE(_agregarRango(c, lista(QStringLiteral("E31"), 1, 50)).value(QStringLiteral("ok")),
+             QJsonValue(true));
     const QJsonObject e32 = _agregarRango(c, lista(QStringLiteral("E32"), 1, 50));
     QVERIFY2(e32.value(QStringLiteral("ok")) == QJsonValue(true), QJsonDocument(e32).toJson().constData());
     const qint64 pan = crearProducto(c, QStringLiteral("Pan de agua"), 5);
     // Un comprador cuyo RNC sólo se aceptó por estar en el registro: la DGII lo rechaza.
-    const qint64 ferreteria = c.llamar(contactos, QStringLiteral("create"),
-                                       lista(QJsonObject{{QStringLiteral("name"), QStringLiteral("Ferretería Báez")},
-                                                         {QStringLiteral("vat"), rncViejo}}))
-                                  .toInteger();
+    const qint64 ferreteria =
+        c.llamar(contactos, QStringLiteral("create"),
+                 lista(QJsonObject{{QStringLiteral("name"), QStringLiteral("Ferretería Báez")},
+                                   {QStringLiteral("vat"), rncViejo}}))
+            .toInteger();
 
     const QJsonObject consumo = _vender(c, pan, QStringLiteral("E32"));
     const QJsonObject fiscal = _vender(c, pan, QStringLiteral("E31"), ferreteria);
@@ -368,7 +394,8 @@ void PruebaServidorFiscal::proveedorContestaAlConsultar()
     QVERIFY(rechazada.value(QStringLiteral("motivo")).toString().contains(rncViejo));
     QVERIFY(consultar(sinEcf.value(QStringLiteral("id"))).contains(QStringLiteral("error")));
 
-    const QJsonObject mes = c.llamar(venta, QStringLiteral("contab_comprobantes_app"), lista(mesDeHoy())).toObject();
+    const QJsonObject mes =
+        c.llamar(venta, QStringLiteral("contab_comprobantes_app"), lista(mesDeHoy())).toObject();
     const QJsonObject resumen = mes.value(QStringLiteral("resumen")).toObject();
     QCOMPARE(resumen.value(QStringLiteral("aceptadas")).toInt(), 1);
     QCOMPARE(resumen.value(QStringLiteral("rechazadas")).toInt(), 1);
@@ -388,8 +415,9 @@ void PruebaServidorFiscal::proveedorContestaAlConsultar()
                                  .toObject();
     QVERIFY(otro.value(QStringLiteral("filas")).toArray().isEmpty());
     QCOMPARE(otro.value(QStringLiteral("resumen")).toObject().value(QStringLiteral("aceptadas")).toInt(), 0);
-    QCOMPARE(datoDeError(c.sobre(venta, QStringLiteral("contab_comprobantes_app"), lista(QStringLiteral("2025-13"))),
-                         QStringLiteral("name")),
+    QCOMPARE(datoDeError(
+                 c.sobre(venta, QStringLiteral("contab_comprobantes_app"), lista(QStringLiteral("2025-13"))),
+                 QStringLiteral("name")),
              QStringLiteral("odoo.exceptions.ValidationError"));
 }
 
@@ -399,25 +427,28 @@ void PruebaServidorFiscal::proveedorContestaTrasLaDemora()
     s.demoraEcf(1);
     QVERIFY2(s.iniciar(), qPrintable(s.ultimoError()));
     Conexion c = _tienda(s, QStringLiteral("demora"));
-    QCOMPARE(_agregarRango(c, lista(QStringLiteral("E32"), 1, 10)).value(QStringLiteral("ok")), QJsonValue(true));
+    QCOMPARE(_agregarRango(c, lista(QStringLiteral("E32"), 1, 10)).value(QStringLiteral("ok")),
+             QJsonValue(true));
     const QJsonObject v = _vender(c, crearProducto(c, QStringLiteral("Café"), 100), QStringLiteral("E32"));
     QCOMPARE(v.value(QStringLiteral("estado_dgii")), QJsonValue(QStringLiteral("PROCESANDO")));
     const qint64 id = v.value(QStringLiteral("id")).toInteger();
-    QTRY_COMPARE_WITH_TIMEOUT(_fila(c, id).value(QStringLiteral("estado")), QJsonValue(QStringLiteral("ACEPTADA")),
-                              20000);
+    QTRY_COMPARE_WITH_TIMEOUT(_fila(c, id).value(QStringLiteral("estado")),
+                              QJsonValue(QStringLiteral("ACEPTADA")), 20000);
 }
 
 void PruebaServidorFiscal::devolucionEmiteNotaDeCredito()
 {
     Conexion c = _tienda(_s, QStringLiteral("notas"));
-    QCOMPARE(_agregarRango(c, lista(QStringLiteral("E32"), 1, 10)).value(QStringLiteral("ok")), QJsonValue(true));
+    QCOMPARE(_agregarRango(c, lista(QStringLiteral("E32"), 1, 10)).value(QStringLiteral("ok")),
+             QJsonValue(true));
     const qint64 leche = crearProducto(c, QStringLiteral("Leche"), 75);
     const auto devolver = [&c, leche](const QJsonObject& v) {
         return c
-            .llamar(venta, QStringLiteral("crear_devolucion_app"),
-                    lista(v.value(QStringLiteral("name")),
-                          lista(QJsonObject{{QStringLiteral("product_id"), leche}, {QStringLiteral("qty"), 1}}),
-                          QStringLiteral("efectivo")))
+            .llamar(
+                venta, QStringLiteral("crear_devolucion_app"),
+                lista(v.value(QStringLiteral("name")),
+                      lista(QJsonObject{{QStringLiteral("product_id"), leche}, {QStringLiteral("qty"), 1}}),
+                      QStringLiteral("efectivo")))
             .toObject();
     };
 
@@ -428,13 +459,15 @@ void PruebaServidorFiscal::devolucionEmiteNotaDeCredito()
     QVERIFY2(sinRango.value(QStringLiteral("ecf_mensaje")).toString().contains(QStringLiteral("E34")),
              QJsonDocument(sinRango).toJson().constData());
 
-    QCOMPARE(_agregarRango(c, lista(QStringLiteral("E34"), 1, 10)).value(QStringLiteral("ok")), QJsonValue(true));
+    QCOMPARE(_agregarRango(c, lista(QStringLiteral("E34"), 1, 10)).value(QStringLiteral("ok")),
+             QJsonValue(true));
     const QJsonObject vendida = _vender(c, leche, QStringLiteral("E32"));
     const QJsonObject nota = devolver(vendida);
     QCOMPARE(nota.value(QStringLiteral("encf")), QJsonValue(QStringLiteral("E340000000001")));
     QCOMPARE(nota.value(QStringLiteral("ecf_modificado")), vendida.value(QStringLiteral("encf")));
     QCOMPARE(nota.value(QStringLiteral("estado_dgii")), QJsonValue(QStringLiteral("PROCESANDO")));
-    QCOMPARE(nota.value(QStringLiteral("ecf_titulo")), QJsonValue(QStringLiteral("Nota de Crédito Electrónica")));
+    QCOMPARE(nota.value(QStringLiteral("ecf_titulo")),
+             QJsonValue(QStringLiteral("Nota de Crédito Electrónica")));
 
     const QJsonObject fila = _fila(c, nota.value(QStringLiteral("id")).toInteger());
     QCOMPARE(fila.value(QStringLiteral("es_nota_credito")), QJsonValue(true));
@@ -460,9 +493,10 @@ void PruebaServidorFiscal::devolucionEmiteNotaDeCredito()
 void PruebaServidorFiscal::empresaYSuContacto()
 {
     Conexion c = _tienda(_s, QStringLiteral("empresa"), false);
-    const QStringList campos{QStringLiteral("name"),   QStringLiteral("phone"), QStringLiteral("email"),
-                             QStringLiteral("street"), QStringLiteral("street2"), QStringLiteral("city"),
-                             QStringLiteral("vat"),    QStringLiteral("logo"),  QStringLiteral("partner_id")};
+    const QStringList campos{
+        QStringLiteral("name"),   QStringLiteral("phone"),   QStringLiteral("email"),
+        QStringLiteral("street"), QStringLiteral("street2"), QStringLiteral("city"),
+        QStringLiteral("vat"),    QStringLiteral("logo"),    QStringLiteral("partner_id")};
     const auto escribir = [&c](const QJsonObject& valores) {
         return c.sobre(empresa, QStringLiteral("write"), lista(lista(1), valores));
     };
@@ -470,7 +504,8 @@ void PruebaServidorFiscal::empresaYSuContacto()
         const QJsonArray par = c.leerUno(empresa, 1, {QStringLiteral("partner_id")})
                                    .value(QStringLiteral("partner_id"))
                                    .toArray();
-        return c.leerUno(contactos, par.at(0).toInteger(), {QStringLiteral("name")}).value(QStringLiteral("name"));
+        return c.leerUno(contactos, par.at(0).toInteger(), {QStringLiteral("name")})
+            .value(QStringLiteral("name"));
     };
 
     QVERIFY(escribir({{QStringLiteral("name"), QStringLiteral("Colmado Don Pepe")},
@@ -481,13 +516,18 @@ void PruebaServidorFiscal::empresaYSuContacto()
                       {QStringLiteral("city"), false}})
                 .contains(QStringLiteral("result")));
     QCOMPARE(nombreDelContacto(), QJsonValue(QStringLiteral("Colmado Don Pepe")));
-    const qint64 contacto =
-        c.leerUno(empresa, 1, {QStringLiteral("partner_id")}).value(QStringLiteral("partner_id")).toArray().at(0).toInteger();
+    const qint64 contacto = c.leerUno(empresa, 1, {QStringLiteral("partner_id")})
+                                .value(QStringLiteral("partner_id"))
+                                .toArray()
+                                .at(0)
+                                .toInteger();
 
     // Un nombre nuevo y un teléfono vacío; el RNC rechazado va en su propia escritura.
-    QVERIFY(escribir({{QStringLiteral("name"), QStringLiteral("Colmado Don Pepe II")}, {QStringLiteral("phone"), false}})
+    QVERIFY(escribir({{QStringLiteral("name"), QStringLiteral("Colmado Don Pepe II")},
+                      {QStringLiteral("phone"), false}})
                 .contains(QStringLiteral("result")));
-    QVERIFY(!datoDeError(escribir({{QStringLiteral("vat"), QStringLiteral("131245678")}}), QStringLiteral("message"))
+    QVERIFY(!datoDeError(escribir({{QStringLiteral("vat"), QStringLiteral("131245678")}}),
+                         QStringLiteral("message"))
                  .isEmpty());
     const QJsonObject leida = c.leerUno(empresa, 1, campos);
     QCOMPARE(leida.value(QStringLiteral("name")), QJsonValue(QStringLiteral("Colmado Don Pepe II")));
@@ -498,7 +538,8 @@ void PruebaServidorFiscal::empresaYSuContacto()
     QCOMPARE(leida.value(QStringLiteral("vat")), QJsonValue(false));
     QCOMPARE(leida.value(QStringLiteral("partner_id")).toArray().at(0).toInteger(), contacto);
     QCOMPARE(nombreDelContacto(), QJsonValue(QStringLiteral("Colmado Don Pepe II")));
-    QVERIFY(escribir({{QStringLiteral("vat"), QStringLiteral("1-31-24567-6")}}).contains(QStringLiteral("result")));
+    QVERIFY(escribir({{QStringLiteral("vat"), QStringLiteral("1-31-24567-6")}})
+                .contains(QStringLiteral("result")));
 }
 
 // Una base de antes del proveedor simulado guardaba "Aceptado": al abrirla pasa a "ACEPTADA".
@@ -509,7 +550,8 @@ void PruebaServidorFiscal::migracionDeEstadosViejos()
     qint64 id = 0;
     {
         Conexion c = _tienda(s, QStringLiteral("vieja"));
-        QCOMPARE(_agregarRango(c, lista(QStringLiteral("E32"), 1, 10)).value(QStringLiteral("ok")), QJsonValue(true));
+        QCOMPARE(_agregarRango(c, lista(QStringLiteral("E32"), 1, 10)).value(QStringLiteral("ok")),
+                 QJsonValue(true));
         id = _vender(c, crearProducto(c, QStringLiteral("Arroz"), 30), QStringLiteral("E32"))
                  .value(QStringLiteral("id"))
                  .toInteger();
@@ -521,7 +563,8 @@ void PruebaServidorFiscal::migracionDeEstadosViejos()
         QVERIFY(db.open());
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("UPDATE pos_order SET estado_dgii = 'Aceptado'")));
-        QVERIFY(q.exec(QStringLiteral("DELETE FROM tarin_migracion WHERE paso = 'datos estados del proveedor e-CF'")));
+        QVERIFY(q.exec(
+            QStringLiteral("DELETE FROM tarin_migracion WHERE paso = 'datos estados del proveedor e-CF'")));
         QCOMPARE(q.numRowsAffected(), 1);
         db.close();
     }
