@@ -355,22 +355,28 @@ QJsonValue crearDevolucionApp(Llamada& l)
                           {QStringLiteral("efectivo"), enEfectivo},
                           {QStringLiteral("credito"), credito.descontado}};
     // La venta llevó e-CF: la devolución lo corrige con una nota de crédito E34. Sin número para emitirla
-    // la devolución se hace igual (el cliente ya tiene su dinero) y la respuesta dice por qué quedó sin ella.
+    // la devolución se hace igual (el cliente ya tiene su dinero) y la nota queda pendiente, con el porqué.
     if (!encfVenta.isEmpty()) {
         const QString tipo = QStringLiteral("E34");
         const EmpresaEcf empresa = empresaEcf(env);
         const QDateTime ahora = QDateTime::currentDateTimeUtc();
-        const QString queda = QStringLiteral("la devolución quedó sin nota de crédito");
+        // Las pendientes primero: sus números van antes.
+        emitirNotasPendientes(env);
+        const QString queda =
+            QStringLiteral("la nota de crédito quedó pendiente y se emite sola en cuanto haya número");
         const QString motivo = motivoSinEcf(env, empresa, tipo, fechaTienda(ahora), queda);
         const QJsonObject nota =
             motivo.isEmpty() ? emitirEcf(env, id, tipo, empresa, rncComprador, total, ahora, encfVenta)
                              : QJsonObject();
         for (auto it = nota.begin(); it != nota.end(); ++it)
             respuesta.insert(it.key(), it.value());
-        if (nota.isEmpty())
-            respuesta.insert(QStringLiteral("ecf_mensaje"),
-                             motivo.isEmpty() ? motivoSinEcf(env, empresa, tipo, fechaTienda(ahora), queda)
-                                              : motivo);
+        if (nota.isEmpty()) {
+            const QString porque =
+                motivo.isEmpty() ? motivoSinEcf(env, empresa, tipo, fechaTienda(ahora), queda) : motivo;
+            dejarNotaPendiente(env, id, encfVenta, rncComprador, porque, ahora);
+            respuesta.insert(QStringLiteral("estado_dgii"), estadoPendiente);
+            respuesta.insert(QStringLiteral("ecf_mensaje"), porque);
+        }
     }
     return respuesta;
 }

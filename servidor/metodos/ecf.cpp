@@ -307,6 +307,7 @@ QJsonValue configurarEcfApp(Llamada& l)
     // El token es un campo oculto: ni read, ni search_read, ni fields_get lo muestran.
     l.env.base().ejecutar(QStringLiteral("UPDATE res_company SET tarin_ecf_token = ? WHERE id = ?"),
                           {token, empresa});
+    emitirNotasPendientes(l.env);
     return QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("activo"), conRnc}};
 }
 
@@ -370,6 +371,7 @@ QJsonValue agregarRangoEcfApp(Llamada& l)
     if (const QString problema = problemaDeRango(l.env, tipo, *desde, *hasta); !problema.isEmpty())
         return negativa(problema);
     const qint64 id = l.env.comoServidor().crear(modeloRangoEcf, valores);
+    emitirNotasPendientes(l.env);
     return QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("id"), id}};
 }
 
@@ -380,18 +382,19 @@ QJsonValue contabComprobantesApp(Llamada& l)
     const QDate inicio = QDate::fromString(v.toString() + QStringLiteral("-01"), Qt::ISODate);
     if (!v.isString() || !forma.match(v.toString()).hasMatch() || !inicio.isValid())
         throw ErrorOdoo::validacion(QStringLiteral("contab_comprobantes_app espera el mes como AAAA-MM."));
+    emitirNotasPendientes(l.env);
     contestarVencidos(l.env);
     QSqlQuery q = l.env.base().ejecutar(
-        QStringLiteral(
-            "SELECT o.id, o.encf, COALESCE(o.estado_dgii, ''), COALESCE(o.ecf_tipo, ''), o.name, "
-            "COALESCE(p.name, ''), o.date_order, COALESCE(o.amount_total, 0), "
-            "COALESCE(o.ecf_motivo, ''), COALESCE(o.ecf_modificado, '') "
-            "FROM pos_order o LEFT JOIN res_partner p ON p.id = o.partner_id "
-            "WHERE COALESCE(o.encf, '') != '' AND o.ecf_fecha_emision >= ? AND o.ecf_fecha_emision < ? "
-            "ORDER BY o.date_order DESC, o.id DESC"),
+        QStringLiteral("SELECT o.id, o.encf, COALESCE(o.estado_dgii, ''), COALESCE(o.ecf_tipo, ''), o.name, "
+                       "COALESCE(p.name, ''), o.date_order, COALESCE(o.amount_total, 0), "
+                       "COALESCE(o.ecf_motivo, ''), COALESCE(o.ecf_modificado, '') "
+                       "FROM pos_order o LEFT JOIN res_partner p ON p.id = o.partner_id "
+                       "WHERE (COALESCE(o.encf, '') != '' OR o.estado_dgii = 'PENDIENTE') "
+                       "AND o.ecf_fecha_emision >= ? AND o.ecf_fecha_emision < ? "
+                       "ORDER BY o.date_order DESC, o.id DESC"),
         {inicio.toString(Qt::ISODate), inicio.addMonths(1).toString(Qt::ISODate)});
     QJsonArray filas;
-    int aceptadas = 0, rechazadas = 0, procesando = 0, notas = 0;
+    int aceptadas = 0, rechazadas = 0, procesando = 0, notas = 0, pendientes = 0;
     while (q.next()) {
         const QString estado = q.value(2).toString();
         const QString tipo = q.value(3).toString();
@@ -399,16 +402,17 @@ QJsonValue contabComprobantesApp(Llamada& l)
         const TipoEcf* t = tipoEcf(tipo);
         QDateTime fecha = QDateTime::fromString(q.value(6).toString(), formatoUtc);
         fecha.setTimeZone(QTimeZone::utc());
-        QJsonObject fila{
-            {QStringLiteral("id"), q.value(0).toLongLong()},
-            {QStringLiteral("encf"), q.value(1).toString()},
-            {QStringLiteral("ecf_tipo"), tipo},
-            {QStringLiteral("es_nota_credito"), nota},
-            {QStringLiteral("titulo"),
-             (t ? QString::fromUtf8(t->corto) + QStringLiteral(" · ") : QString()) + q.value(4).toString()},
-            {QStringLiteral("fecha"), fecha.addSecs(desfaseTiendaSegundos).toString(formatoUtc)},
-            // Una nota de crédito se guarda en negativo, pero el comprobante es por su monto.
-            {QStringLiteral("monto"), std::fabs(q.value(7).toDouble())}};
+        QJsonObject fila{{QStringLiteral("id"), q.value(0).toLongLong()},
+                         {QStringLiteral("encf"), q.value(1).toString()},
+                         {QStringLiteral("ecf_tipo"), tipo},
+                         {QStringLiteral("es_nota_credito"), nota},
+                         {QStringLiteral("titulo"),
+                          (t ? QString::fromUtf8(t->corto) : QString()) +
+                              (estado == estadoPendiente ? QStringLiteral(" pendiente") : QString()) +
+                              QStringLiteral(" · ") + q.value(4).toString()},
+                         {QStringLiteral("fecha"), fecha.addSecs(desfaseTiendaSegundos).toString(formatoUtc)},
+                         // Una nota de crédito se guarda en negativo, pero el comprobante es por su monto.
+                         {QStringLiteral("monto"), std::fabs(q.value(7).toDouble())}};
         if (!estado.isEmpty()) fila.insert(QStringLiteral("estado"), estado);
         const QString cliente = q.value(5).toString();
         if (!cliente.isEmpty() && cliente != QLatin1String("Consumidor Final"))
@@ -419,6 +423,7 @@ QJsonValue contabComprobantesApp(Llamada& l)
         aceptadas += estado == estadoAceptada;
         rechazadas += estado == estadoRechazada;
         procesando += estado == estadoProcesando;
+        pendientes += estado == estadoPendiente;
         notas += nota;
         filas.append(fila);
     }
@@ -426,7 +431,8 @@ QJsonValue contabComprobantesApp(Llamada& l)
                        {QStringLiteral("resumen"), QJsonObject{{QStringLiteral("aceptadas"), aceptadas},
                                                                {QStringLiteral("rechazadas"), rechazadas},
                                                                {QStringLiteral("procesando"), procesando},
-                                                               {QStringLiteral("notas_credito"), notas}}}};
+                                                               {QStringLiteral("notas_credito"), notas},
+                                                               {QStringLiteral("pendientes"), pendientes}}}};
 }
 
 // Consulta al proveedor un comprobante: uno en proceso recibe su respuesta ahora.
@@ -435,10 +441,16 @@ QJsonValue comprobanteEstadoApp(Llamada& l)
     const auto id = enteroDe(l.argumento(0, QStringLiteral("id")));
     if (!id || !l.argumento(0, QStringLiteral("id")).isDouble())
         throw ErrorOdoo::validacion(QStringLiteral("comprobante_estado_app espera el id del comprobante."));
+    emitirNotasPendientes(l.env);
     QSqlQuery q = l.env.base().ejecutar(
         QStringLiteral("SELECT COALESCE(encf, ''), COALESCE(estado_dgii, '') FROM pos_order WHERE id = ?"),
         {*id});
-    if (!q.next() || q.value(0).toString().isEmpty())
+    const bool hay = q.next();
+    if (hay && q.value(0).toString().isEmpty() && q.value(1).toString() == estadoPendiente)
+        return QJsonObject{
+            {QStringLiteral("error"),
+             QStringLiteral("La nota de crédito sigue pendiente: agrega un rango E34 vigente.")}};
+    if (!hay || q.value(0).toString().isEmpty())
         return QJsonObject{
             {QStringLiteral("error"), QStringLiteral("No hay un comprobante con el id %1.").arg(*id)}};
     const QString encf = q.value(0).toString();
@@ -555,7 +567,8 @@ QJsonObject emitirEcf(Entorno& env, qint64 orden, const QString& tipo, const Emp
                         {QStringLiteral("estado_dgii"), estadoProcesando},
                         {QStringLiteral("codigo_seguridad"), codigo},
                         {QStringLiteral("qr_url"), qr},
-                        {QStringLiteral("ecf_fecha_emision"), hoy.toString(Qt::ISODate)}};
+                        {QStringLiteral("ecf_fecha_emision"), hoy.toString(Qt::ISODate)},
+                        {QStringLiteral("ecf_motivo"), false}};
     if (!modificado.isEmpty()) valores.insert(QStringLiteral("ecf_modificado"), modificado);
     env.comoServidor().escribir(modeloVenta, {orden}, valores);
     // Enviado ahora: la demora del proveedor cuenta desde aquí, también para una venta de la cola.
@@ -571,6 +584,48 @@ QJsonObject emitirEcf(Entorno& env, qint64 orden, const QString& tipo, const Emp
                   {QStringLiteral("qr_url"), qr}};
     if (!modificado.isEmpty()) r.insert(QStringLiteral("ecf_modificado"), modificado);
     return r;
+}
+
+void dejarNotaPendiente(Entorno& env, qint64 orden, const QString& modificado, const QString& rncComprador,
+                        const QString& motivo, const QDateTime& fechaUtc)
+{
+    env.comoServidor().escribir(
+        modeloVenta, {orden},
+        QJsonObject{{QStringLiteral("ecf_tipo"), QStringLiteral("E34")},
+                    {QStringLiteral("estado_dgii"), estadoPendiente},
+                    {QStringLiteral("ecf_modificado"), modificado},
+                    {QStringLiteral("ecf_motivo"), motivo},
+                    {QStringLiteral("ecf_fecha_emision"), fechaTienda(fechaUtc).toString(Qt::ISODate)}});
+    env.base().ejecutar(QStringLiteral("UPDATE pos_order SET tarin_ecf_rnc_comprador = ? WHERE id = ?"),
+                        {rncComprador.isEmpty() ? QVariant() : QVariant(rncComprador), orden});
+}
+
+void emitirNotasPendientes(Entorno& env)
+{
+    const QString tipo = QStringLiteral("E34");
+    const EmpresaEcf empresa = empresaEcf(env);
+    const QDateTime ahora = QDateTime::currentDateTimeUtc();
+    if (!motivoSinEcf(env, empresa, tipo, fechaTienda(ahora)).isEmpty()) return;
+    QSqlQuery q = env.base().ejecutar(
+        QStringLiteral(
+            "SELECT id, COALESCE(ecf_modificado, ''), COALESCE(tarin_ecf_rnc_comprador, ''), "
+            "COALESCE(amount_total, 0) FROM pos_order WHERE estado_dgii = ? AND COALESCE(encf, '') = '' "
+            "ORDER BY id"),
+        {estadoPendiente});
+    struct Pendiente
+    {
+        qint64 id;
+        QString modificado;
+        QString rnc;
+        double total;
+    };
+    QList<Pendiente> pendientes;
+    while (q.next())
+        pendientes << Pendiente{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                                std::fabs(q.value(3).toDouble())};
+    // Se emiten hoy: la fecha del comprobante es la de su emisión.
+    for (const Pendiente& p : pendientes)
+        if (emitirEcf(env, p.id, tipo, empresa, p.rnc, p.total, ahora, p.modificado).isEmpty()) return;
 }
 
 QJsonArray alertasDeEcf(Entorno& env)

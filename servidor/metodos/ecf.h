@@ -19,6 +19,8 @@ class Registro;
 inline const QString estadoProcesando = QStringLiteral("PROCESANDO");
 inline const QString estadoAceptada = QStringLiteral("ACEPTADA");
 inline const QString estadoRechazada = QStringLiteral("RECHAZADA");
+// Una nota de crédito que aún no tiene número (sin rango E34 vigente): se emite en cuanto lo haya.
+inline const QString estadoPendiente = QStringLiteral("PENDIENTE");
 
 // Los tipos de e-CF de la DGII, en su orden (E31 … E47).
 QStringList codigosEcf();
@@ -44,6 +46,13 @@ QString motivoSinEcf(Entorno& env, const EmpresaEcf& empresa, const QString& tip
 QJsonObject emitirEcf(Entorno& env, qint64 orden, const QString& tipo, const EmpresaEcf& empresa,
                       const QString& rncComprador, double total, const QDateTime& fechaUtc,
                       const QString& modificado = {});
+
+// Deja pendiente la nota de crédito E34 de la devolución `orden`, que corrige el e-CF `modificado`: queda en
+// la lista del mes con su motivo y se emite sola en cuanto haya número (emitirNotasPendientes).
+void dejarNotaPendiente(Entorno& env, qint64 orden, const QString& modificado, const QString& rncComprador,
+                        const QString& motivo, const QDateTime& fechaUtc);
+// Emite, en el orden de las devoluciones, las notas pendientes para las que ya hay número.
+void emitirNotasPendientes(Entorno& env);
 
 // Avisos de rangos de e-CF vigentes a los que les quedan pocos números, con la forma de alertas_app.
 QJsonArray alertasDeEcf(Entorno& env);

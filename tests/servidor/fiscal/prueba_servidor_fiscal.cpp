@@ -452,34 +452,51 @@ void PruebaServidorFiscal::devolucionEmiteNotaDeCredito()
             .toObject();
     };
 
-    // Sin rango E34 la devolución se hace igual, sin nota y diciendo por qué.
-    const QJsonObject sinRango = devolver(_vender(c, leche, QStringLiteral("E32")));
+    // Sin rango E34 la devolución se hace igual y su nota queda pendiente en la lista, con el porqué.
+    const QJsonObject primeraVenta = _vender(c, leche, QStringLiteral("E32"));
+    const QJsonObject sinRango = devolver(primeraVenta);
     QVERIFY(sinRango.value(QStringLiteral("id")).isDouble());
     QVERIFY(!sinRango.contains(QStringLiteral("encf")));
+    QCOMPARE(sinRango.value(QStringLiteral("estado_dgii")), QJsonValue(QStringLiteral("PENDIENTE")));
     QVERIFY2(sinRango.value(QStringLiteral("ecf_mensaje")).toString().contains(QStringLiteral("E34")),
              QJsonDocument(sinRango).toJson().constData());
+    const qint64 pendiente = sinRango.value(QStringLiteral("id")).toInteger();
+    QJsonObject fila = _fila(c, pendiente);
+    QCOMPARE(fila.value(QStringLiteral("es_nota_credito")), QJsonValue(true));
+    QCOMPARE(fila.value(QStringLiteral("estado")), QJsonValue(QStringLiteral("PENDIENTE")));
+    QCOMPARE(fila.value(QStringLiteral("motivo")), sinRango.value(QStringLiteral("ecf_mensaje")));
+    QVERIFY(c.llamar(venta, QStringLiteral("comprobante_estado_app"), lista(pendiente))
+                .toObject()
+                .contains(QStringLiteral("error")));
 
+    // Al agregar el rango sale primero la pendiente; la nota de la siguiente devolución lleva el número que
+    // sigue.
     QCOMPARE(_agregarRango(c, lista(QStringLiteral("E34"), 1, 10)).value(QStringLiteral("ok")),
              QJsonValue(true));
+    fila = _fila(c, pendiente);
+    QCOMPARE(fila.value(QStringLiteral("encf")), QJsonValue(QStringLiteral("E340000000001")));
+    QCOMPARE(fila.value(QStringLiteral("estado")), QJsonValue(QStringLiteral("PROCESANDO")));
+    QCOMPARE(fila.value(QStringLiteral("ecf_modificado")), primeraVenta.value(QStringLiteral("encf")));
+    QVERIFY(!fila.contains(QStringLiteral("motivo")));
+
     const QJsonObject vendida = _vender(c, leche, QStringLiteral("E32"));
     const QJsonObject nota = devolver(vendida);
-    QCOMPARE(nota.value(QStringLiteral("encf")), QJsonValue(QStringLiteral("E340000000001")));
+    QCOMPARE(nota.value(QStringLiteral("encf")), QJsonValue(QStringLiteral("E340000000002")));
     QCOMPARE(nota.value(QStringLiteral("ecf_modificado")), vendida.value(QStringLiteral("encf")));
     QCOMPARE(nota.value(QStringLiteral("estado_dgii")), QJsonValue(QStringLiteral("PROCESANDO")));
     QCOMPARE(nota.value(QStringLiteral("ecf_titulo")),
              QJsonValue(QStringLiteral("Nota de Crédito Electrónica")));
 
-    const QJsonObject fila = _fila(c, nota.value(QStringLiteral("id")).toInteger());
+    fila = _fila(c, nota.value(QStringLiteral("id")).toInteger());
     QCOMPARE(fila.value(QStringLiteral("es_nota_credito")), QJsonValue(true));
     QCOMPARE(fila.value(QStringLiteral("ecf_modificado")), vendida.value(QStringLiteral("encf")));
     QCOMPARE(fila.value(QStringLiteral("monto")).toDouble(), 75.0);
-    QCOMPARE(c.llamar(venta, QStringLiteral("contab_comprobantes_app"), lista(mesDeHoy()))
-                 .toObject()
-                 .value(QStringLiteral("resumen"))
-                 .toObject()
-                 .value(QStringLiteral("notas_credito"))
-                 .toInt(),
-             1);
+    const QJsonObject resumen = c.llamar(venta, QStringLiteral("contab_comprobantes_app"), lista(mesDeHoy()))
+                                    .toObject()
+                                    .value(QStringLiteral("resumen"))
+                                    .toObject();
+    QCOMPARE(resumen.value(QStringLiteral("notas_credito")).toInt(), 2);
+    QCOMPARE(resumen.value(QStringLiteral("pendientes")).toInt(), 0);
 
     // Una venta sin e-CF se devuelve sin nota y sin aviso.
     const QJsonObject simple = devolver(_vender(c, leche, QString()));
