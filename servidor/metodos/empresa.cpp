@@ -1,7 +1,9 @@
 #include "servidor/base_tienda.h"
 #include "servidor/entorno.h"
+#include "servidor/error_odoo.h"
 #include "servidor/metodos/clientes.h"
 #include "servidor/metodos/metodos.h"
+#include "servidor/metodos/ventas.h"
 #include "servidor/modelo.h"
 
 #include <QSqlQuery>
@@ -38,6 +40,17 @@ void nombreDelContacto(Entorno& env, const QJsonObject& valores, const QList<qin
     }
 }
 
+// El logo sale en el recibo y en el botón central: tiene que ser una imagen que se pueda leer.
+void comprobarLogo(const QJsonObject& valores)
+{
+    const QJsonValue logo = valores.value(QStringLiteral("logo"));
+    if (!logo.isString() || logo.toString().isEmpty()) return;
+    const auto datos =
+        QByteArray::fromBase64Encoding(logo.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!datos || mimeDeImagen(datos.decoded).isEmpty())
+        throw ErrorOdoo::validacion(QStringLiteral("El logo debe ser una imagen (PNG o JPEG)."));
+}
+
 } // namespace
 
 void registrarEmpresa(Registro& r)
@@ -56,6 +69,7 @@ void registrarEmpresa(Registro& r)
     m.alGuardar([](Entorno& env, QJsonObject& valores, ColumnasInternas&, const QList<qint64>& ids) {
         // Un RNC rechazado falla sólo en su escritura: el programa guarda el RNC aparte del resto.
         comprobarVat(env, valores);
+        comprobarLogo(valores);
         nombreDelContacto(env, valores, ids);
     });
 }

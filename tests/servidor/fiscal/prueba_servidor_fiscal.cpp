@@ -6,7 +6,9 @@
 #include "tests/support/rpc_tienda.h"
 #include "tests/support/servidor_tienda.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QJsonDocument>
 #include <QNetworkCookieJar>
 #include <QSqlDatabase>
@@ -557,6 +559,20 @@ void PruebaServidorFiscal::empresaYSuContacto()
     QCOMPARE(nombreDelContacto(), QJsonValue(QStringLiteral("Colmado Don Pepe II")));
     QVERIFY(escribir({{QStringLiteral("vat"), QStringLiteral("1-31-24567-6")}})
                 .contains(QStringLiteral("result")));
+
+    // El logo: una imagen se guarda tal cual; lo que no es una imagen no se guarda.
+    QImage imagen(8, 8, QImage::Format_RGB32);
+    imagen.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    imagen.save(&b, "PNG");
+    const QString logo = QString::fromLatin1(png.toBase64());
+    QVERIFY(escribir({{QStringLiteral("logo"), logo}}).contains(QStringLiteral("result")));
+    QVERIFY(!datoDeError(escribir({{QStringLiteral("logo"), QStringLiteral("bm8gZXMgdW5hIGltYWdlbg==")}}),
+                         QStringLiteral("message"))
+                 .isEmpty());
+    QCOMPARE(c.leerUno(empresa, 1, {QStringLiteral("logo")}).value(QStringLiteral("logo")), QJsonValue(logo));
 }
 
 // Una base de antes del proveedor simulado guardaba "Aceptado": al abrirla pasa a "ACEPTADA".
