@@ -624,8 +624,8 @@ void aprender(Entorno& env, const QString& suplidor, const QString& descripcion,
                                                 {QStringLiteral("product_tmpl_id"), plantilla}});
 }
 
-// El RNC y el NCF de la compra: los de la lectura de esa factura (mismo suplidor y número); sin ella, el RNC
-// del registro DGII con ese nombre. El número es el NCF cuando tiene su forma.
+} // namespace
+
 QPair<QString, QString> fiscalDeCompra(Entorno& env, const QString& suplidor, const QString& numero)
 {
     QString rnc;
@@ -650,6 +650,8 @@ QPair<QString, QString> fiscalDeCompra(Entorno& env, const QString& suplidor, co
     }
     return {rnc, esNcf(numero) ? claveNumero(numero) : QString()};
 }
+
+namespace {
 
 QJsonValue aplicarEntrada(Llamada& l)
 {
