@@ -65,6 +65,8 @@ private slots:
     void avisosDel606();
     void reporte607ConVentasEcfYSinEcf();
     void ventaAnuladaEn608();
+    void anularDeshaceElDiario_data();
+    void anularDeshaceElDiario();
     void anularRechaza_data();
     void anularRechaza();
     void exportacionDeVentas();
@@ -370,6 +372,44 @@ void PruebaServidorReportes::ventaAnuladaEn608()
     QCOMPARE(estados[QStringLiteral("balance")][QStringLiteral("cuadra")], QJsonValue(true));
     QCOMPARE(c->leerUno(venta, id, {QStringLiteral("state")}).value(QStringLiteral("state")).toString(),
              QStringLiteral("cancel"));
+}
+
+void PruebaServidorReportes::anularDeshaceElDiario_data()
+{
+    QTest::addColumn<QString>("caja"); // ninguna, abierta (se cierra después) o cerrada (antes de anular)
+    QTest::newRow("sin caja") << "ninguna";
+    QTest::newRow("caja abierta") << "abierta";
+    QTest::newRow("caja ya cerrada") << "cerrada";
+}
+
+void PruebaServidorReportes::anularDeshaceElDiario()
+{
+    QFETCH(QString, caja);
+    const auto c = _tienda(QStringLiteral("diario-%1").arg(++_tiendas));
+    QVERIFY(c);
+    if (caja != QStringLiteral("ninguna"))
+        QCOMPARE(c->llamar(venta, QStringLiteral("abrir_caja_app"), lista(0, QJsonValue())).toObject().value(QStringLiteral("ok")),
+                 QJsonValue(true));
+    const qint64 arroz = crearProducto(*c, QStringLiteral("Arroz"), 118);
+    auto piezas = [&](int qty) { return lista(QJsonObject{{QStringLiteral("product_id"), arroz}, {QStringLiteral("qty"), qty}}); };
+    const qint64 anulada = _vender(*c, piezas(2), QStringLiteral("efectivo")).value(QStringLiteral("id")).toInteger();
+    _vender(*c, piezas(1), QStringLiteral("tarjeta"));
+    auto cerrar = [&] {
+        return c->llamar(venta, QStringLiteral("cerrar_caja_app"), lista(QJsonValue(), QJsonValue())).toObject();
+    };
+    if (caja == QStringLiteral("cerrada")) QCOMPARE(cerrar().value(QStringLiteral("ok")), QJsonValue(true));
+    QCOMPARE(c->llamar(venta, QStringLiteral("action_pos_order_cancel"), lista(lista(anulada))), QJsonValue(true));
+    // Cerrada después, la caja ya no espera el efectivo de la anulada.
+    if (caja == QStringLiteral("abierta")) QCOMPARE(cerrar().value(QStringLiteral("efectivo_esperado")).toDouble(), 0.0);
+
+    // Queda sólo la venta con tarjeta: 100 sin ITBIS, y nada en Caja.
+    const QJsonObject estados = _reporte(*c, QStringLiteral("contab_estados_financieros_app"));
+    QCOMPARE(estados[QStringLiteral("resultados")][QStringLiteral("total_ingresos")].toDouble(), 100.0);
+    QCOMPARE(estados[QStringLiteral("balance")][QStringLiteral("cuadra")], QJsonValue(true));
+    double enCaja = 0;
+    for (const QJsonValue& l : estados[QStringLiteral("balance")][QStringLiteral("activos_corrientes")].toArray())
+        if (l[QStringLiteral("cuenta")].toString() == QStringLiteral("Caja")) enCaja += l[QStringLiteral("monto")].toDouble();
+    QCOMPARE(enCaja, 0.0);
 }
 
 void PruebaServidorReportes::anularRechaza_data()
