@@ -539,57 +539,55 @@ QJsonValue reporte608(Llamada& l)
 
 // ---- Soportes del mes ----
 
-struct Soporte
+// De dónde salen los soportes: los documentos guardados de las facturas de compra, de los gastos (la foto del
+// comprobante) y de las ventas por transferencia. `columnas` da suplidor, monto y ref del registro `r`.
+struct Fuente
 {
-    QString orden; // instante UTC del registro, para ordenar
-    qint64 id = 0;
-    QJsonObject json;
+    const char* modelo;
+    const char* tabla;
+    const char* fecha; // instante UTC del registro
+    const char* columnas;
+    const char* origen;
 };
-
-// Los documentos guardados de los registros del mes: facturas de compra, fotos de gastos y soportes de
-// ventas por transferencia. `sql` da: id del documento, nombre, tipo, instante UTC, suplidor, monto, ref.
-void agregarSoportes(Entorno& env, QList<Soporte>& r, const QString& sql, const Mes& mes, const QString& origen)
-{
-    QSqlQuery q = env.base().ejecutar(sql, {mes.desde, mes.hasta});
-    while (q.next()) {
-        const QString utc = q.value(3).toString();
-        const QDate dia = QDate::fromString(diaTienda(utc), Qt::ISODate);
-        r << Soporte{utc, q.value(0).toLongLong(),
-                     QJsonObject{{QStringLiteral("id"), q.value(0).toLongLong()},
-                                 {QStringLiteral("nombre"), q.value(1).toString()},
-                                 {QStringLiteral("mimetype"), q.value(2).toString()},
-                                 {QStringLiteral("fecha"), dia.toString(QStringLiteral("dd/MM/yyyy"))},
-                                 {QStringLiteral("suplidor"), q.value(4).toString()},
-                                 {QStringLiteral("monto"), aPesos(aCentavos(q.value(5).toDouble()))},
-                                 {QStringLiteral("ref"), q.value(6).toString()},
-                                 {QStringLiteral("origen"), origen}}};
-    }
-}
-
-const QString columnasAdjunto = QStringLiteral("a.id, a.name, COALESCE(a.mimetype, ''), ");
+constexpr Fuente fuentes[] = {
+    {"tarin.entrada.mercancia", "tarin_entrada_mercancia", "r.fecha",
+     "COALESCE(r.suplidor, ''), r.total, COALESCE(r.numero, '')", "factura"},
+    {"tarin.movimiento", "tarin_movimiento", "r.fecha",
+     "COALESCE(r.suplidor, ''), r.monto, COALESCE(r.num_factura, '')", "gasto"},
+    {"pos.order", "pos_order", "r.date_order", "'', r.amount_total, COALESCE(NULLIF(r.encf, ''), r.name)", "venta"},
+};
 
 QJsonValue soportesDelMes(Llamada& l)
 {
     const Mes mes = mesDe(l, QStringLiteral("soportes_del_mes_app"));
+    struct Soporte
+    {
+        QString orden; // instante UTC del registro
+        qint64 id = 0;
+        QJsonObject json;
+    };
     QList<Soporte> soportes;
-    agregarSoportes(l.env, soportes,
-                    QStringLiteral("SELECT %1 e.fecha, COALESCE(e.suplidor, ''), e.total, COALESCE(e.numero, '') "
-                                   "FROM ir_attachment a JOIN tarin_entrada_mercancia e ON e.id = a.res_id "
-                                   "WHERE a.res_model = 'tarin.entrada.mercancia' AND e.fecha >= ? AND e.fecha < ?")
-                        .arg(columnasAdjunto),
-                    mes, QStringLiteral("factura"));
-    agregarSoportes(l.env, soportes,
-                    QStringLiteral("SELECT %1 m.fecha, COALESCE(m.suplidor, ''), m.monto, COALESCE(m.num_factura, '') "
-                                   "FROM ir_attachment a JOIN tarin_movimiento m ON m.id = a.res_id "
-                                   "WHERE a.res_model = 'tarin.movimiento' AND m.fecha >= ? AND m.fecha < ?")
-                        .arg(columnasAdjunto),
-                    mes, QStringLiteral("gasto"));
-    agregarSoportes(l.env, soportes,
-                    QStringLiteral("SELECT %1 o.date_order, '', o.amount_total, COALESCE(NULLIF(o.encf, ''), o.name) "
-                                   "FROM ir_attachment a JOIN pos_order o ON o.id = a.res_id "
-                                   "WHERE a.res_model = 'pos.order' AND o.date_order >= ? AND o.date_order < ?")
-                        .arg(columnasAdjunto),
-                    mes, QStringLiteral("venta"));
+    for (const Fuente& f : fuentes) {
+        QSqlQuery q = l.env.base().ejecutar(
+            QStringLiteral("SELECT a.id, a.name, COALESCE(a.mimetype, ''), %1, %2 FROM ir_attachment a JOIN %3 r "
+                           "ON r.id = a.res_id WHERE a.res_model = ? AND %1 >= ? AND %1 < ?")
+                .arg(QLatin1String(f.fecha), QLatin1String(f.columnas), QLatin1String(f.tabla)),
+            {QString::fromLatin1(f.modelo), mes.desde, mes.hasta});
+        while (q.next()) {
+            const QString utc = q.value(3).toString();
+            const QDate dia = QDate::fromString(diaTienda(utc), Qt::ISODate);
+            soportes << Soporte{utc, q.value(0).toLongLong(),
+                                QJsonObject{{QStringLiteral("id"), q.value(0).toLongLong()},
+                                            {QStringLiteral("nombre"), q.value(1).toString()},
+                                            {QStringLiteral("mimetype"), q.value(2).toString()},
+                                            {QStringLiteral("fecha"), dia.toString(QStringLiteral("dd/MM/yyyy"))},
+                                            {QStringLiteral("suplidor"), q.value(4).toString()},
+                                            {QStringLiteral("monto"), aPesos(aCentavos(q.value(5).toDouble()))},
+                                            {QStringLiteral("ref"), q.value(6).toString()},
+                                            {QStringLiteral("origen"), QLatin1String(f.origen)}}};
+        }
+    }
+    // En el orden en que se registraron.
     std::sort(soportes.begin(), soportes.end(), [](const Soporte& a, const Soporte& b) {
         return std::tie(a.orden, a.id) < std::tie(b.orden, b.id);
     });
@@ -604,10 +602,13 @@ QJsonValue soportePdf(Llamada& l)
 {
     const std::optional<qint64> id = Contabilidad::idDeValor(l.argumento(0, QStringLiteral("id")));
     QSqlQuery q = l.env.base().ejecutar(
-        QStringLiteral("SELECT name, COALESCE(mimetype, ''), datas FROM ir_attachment WHERE id = ? AND res_model IN "
-                       "('tarin.entrada.mercancia', 'tarin.movimiento', 'pos.order')"),
+        QStringLiteral("SELECT name, COALESCE(mimetype, ''), datas, res_model FROM ir_attachment WHERE id = ?"),
         {id.value_or(0)});
-    if (!id || !q.next()) return Contabilidad::rechazo(QStringLiteral("Ese soporte no existe."));
+    // Sólo los documentos que listan los soportes del mes.
+    const bool esSoporte = id && q.next() && std::any_of(std::begin(fuentes), std::end(fuentes), [&](const Fuente& f) {
+        return q.value(3).toString() == QLatin1String(f.modelo);
+    });
+    if (!esSoporte) return Contabilidad::rechazo(QStringLiteral("Ese soporte no existe."));
     return QJsonObject{{QStringLiteral("nombre"), q.value(0).toString()},
                        {QStringLiteral("mimetype"), q.value(1).toString()},
                        {QStringLiteral("b64"), QString::fromLatin1(q.value(2).toByteArray().toBase64())}};
