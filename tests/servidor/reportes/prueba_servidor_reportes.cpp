@@ -63,6 +63,7 @@ private slots:
     void lineasDel606();
     void avisosDel606_data();
     void avisosDel606();
+    void rncDelRegistroImportadoDespues();
     void reporte607ConVentasEcfYSinEcf();
     void ventaAnuladaEn608();
     void anularDeshaceElDiario_data();
@@ -291,6 +292,27 @@ void PruebaServidorReportes::avisosDel606()
     QCOMPARE(txt.at(0), cabecera(QStringLiteral("606"), 1));
     QVERIFY(txt.at(1).startsWith(QStringLiteral("101555661|1|09|B0100000001|")));
     QCOMPARE(reporte.value(QStringLiteral("cantidad")).toInt(), 1);
+}
+
+void PruebaServidorReportes::rncDelRegistroImportadoDespues()
+{
+    const auto c = _tienda(QStringLiteral("despues"));
+    QVERIFY(c);
+    QCOMPARE(_entrada(*c, QStringLiteral("Colmado Desconocido"), QStringLiteral("B0100000050"), QStringLiteral("credito"),
+                      1, 118, 18)
+                 .value(QStringLiteral("aplicadas"))
+                 .toInt(),
+             1);
+    QCOMPARE(_reporte(*c, QStringLiteral("reporte_606_app")).value(QStringLiteral("avisos")).toArray().size(), 1);
+    // La compra entró sin RNC; el registro que llega después lo da al reportar.
+    c->llamar(QStringLiteral("dgii.rnc.registry"), QStringLiteral("create"),
+              lista(QJsonObject{{QStringLiteral("rnc"), QStringLiteral("130987653")},
+                                {QStringLiteral("name"), QStringLiteral("COLMADO DESCONOCIDO")}}));
+    const QJsonObject r = _reporte(*c, QStringLiteral("reporte_606_app"));
+    QCOMPARE(r.value(QStringLiteral("avisos")).toArray(), QJsonArray());
+    const QStringList txt = lineasTxt(r);
+    QCOMPARE(txt.size(), 2);
+    QVERIFY2(txt.at(1).startsWith(QStringLiteral("130987653|1|09|B0100000050|")), qPrintable(txt.at(1)));
 }
 
 void PruebaServidorReportes::reporte607ConVentasEcfYSinEcf()
