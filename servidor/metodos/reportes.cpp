@@ -155,7 +155,7 @@ QString formaDeMetodo(const QString& metodo)
 }
 
 // Las entradas de mercancía del mes (cuando entraron a la tienda).
-QList<Compra606> comprasDeEntradas(Entorno& env, const Mes& mes)
+QList<Compra606> comprasDeEntradas(Entorno& env, const Mes& mes, QHash<QString, QString>& registroVisto)
 {
     QSqlQuery q = env.base().ejecutar(
         QStringLiteral("SELECT e.id, e.name, COALESCE(e.suplidor, ''), COALESCE(e.rnc, ''), COALESCE(e.ncf, ''), "
@@ -192,7 +192,7 @@ QList<Compra606> comprasDeEntradas(Entorno& env, const Mes& mes)
     for (Fila& f : filas) {
         // Lo que faltó al entrar puede estar ahora: una lectura guardada o el registro DGII importado después.
         if (f.c.rnc.isEmpty() || f.c.ncf.isEmpty()) {
-            const auto [rnc, ncf] = fiscalDeCompra(env, f.c.suplidor, f.numero);
+            const auto [rnc, ncf] = fiscalDeCompra(env, f.c.suplidor, f.numero, &registroVisto);
             if (f.c.rnc.isEmpty()) f.c.rnc = documento(rnc);
             if (f.c.ncf.isEmpty()) f.c.ncf = ncf;
         }
@@ -213,7 +213,7 @@ QList<Compra606> comprasDeEntradas(Entorno& env, const Mes& mes)
 
 // Los gastos y cuentas por pagar registrados en el mes, salvo la deuda de una entrada de mercancía (ya está
 // como compra).
-QList<Compra606> comprasDeMovimientos(Entorno& env, const Mes& mes)
+QList<Compra606> comprasDeMovimientos(Entorno& env, const Mes& mes, QHash<QString, QString>& registroVisto)
 {
     QSqlQuery q = env.base().ejecutar(
         QStringLiteral("SELECT id, tipo, COALESCE(monto, 0), COALESCE(categoria, ''), COALESCE(suplidor, ''), "
@@ -253,7 +253,7 @@ QList<Compra606> comprasDeMovimientos(Entorno& env, const Mes& mes)
     q.finish();
     QList<Compra606> r;
     for (Fila& f : filas) {
-        const auto [rnc, ncf] = fiscalDeCompra(env, f.c.suplidor, f.numero);
+        const auto [rnc, ncf] = fiscalDeCompra(env, f.c.suplidor, f.numero, &registroVisto);
         f.c.rnc = documento(rnc);
         f.c.ncf = ncf;
         if (!f.gasto) f.c.fechaPago = diaDePago(env, f.id);
@@ -265,13 +265,14 @@ QList<Compra606> comprasDeMovimientos(Entorno& env, const Mes& mes)
 QJsonValue reporte606(Llamada& l)
 {
     const Mes mes = mesDe(l, QStringLiteral("reporte_606_app"));
-    QList<Compra606> compras = comprasDeEntradas(l.env, mes);
+    QHash<QString, QString> registroVisto;
+    QList<Compra606> compras = comprasDeEntradas(l.env, mes, registroVisto);
     // Un gasto con el mismo comprobante que una entrada es la misma factura anotada dos veces: cuenta la
     // entrada, que lleva el ITBIS separado.
     QSet<QString> yaEstan;
     for (const Compra606& c : std::as_const(compras))
         if (!c.ncf.isEmpty()) yaEstan.insert(c.rnc + QLatin1Char('|') + c.ncf);
-    for (const Compra606& c : comprasDeMovimientos(l.env, mes))
+    for (const Compra606& c : comprasDeMovimientos(l.env, mes, registroVisto))
         if (c.ncf.isEmpty() || !yaEstan.contains(c.rnc + QLatin1Char('|') + c.ncf)) compras << c;
 
     QList<QStringList> lineas;
