@@ -444,6 +444,7 @@ void PruebaServidorReportes::anularRechaza_data()
     QTest::newRow("a crédito") << "credito" << "odoo.exceptions.UserError";
     QTest::newRow("tipo fuera de la tabla") << "tipo" << "odoo.exceptions.ValidationError";
     QTest::newRow("no existe") << "falta" << "odoo.exceptions.MissingError";
+    QTest::newRow("usuario que no es administrador") << "cajera" << "odoo.exceptions.AccessError";
 }
 
 void PruebaServidorReportes::anularRechaza()
@@ -473,7 +474,17 @@ void PruebaServidorReportes::anularRechaza()
                     .contains(QStringLiteral("name")));
     const double antes = existencia(*c, arroz);
 
-    const QJsonObject sobre = c->sobre(venta, QStringLiteral("action_pos_order_cancel"),
+    // Un usuario sin derechos de administrador de la misma tienda.
+    Conexion cajera(&_red, _s.base());
+    if (caso == QStringLiteral("cajera")) {
+        c->llamar(QStringLiteral("res.users"), QStringLiteral("create"),
+                  lista(QJsonObject{{QStringLiteral("login"), QStringLiteral("cajera")},
+                                    {QStringLiteral("name"), QStringLiteral("Cajera")},
+                                    {QStringLiteral("password"), QStringLiteral("cajera-123")}}));
+        QVERIFY(cajera.entrar(QStringLiteral("tienda_anular-%1").arg(_tiendas), QStringLiteral("cajera-123"),
+                              QStringLiteral("cajera")));
+    }
+    const QJsonObject sobre = (caso == QStringLiteral("cajera") ? cajera : *c).sobre(venta, QStringLiteral("action_pos_order_cancel"),
                                        lista(lista(buena, caso == QStringLiteral("falta") ? 99999 : id)),
                                        caso == QStringLiteral("tipo") ? QJsonObject{{QStringLiteral("tipo_anulacion"), QStringLiteral("11")}}
                                                                       : QJsonObject{});
