@@ -187,6 +187,10 @@ void PruebaServidorReportes::lineasDel606_data()
     QTest::newRow("entrada a crédito")
         << "entrada:credito" << "distribuidora núñez" << "B0100000046"
         << "101555661|1|09|B0100000046||DIA1||0.00|1046.19|1046.19|188.31|0.00|0.00|0.00|188.31|0.00||0.00|0.00|0.00|0.00|0.00|04";
+    // Saldada después: la fecha de pago es la del último abono.
+    QTest::newRow("entrada a crédito ya pagada")
+        << "entrada:credito+abono" << "Distribuidora Núñez" << "B0100000049"
+        << "101555661|1|09|B0100000049||DIA1|HOY|0.00|1046.19|1046.19|188.31|0.00|0.00|0.00|188.31|0.00||0.00|0.00|0.00|0.00|0.00|04";
     QTest::newRow("suplidor con cédula")
         << "entrada:soporte" << "Juan Pérez" << "B0100000047"
         << "00112345673|2|09|B0100000047||DIA1||0.00|1046.19|1046.19|188.31|0.00|0.00|0.00|188.31|0.00||0.00|0.00|0.00|0.00|0.00|04";
@@ -208,8 +212,19 @@ void PruebaServidorReportes::lineasDel606()
     const auto c = _tienda(QStringLiteral("r606-%1").arg(++_tiendas));
     QVERIFY(c);
     if (registro.startsWith(QStringLiteral("entrada:"))) {
-        const QJsonObject r = _entrada(*c, suplidor, ncf, registro.mid(8), 3, 411.5, 188.31);
+        const QString modo = registro.mid(8).section(QLatin1Char('+'), 0, 0);
+        const QJsonObject r = _entrada(*c, suplidor, ncf, modo, 3, 411.5, 188.31);
         QCOMPARE(r.value(QStringLiteral("aplicadas")).toInt(), 1);
+        if (registro.endsWith(QStringLiteral("+abono"))) {
+            const QJsonObject cuenta =
+                c->llamar(venta, QStringLiteral("cuentas_por_pagar_app")).toObject().value(QStringLiteral("items")).toArray().at(0).toObject();
+            for (const double parte : {1000.0, 234.5})
+                QVERIFY(!c->llamar(venta, QStringLiteral("abonar_cuenta_app"),
+                                   lista(cuenta.value(QStringLiteral("id")), parte, QStringLiteral("Transferencia"),
+                                         QJsonValue(), QJsonValue(), QJsonValue()))
+                             .toObject()
+                             .contains(QStringLiteral("error")));
+        }
     } else {
         const bool gasto = registro == QStringLiteral("gasto");
         const QJsonObject r =
