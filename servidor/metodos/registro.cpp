@@ -27,6 +27,8 @@ const Registro& registroTienda()
         registrarContabilidad(r);
         registrarLectura(r);
         registrarEntrada(r);
+        registrarAnulacion(r);
+        registrarReportes(r);
         r.cerrar();
         return r;
     }();
