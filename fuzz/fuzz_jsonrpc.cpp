@@ -37,7 +37,7 @@ void sembrar(Entorno& env)
               QJsonObject{{QStringLiteral("name"), QStringLiteral("Consumidor Final")}});
     env.crear(QStringLiteral("res.partner"),
               QJsonObject{{QStringLiteral("name"), QStringLiteral("María Peña")},
-                          {QStringLiteral("vat"), QStringLiteral("00112345678")},
+                          {QStringLiteral("vat"), QStringLiteral("00112345673")},
                           {QStringLiteral("customer_rank"), 2}});
     crearCajero(env, QStringLiteral("Carmen Rosario"), QStringLiteral("1111"), true);
     crearCajero(env, QStringLiteral("Rosa Batista"), QString());

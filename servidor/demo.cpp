@@ -33,7 +33,7 @@ void sembrarClientes(Entorno& env)
     };
     static const Cliente clientes[] = {
         {"María Altagracia Peña", "00112345678", "809-555-0191", 3},
-        {"José Ramón Castillo", "40298765432", "829-555-0134", 1},
+        {"José Ramón Castillo", "40298765435", "829-555-0134", 1},
         {"Ferretería Hermanos Báez", "130456789", "809-555-0177", 0},
     };
     for (const Cliente& c : clientes)
@@ -211,7 +211,7 @@ ResultadoDemo crearDemo(Almacen& almacen, const QString& claveAdmin, bool claveT
     t.claveTemporal = claveTemporal;
     t.empresa = QJsonObject{
         {QStringLiteral("name"), QStringLiteral("Colmado La Esquina")},
-        {QStringLiteral("vat"), QStringLiteral("131245678")},
+        {QStringLiteral("vat"), QStringLiteral("131245676")},
         {QStringLiteral("phone"), QStringLiteral("809-555-0142")},
         {QStringLiteral("email"), QStringLiteral("colmado.laesquina@example.com")},
         {QStringLiteral("street"), QStringLiteral("Calle Duarte 58, esq. Las Mercedes")},
@@ -220,6 +220,7 @@ ResultadoDemo crearDemo(Almacen& almacen, const QString& claveAdmin, bool claveT
         {QStringLiteral("tarin_ecf_activo"), true},
     };
     crearTienda(almacen, t, [&giro](Entorno& env, qint64 empresa, qint64) {
+        sembrarRegistroDemo(env);
         sembrarConsumidorFinal(env);
         sembrarClientes(env);
         sembrarCajeros(env);

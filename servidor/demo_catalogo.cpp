@@ -969,7 +969,9 @@ QString cedula(const char* diez)
     return QString::fromLatin1(diez) + QString::number((10 - suma % 10) % 10);
 }
 
-void sembrarRegistro(Entorno& env)
+} // namespace
+
+void sembrarRegistroDemo(Entorno& env)
 {
     struct Entrada
     {
@@ -1016,6 +1018,8 @@ void sembrarRegistro(Entorno& env)
         env.crear(modeloRegistroRnc, v);
     }
 }
+
+namespace {
 
 void sembrarClientesDemo(Entorno& env)
 {
@@ -1109,7 +1113,6 @@ void sembrarCatalogoDemo(Entorno& env, qint64 empresa, const QString& giro)
     Sembrador(env, giro).catalogo();
     marcarExentos(env);
     sembrarClientesDemo(env);
-    sembrarRegistro(env);
 }
 
 } // namespace TarinTienda

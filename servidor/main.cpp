@@ -4,6 +4,7 @@
 #include "servidor/almacen.h"
 #include "servidor/demo.h"
 #include "servidor/error_odoo.h"
+#include "servidor/metodos/ecf.h"
 #include "servidor/metodos/metodos.h"
 #include "servidor/modelo.h"
 #include "servidor/servicio.h"
@@ -129,6 +130,10 @@ int main(int argc, char** argv)
         QStringLiteral("Contesta crear_venta_app MS milisegundos después de registrar la venta (pruebas de "
                        "respuesta perdida)."),
         QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption demoraEcfOpcion(
+        QStringLiteral("demora-ecf"),
+        QStringLiteral("Segundos que tarda el proveedor e-CF simulado en contestar cada comprobante (60)."),
+        QStringLiteral("SEGUNDOS"), QString::number(demoraEcfPorDefecto));
     const QCommandLineOption historial(
         QStringLiteral("sembrar-historial"),
         QStringLiteral("Registra en tienda_SLUG --dias días × --por-dia ventas al azar (para medir) y termina."),
@@ -136,7 +141,7 @@ int main(int argc, char** argv)
     const QCommandLineOption porDia(QStringLiteral("por-dia"),
                                     QStringLiteral("Con --sembrar-historial: ventas por día (300)."),
                                     QStringLiteral("N"), QStringLiteral("300"));
-    p.addOptions({listaRnc, giro, retrasoVenta, historial, porDia});
+    p.addOptions({listaRnc, giro, retrasoVenta, demoraEcfOpcion, historial, porDia});
     p.process(app);
 
     const QString carpeta = p.isSet(datos)
@@ -235,6 +240,10 @@ int main(int argc, char** argv)
     const int retraso = p.value(retrasoVenta).toInt(&ok);
     if (!ok || retraso < 0)
         return fallar(QStringLiteral("--retraso-venta espera un número de milisegundos (0 o más)."));
+    const int demoraProveedor = p.value(demoraEcfOpcion).toInt(&ok);
+    if (!ok || demoraProveedor < 0)
+        return fallar(QStringLiteral("--demora-ecf espera un número de segundos (0 o más)."));
+    fijarDemoraEcf(demoraProveedor);
     if (p.isSet(certificado) != p.isSet(clave))
         return fallar(QStringLiteral("HTTPS necesita --certificado y --clave juntos."));
     // Las claves viajan en claro por HTTP: fuera de la interfaz local sólo con HTTPS, como exige el cliente.

@@ -181,6 +181,7 @@ const QString reglaDevolucion = QStringLiteral("devolucion");
 const QString reglaAbono = QStringLiteral("abono_credito");
 const QString reglaCreditoAMano = QStringLiteral("credito_a_mano");
 const QString reglaCompra = QStringLiteral("compra");
+const QString reglaAnulacion = QStringLiteral("anulacion_venta");
 
 // Una base que llega al libro con ventas, cajas y créditos: se asienta todo lo que ya había, con la fecha
 // de cada hecho, por las mismas reglas que lo asentarían hoy.
@@ -353,6 +354,30 @@ void asentarVentaSinCaja(Entorno& env, qint64 venta)
     const Sumas s = sumarOrdenes(env, QStringLiteral("@id = ?"), {venta});
     asentar(env, Asiento{reglaVenta, QStringLiteral("pos.order"), venta, q.value(0).toString(),
                          q.value(1).toString(), std::nullopt, lineasDeVentas(s)});
+}
+
+void asentarAnulacion(Entorno& env, qint64 venta)
+{
+    if (!hayLibro(env)) return;
+    QSqlQuery q = env.base().ejecutar(
+        QStringLiteral("SELECT o.name, o.session_id FROM pos_order o WHERE o.id = ? AND o.%1").arg(cobrada),
+        {venta});
+    if (!q.next()) return;
+    const QString nombre = q.value(0).toString();
+    const std::optional<qint64> sesion = sesionDe(q.value(1));
+    q.finish();
+    const bool enDiario = sesion ? yaAsentado(env, reglaCierre, QStringLiteral("pos.session"), *sesion)
+                                 : yaAsentado(env, reglaVenta, QStringLiteral("pos.order"), venta);
+    if (!enDiario) return;
+    QList<Linea> lineas;
+    for (Linea l : lineasDeVentas(sumarOrdenes(env, QStringLiteral("@id = ?"), {venta}))) {
+        std::swap(l.debe, l.haber);
+        lineas << l;
+    }
+    asentar(env, Asiento{reglaAnulacion, QStringLiteral("pos.order"), venta,
+                         QStringLiteral("Anulación de %1").arg(nombre),
+                         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), sesion,
+                         lineas});
 }
 
 void asentarDevolucion(Entorno& env, qint64 devolucion)

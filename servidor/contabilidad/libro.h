@@ -88,6 +88,10 @@ void asentarAperturaCaja(Entorno& env, qint64 sesion);
 void asentarCierreCaja(Entorno& env, qint64 sesion);
 // Venta sin caja abierta: no habrá cierre que la lleve a los estados, entra al momento.
 void asentarVentaSinCaja(Entorno& env, qint64 venta);
+// Anulación de una venta cobrada: si ya estaba en el diario (sin caja, o en el cierre de su caja), sus
+// líneas al revés con la fecha de ahora; si su caja sigue abierta, nada (el cierre ya no la cuenta). Se llama
+// antes de marcarla anulada.
+void asentarAnulacion(Entorno& env, qint64 venta);
 void asentarDevolucion(Entorno& env, qint64 devolucion);
 void asentarAbonoCredito(Entorno& env, qint64 abono);
 // Cuenta de crédito abierta a mano (fiado que no pasó por la caja).

@@ -83,6 +83,8 @@ QJsonValue partnerDeDocumento(Llamada& l)
         documentoNormalizado(documentoDe(l, QStringLiteral("create_or_update_partner_from_document")));
     if (documento.isEmpty()) return QJsonObject{{QStringLiteral("error"), sinForma}};
     Entorno& env = l.env;
+    if (const QString problema = problemaDeDocumento(env, documento); !problema.isEmpty())
+        return QJsonObject{{QStringLiteral("error"), problema}};
     QString nombreRegistro;
     if (const qint64 entrada = entradaDe(env, documento)) {
         QSqlQuery q =
@@ -254,6 +256,47 @@ QString documentoNormalizado(const QString& texto)
     d.remove(separadores);
     static const QRegularExpression forma(QStringLiteral("^([0-9]{9}|[0-9]{11})$"));
     return forma.match(d).hasMatch() ? d : QString();
+}
+
+bool digitoVerificadorValido(const QString& documento)
+{
+    const auto cifra = [&documento](qsizetype i) { return documento.at(i).digitValue(); };
+    if (documento.size() == 9) {
+        static const int pesos[] = {7, 9, 8, 6, 5, 4, 3, 2};
+        int suma = 0;
+        for (int i = 0; i < 8; ++i)
+            suma += cifra(i) * pesos[i];
+        const int resto = suma % 11;
+        return cifra(8) == (resto == 0 ? 2 : resto == 1 ? 1 : 11 - resto);
+    }
+    if (documento.size() == 11) {
+        int suma = 0;
+        for (int i = 0; i < 10; ++i) {
+            const int d = cifra(i) * (i % 2 ? 2 : 1);
+            suma += d > 9 ? d - 9 : d;
+        }
+        return cifra(10) == (10 - suma % 10) % 10;
+    }
+    return false;
+}
+
+QString problemaDeDocumento(Entorno& env, const QJsonValue& valor)
+{
+    if (valor.isUndefined() || valor.isNull() || (valor.isBool() && !valor.toBool())) return {};
+    // Otros tipos los rechaza la validación del campo con su mensaje.
+    if (!valor.isString() || valor.toString().trimmed().isEmpty()) return {};
+    const QString documento = documentoNormalizado(valor.toString());
+    if (documento.isEmpty()) return sinForma;
+    if (digitoVerificadorValido(documento) || entradaDe(env, documento) != 0) return {};
+    return documento.size() == 9
+               ? QStringLiteral("El RNC %1 no es válido: su dígito verificador no cuadra.").arg(documento)
+               : QStringLiteral("La cédula %1 no es válida: su dígito verificador no cuadra.").arg(documento);
+}
+
+void comprobarVat(Entorno& env, const QJsonObject& valores)
+{
+    const QString problema = problemaDeDocumento(env, valores.value(QStringLiteral("vat")));
+    if (!problema.isEmpty()) throw ErrorOdoo::validacion(problema);
 }
 
 ResultadoImportacionRnc importarRegistroRnc(Entorno& env, QIODevice& archivo)

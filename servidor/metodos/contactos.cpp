@@ -1,3 +1,4 @@
+#include "servidor/metodos/clientes.h"
 #include "servidor/metodos/metodos.h"
 #include "servidor/modelo.h"
 
@@ -17,6 +18,10 @@ void registrarContactos(Registro& r)
     // Contactos de una empresa cliente, como en Odoo.
     m.relacion(QStringLiteral("parent_id"), QStringLiteral("res.partner"));
     m.campo(QStringLiteral("active"), TipoCampo::Logico).conDefecto(true);
+    // Clientes y suplidores: el RNC o la cédula con su dígito verificador.
+    m.alGuardar([](Entorno& env, QJsonObject& valores, ColumnasInternas&, const QList<qint64>&) {
+        comprobarVat(env, valores);
+    });
 }
 
 } // namespace TarinTienda

@@ -6,6 +6,8 @@
 #include "servidor/entorno.h"
 #include "servidor/error_odoo.h"
 #include "servidor/metodos/catalogo.h"
+#include "servidor/metodos/clientes.h"
+#include "servidor/metodos/ecf.h"
 #include "servidor/metodos/metodos.h"
 #include "servidor/metodos/ventas.h"
 #include "servidor/modelo.h"
@@ -237,8 +239,10 @@ QJsonValue crearDevolucionApp(Llamada& l)
 
     QSqlQuery q = env.base().ejecutar(
         QStringLiteral(
-            "SELECT id, tarin_devolucion_de, %1, partner_id, tarin_metodo FROM pos_order WHERE name = ? "
-            "ORDER BY id LIMIT 1")
+            "SELECT o.id, o.tarin_devolucion_de, o.%1, o.partner_id, o.tarin_metodo, COALESCE(o.encf, ''), "
+            "COALESCE(o.tarin_ecf_rnc_comprador, p.vat, '') "
+            "FROM pos_order o LEFT JOIN res_partner p ON p.id = o.partner_id WHERE o.name = ? "
+            "ORDER BY o.id LIMIT 1")
             .arg(cobrada),
         {nombre});
     if (!q.next()) throw ErrorOdoo::usuario(QStringLiteral("No existe la venta «%1».").arg(nombre));
@@ -252,6 +256,8 @@ QJsonValue crearDevolucionApp(Llamada& l)
             QStringLiteral("La venta «%1» no está cobrada: no se puede devolver.").arg(nombre));
     const QVariant cliente = q.value(3);
     const bool aCredito = q.value(4).toString() == QLatin1String("credito");
+    const QString encfVenta = q.value(5).toString();
+    const QString rncComprador = documentoNormalizado(q.value(6).toString());
 
     // Primero se revisa todo; sólo después se escribe.
     const QList<LineaVendida> vendidas = lineasVendidas(env, venta);
@@ -343,11 +349,36 @@ QJsonValue crearDevolucionApp(Llamada& l)
         if (articuloDe(env, v.producto).inventariable) moverExistencia(env, v.producto, d.cantidad);
     }
     Contabilidad::asentarDevolucion(env, id);
-    return QJsonObject{{QStringLiteral("name"), referencia},
-                       {QStringLiteral("id"), id},
-                       {QStringLiteral("total"), total},
-                       {QStringLiteral("efectivo"), enEfectivo},
-                       {QStringLiteral("credito"), credito.descontado}};
+    QJsonObject respuesta{{QStringLiteral("name"), referencia},
+                          {QStringLiteral("id"), id},
+                          {QStringLiteral("total"), total},
+                          {QStringLiteral("efectivo"), enEfectivo},
+                          {QStringLiteral("credito"), credito.descontado}};
+    // La venta llevó e-CF: la devolución lo corrige con una nota de crédito E34. Sin número para emitirla
+    // la devolución se hace igual (el cliente ya tiene su dinero) y la nota queda pendiente, con el porqué.
+    if (!encfVenta.isEmpty()) {
+        const QString tipo = QStringLiteral("E34");
+        const EmpresaEcf empresa = empresaEcf(env);
+        const QDateTime ahora = QDateTime::currentDateTimeUtc();
+        // Las pendientes primero: sus números van antes.
+        emitirNotasPendientes(env);
+        const QString queda =
+            QStringLiteral("la nota de crédito quedó pendiente y se emite sola en cuanto haya número");
+        const QString motivo = motivoSinEcf(env, empresa, tipo, fechaTienda(ahora), queda);
+        const QJsonObject nota =
+            motivo.isEmpty() ? emitirEcf(env, id, tipo, empresa, rncComprador, total, ahora, encfVenta)
+                             : QJsonObject();
+        for (auto it = nota.begin(); it != nota.end(); ++it)
+            respuesta.insert(it.key(), it.value());
+        if (nota.isEmpty()) {
+            const QString porque =
+                motivo.isEmpty() ? motivoSinEcf(env, empresa, tipo, fechaTienda(ahora), queda) : motivo;
+            dejarNotaPendiente(env, id, encfVenta, rncComprador, porque, ahora);
+            respuesta.insert(QStringLiteral("estado_dgii"), estadoPendiente);
+            respuesta.insert(QStringLiteral("ecf_mensaje"), porque);
+        }
+    }
+    return respuesta;
 }
 
 } // namespace

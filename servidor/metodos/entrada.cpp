@@ -624,11 +624,13 @@ void aprender(Entorno& env, const QString& suplidor, const QString& descripcion,
                                                 {QStringLiteral("product_tmpl_id"), plantilla}});
 }
 
-// El RNC y el NCF de la compra: los de la lectura de esa factura (mismo suplidor y número); sin ella, el RNC
-// del registro DGII con ese nombre. El número es el NCF cuando tiene su forma.
-QPair<QString, QString> fiscalDeCompra(Entorno& env, const QString& suplidor, const QString& numero)
+} // namespace
+
+QPair<QString, QString> fiscalDeCompra(Entorno& env, const QString& suplidor, const QString& numero,
+                                       QHash<QString, QString>* registroVisto)
 {
     QString rnc;
+    const QString ncf = esNcf(numero) ? claveNumero(numero) : QString();
     const QString clave = claveNumero(numero);
     if (!clave.isEmpty()) {
         QString sql = QStringLiteral(
@@ -642,14 +644,18 @@ QPair<QString, QString> fiscalDeCompra(Entorno& env, const QString& suplidor, co
         if (q.next()) rnc = q.value(0).toString();
     }
     if (rnc.isEmpty() && !suplidor.isEmpty() && env.registro().buscar(modeloRegistroDgii)) {
+        if (registroVisto && registroVisto->contains(suplidor)) return {registroVisto->value(suplidor), ncf};
         QSqlQuery q = env.base().ejecutar(
             QStringLiteral("SELECT rnc FROM dgii_rnc_registry WHERE tarin_plegar(name) = tarin_plegar(?) OR "
                            "tarin_plegar(commercial_name) = tarin_plegar(?) ORDER BY id LIMIT 1"),
             {suplidor, suplidor});
         if (q.next()) rnc = q.value(0).toString();
+        if (registroVisto) registroVisto->insert(suplidor, rnc);
     }
-    return {rnc, esNcf(numero) ? claveNumero(numero) : QString()};
+    return {rnc, ncf};
 }
+
+namespace {
 
 QJsonValue aplicarEntrada(Llamada& l)
 {

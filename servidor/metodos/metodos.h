@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <optional>
 
@@ -37,6 +38,16 @@ void registrarEntrada(Registro& r);
 // Guarda lo que halló una lectura (suplidor, RNC, número o NCF, fecha) para la compra que se aplique con
 // ella; las de más de 30 días se borran.
 void guardarLecturaFactura(Entorno& env, const QJsonObject& lectura);
+// El RNC y el NCF de una compra a un suplidor: los de la lectura de esa factura (mismo suplidor y número);
+// sin ella, el RNC del registro DGII con ese nombre. El número es el NCF cuando tiene su forma. Vacíos si no
+// se hallan. Buscar en el registro DGII recorre toda la lista (unos 700 000): quien busca muchas compras pasa
+// `registroVisto` para no buscar dos veces el mismo suplidor.
+QPair<QString, QString> fiscalDeCompra(Entorno& env, const QString& suplidor, const QString& numero,
+                                       QHash<QString, QString>* registroVisto = nullptr);
+// Los reportes de la DGII del mes (606, 607, 608), la exportación de ventas y los soportes del mes.
+void registrarReportes(Registro& r);
+// Anular una venta ya cobrada (action_pos_order_cancel): su e-CF pasa al 608.
+void registrarAnulacion(Registro& r);
 
 // Usuarios
 struct UsuarioAutenticado

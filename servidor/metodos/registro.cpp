@@ -1,4 +1,5 @@
 #include "servidor/contabilidad/libro.h"
+#include "servidor/metodos/ecf.h"
 #include "servidor/metodos/metodos.h"
 #include "servidor/modelo.h"
 
@@ -18,6 +19,7 @@ const Registro& registroTienda()
         registrarCatalogo(r);
         registrarClientes(r);
         registrarVentas(r);
+        registrarEcf(r);
         registrarProductos(r);
         registrarDevoluciones(r);
         registrarCreditos(r);
@@ -25,6 +27,8 @@ const Registro& registroTienda()
         registrarContabilidad(r);
         registrarLectura(r);
         registrarEntrada(r);
+        registrarAnulacion(r);
+        registrarReportes(r);
         r.cerrar();
         return r;
     }();

@@ -2,6 +2,7 @@
 
 #include "servidor/entorno.h"
 #include "servidor/error_odoo.h"
+#include "servidor/metodos/ecf.h"
 #include "servidor/metodos/metodos.h"
 #include "servidor/metodos/ventas.h"
 #include "servidor/modelo.h"

@@ -9,6 +9,7 @@
 #include "servidor/error_odoo.h"
 #include "servidor/metodos/catalogo.h"
 #include "servidor/metodos/clientes.h"
+#include "servidor/metodos/ecf.h"
 #include "servidor/metodos/metodos.h"
 #include "servidor/modelo.h"
 
@@ -16,11 +17,9 @@
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTimeZone>
-#include <QUrl>
 #include <algorithm>
 #include <cmath>
 
@@ -37,10 +36,6 @@ const QString consumidorFinal = QStringLiteral("Consumidor Final");
 const QString nombreSoporte = QStringLiteral("Soporte transferencia.jpg");
 const QStringList metodos{QStringLiteral("efectivo"), QStringLiteral("tarjeta"),
                           QStringLiteral("transferencia"), QStringLiteral("credito")};
-// Simulado: este servidor no habla con la DGII; un comprobante emitido queda aceptado.
-const QString estadoAceptado = QStringLiteral("Aceptado");
-const QString consultaTimbre = QStringLiteral("https://ecf.dgii.gov.do/ecf/ConsultaTimbre");
-
 constexpr double cantidadMaxima = 1e6;
 // Un gramo o una unidad de mil: menos que eso redondea la línea a cero.
 constexpr double cantidadMinima = 0.001;
@@ -51,44 +46,6 @@ constexpr int lineasMaximas = 500;
 constexpr int notaMaxima = 2000;
 constexpr qsizetype soporteMaximo = 15 * 1024 * 1024;
 constexpr int plazoMaximo = 365;
-constexpr qint64 numeroEcfMaximo = 9'999'999'999; // diez cifras en el e-NCF
-
-struct TipoEcf
-{
-    const char* codigo;
-    const char* titulo;
-    bool deVenta; // lo puede llevar una venta de la caja
-    bool pideRnc; // exige comprador con RNC o cédula
-};
-
-const TipoEcf tiposEcf[] = {
-    {"E31", "Factura de Crédito Fiscal Electrónica", true, true},
-    {"E32", "Factura de Consumo Electrónica", true, false},
-    {"E33", "Nota de Débito Electrónica", false, false},
-    {"E34", "Nota de Crédito Electrónica", false, false},
-    {"E41", "Comprobante Electrónico de Compras", false, false},
-    {"E43", "Comprobante Electrónico para Gastos Menores", false, false},
-    {"E44", "Comprobante Electrónico para Regímenes Especiales", true, true},
-    {"E45", "Comprobante Electrónico Gubernamental", true, true},
-    {"E46", "Comprobante Electrónico para Exportaciones", false, false},
-    {"E47", "Comprobante Electrónico para Pagos al Exterior", false, false},
-};
-
-const TipoEcf* tipoEcf(const QString& codigo)
-{
-    for (const TipoEcf& t : tiposEcf)
-        if (codigo == QLatin1String(t.codigo)) return &t;
-    return nullptr;
-}
-
-QStringList codigosEcf()
-{
-    QStringList r;
-    for (const TipoEcf& t : tiposEcf)
-        r << QString::fromLatin1(t.codigo);
-    return r;
-}
-
 QJsonObject rechazo(const QString& texto)
 {
     return QJsonObject{{QStringLiteral("error"), texto}};
@@ -118,172 +75,6 @@ QString normalizarMetodo(QString m)
     m = m.trimmed().toLower();
     m.replace(QChar(u'é'), QLatin1Char('e'));
     return m;
-}
-
-// ---- Empresa y rangos de e-CF ----
-
-struct Empresa
-{
-    QString rnc; // sin guiones; vacío si no tiene uno válido
-    bool ecfActivo = false;
-};
-
-Empresa empresaDe(Entorno& env)
-{
-    QSqlQuery q = env.base().ejecutar(
-        QStringLiteral("SELECT c.vat, c.tarin_ecf_activo FROM res_company c "
-                       "WHERE c.id = COALESCE((SELECT company_id FROM res_users WHERE id = ?), "
-                       "(SELECT MIN(id) FROM res_company))"),
-        {env.uid()});
-    Empresa e;
-    if (!q.next()) return e;
-    e.rnc = documentoNormalizado(q.value(0).toString());
-    e.ecfActivo = q.value(1).toInt() != 0;
-    return e;
-}
-
-struct Rango
-{
-    qint64 id = 0;
-    qint64 desde = 0;
-    qint64 hasta = 0;
-    qint64 usados = 0;
-    QDate vencimiento;
-
-    qint64 total() const { return hasta - desde + 1; }
-    bool agotado() const { return usados >= total(); }
-    bool vencido(const QDate& hoy) const { return vencimiento.isValid() && vencimiento < hoy; }
-};
-
-QList<Rango> rangosDe(Entorno& env, const QString& tipo)
-{
-    QList<Rango> r;
-    QSqlQuery q = env.base().ejecutar(
-        QStringLiteral("SELECT id, desde, hasta, COALESCE(usados, 0), vencimiento FROM tarin_ecf_rango "
-                       "WHERE ecf_tipo = ? AND active = 1 ORDER BY desde, id"),
-        {tipo});
-    while (q.next())
-        r << Rango{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
-                   q.value(3).toLongLong(), QDate::fromString(q.value(4).toString(), Qt::ISODate)};
-    return r;
-}
-
-// Por qué no se puede emitir un e-CF del tipo; vacío si hay número para emitirlo.
-QString motivoSinEcf(Entorno& env, const Empresa& empresa, const QString& tipo, const QDate& hoy)
-{
-    if (empresa.rnc.isEmpty())
-        return QStringLiteral("La tienda no tiene RNC registrado: la venta quedó sin comprobante fiscal.");
-    if (!empresa.ecfActivo)
-        return QStringLiteral("El comprobante fiscal electrónico no está activado en esta tienda: la venta "
-                              "quedó sin comprobante fiscal.");
-    const QList<Rango> rangos = rangosDe(env, tipo);
-    if (rangos.isEmpty())
-        return QStringLiteral("No hay un rango autorizado de %1: la venta quedó sin comprobante fiscal. "
-                              "Agrega el que te aprobó la DGII en Mi empresa.")
-            .arg(tipo);
-    bool alguno = false;
-    for (const Rango& r : rangos) {
-        if (!r.vencido(hoy) && !r.agotado()) return {};
-        alguno = alguno || !r.vencido(hoy);
-    }
-    if (alguno)
-        return QStringLiteral("Se agotaron los números autorizados de %1: la venta quedó sin comprobante "
-                              "fiscal. Solicita un rango nuevo a la DGII.")
-            .arg(tipo);
-    return QStringLiteral("El rango autorizado de %1 está vencido: la venta quedó sin comprobante fiscal. "
-                          "Agrega el rango nuevo que te apruebe la DGII.")
-        .arg(tipo);
-}
-
-// Toma el siguiente número libre del rango más viejo que sirva. Un número que ya tenga una venta (rangos
-// que se solapan) se salta, porque el e-NCF no puede repetirse.
-QString tomarEcf(Entorno& env, const QString& tipo, const QDate& hoy)
-{
-    for (Rango r : rangosDe(env, tipo)) {
-        if (r.vencido(hoy)) continue;
-        QString encf;
-        while (encf.isEmpty() && !r.agotado()) {
-            const QString candidato =
-                tipo + QStringLiteral("%1").arg(r.desde + r.usados++, 10, 10, QLatin1Char('0'));
-            QSqlQuery q =
-                env.base().ejecutar(QStringLiteral("SELECT 1 FROM pos_order WHERE encf = ?"), {candidato});
-            if (!q.next()) encf = candidato;
-        }
-        env.base().ejecutar(
-            QStringLiteral("UPDATE tarin_ecf_rango SET usados = ?, write_date = ? WHERE id = ?"),
-            {r.usados, QDateTime::currentDateTimeUtc().toString(formatoUtc), r.id});
-        if (!encf.isEmpty()) return encf;
-    }
-    return {};
-}
-
-QString codigoSeguridad()
-{
-    static const QString signos =
-        QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    QString r;
-    for (int i = 0; i < 6; ++i)
-        r += signos.at(int(QRandomGenerator::system()->bounded(quint32(signos.size()))));
-    return r;
-}
-
-// Dirección de consulta del timbre en la DGII, la que lleva el código QR del comprobante.
-QString urlTimbre(const QString& rncEmisor, const QString& rncComprador, const QString& encf,
-                  const QDateTime& localFirma, double total, const QString& codigo)
-{
-    QList<QPair<QString, QString>> partes{{QStringLiteral("RncEmisor"), rncEmisor}};
-    if (!rncComprador.isEmpty()) partes.append({QStringLiteral("RncComprador"), rncComprador});
-    partes.append({QStringLiteral("ENCF"), encf});
-    partes.append({QStringLiteral("FechaEmision"), localFirma.toString(QStringLiteral("dd-MM-yyyy"))});
-    partes.append({QStringLiteral("MontoTotal"), QString::number(total, 'f', 2)});
-    partes.append({QStringLiteral("FechaFirma"), localFirma.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss"))});
-    partes.append({QStringLiteral("CodigoSeguridad"), codigo});
-    QStringList consulta;
-    for (const auto& [clave, valor] : partes)
-        consulta << clave + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(valor));
-    return consultaTimbre + QLatin1Char('?') + consulta.join(QLatin1Char('&'));
-}
-
-// Un rango nuevo o cambiado: números de 1 a diez cifras, "hasta" no menor que "desde", sin solaparse con
-// otro del mismo tipo (dos ventas no pueden llevar el mismo e-NCF).
-void prepararRango(Entorno& env, QJsonObject& valores, ColumnasInternas& internas, const QList<qint64>& ids)
-{
-    if (ids.isEmpty()) internas.insert(QStringLiteral("usados"), 0);
-    if (ids.size() > 1 &&
-        (valores.contains(QStringLiteral("desde")) || valores.contains(QStringLiteral("hasta")) ||
-         valores.contains(QStringLiteral("ecf_tipo"))))
-        throw ErrorOdoo::validacion(QStringLiteral("Los números de los rangos se cambian de uno en uno."));
-    QString tipo;
-    qint64 desde = 0, hasta = 0;
-    if (!ids.isEmpty()) {
-        QSqlQuery q = env.base().ejecutar(
-            QStringLiteral("SELECT ecf_tipo, desde, hasta FROM tarin_ecf_rango WHERE id = ?"), {ids.first()});
-        if (q.next()) {
-            tipo = q.value(0).toString();
-            desde = q.value(1).toLongLong();
-            hasta = q.value(2).toLongLong();
-        }
-    }
-    const QJsonValue t = valores.value(QStringLiteral("ecf_tipo"));
-    const QJsonValue d = valores.value(QStringLiteral("desde"));
-    const QJsonValue h = valores.value(QStringLiteral("hasta"));
-    if (t.isUndefined() && d.isUndefined() && h.isUndefined()) return;
-    if (t.isString()) tipo = t.toString();
-    // Otros tipos los rechaza la validación genérica con su mensaje.
-    if (!d.isUndefined()) desde = d.isDouble() ? qint64(d.toDouble()) : 0;
-    if (!h.isUndefined()) hasta = h.isDouble() ? qint64(h.toDouble()) : 0;
-    if (desde < 1 || hasta < desde || hasta > numeroEcfMaximo)
-        throw ErrorOdoo::validacion(QStringLiteral(
-            "Revisa el rango: «desde» desde 1, «hasta» no menor que «desde» y de hasta diez cifras."));
-    QSqlQuery q = env.base().ejecutar(
-        QStringLiteral("SELECT desde, hasta FROM tarin_ecf_rango WHERE ecf_tipo = ? AND id != ? "
-                       "AND desde <= ? AND hasta >= ? LIMIT 1"),
-        {tipo, ids.isEmpty() ? qint64(0) : ids.first(), hasta, desde});
-    if (q.next())
-        throw ErrorOdoo::validacion(QStringLiteral("El rango se solapa con el %1 %2 – %3 que ya tienes.")
-                                        .arg(tipo)
-                                        .arg(q.value(0).toLongLong())
-                                        .arg(q.value(1).toLongLong()));
 }
 
 // ---- La venta ----
@@ -394,12 +185,6 @@ double itbisIncluido(double monto)
     return centavos(monto - monto / 1.18);
 }
 
-QString tituloEcf(const QString& tipo)
-{
-    const TipoEcf* t = tipoEcf(tipo);
-    return t ? QString::fromUtf8(t->titulo) : QString();
-}
-
 QJsonObject registrarVenta(Entorno& env, const PedidoVenta& pedido, const QDateTime& fechaUtc)
 {
     if (auto anterior = respuestaGuardada(env, pedido.uuid)) return *anterior;
@@ -477,19 +262,18 @@ QJsonObject registrarVenta(Entorno& env, const PedidoVenta& pedido, const QDateT
     }
 
     const QString tipo = pedido.ecfTipo;
-    const Empresa empresa = empresaDe(env);
+    const EmpresaEcf empresa = empresaEcf(env);
     const QDate hoy = fechaTienda(fechaUtc);
     QString sinEcf;
     if (!tipo.isEmpty()) {
-        const TipoEcf* t = tipoEcf(tipo);
-        if (!t || !t->deVenta)
+        if (!ecfDeVenta(tipo))
             return rechazo(
                 QStringLiteral("«%1» no es un comprobante de venta: usa E32 (consumo) o E31 (crédito "
                                "fiscal).")
                     .arg(tipo));
         sinEcf = motivoSinEcf(env, empresa, tipo, hoy);
         // Sin RNC del comprador el comprobante no le sirve: mejor que la caja corrija el cliente.
-        if (sinEcf.isEmpty() && t->pideRnc && rncComprador.isEmpty())
+        if (sinEcf.isEmpty() && ecfPideRnc(tipo) && rncComprador.isEmpty())
             return rechazo(QStringLiteral("El comprobante %1 requiere el RNC/cédula del cliente.").arg(tipo));
     }
 
@@ -566,23 +350,12 @@ QJsonObject registrarVenta(Entorno& env, const PedidoVenta& pedido, const QDateT
     QJsonObject respuesta{{QStringLiteral("id"), id},          {QStringLiteral("name"), nombre},
                           {QStringLiteral("fecha"), fecha},    {QStringLiteral("subtotal"), subtotal},
                           {QStringLiteral("itbis"), impuesto}, {QStringLiteral("total"), total}};
-    const QString encf = !tipo.isEmpty() && sinEcf.isEmpty() ? tomarEcf(env, tipo, hoy) : QString();
-    if (!encf.isEmpty()) {
-        const QString codigo = codigoSeguridad();
-        const QDateTime local = fechaUtc.toUTC().addSecs(desfaseTiendaSegundos);
-        const QString qr = urlTimbre(empresa.rnc, rncComprador, encf, local, total, codigo);
-        e.escribir(modeloVenta, {id},
-                   QJsonObject{{QStringLiteral("encf"), encf},
-                               {QStringLiteral("ecf_tipo"), tipo},
-                               {QStringLiteral("estado_dgii"), estadoAceptado},
-                               {QStringLiteral("codigo_seguridad"), codigo},
-                               {QStringLiteral("qr_url"), qr},
-                               {QStringLiteral("ecf_fecha_emision"), hoy.toString(Qt::ISODate)}});
-        respuesta.insert(QStringLiteral("encf"), encf);
-        respuesta.insert(QStringLiteral("ecf_titulo"), tituloEcf(tipo));
-        respuesta.insert(QStringLiteral("estado_dgii"), estadoAceptado);
-        respuesta.insert(QStringLiteral("codigo_seguridad"), codigo);
-        respuesta.insert(QStringLiteral("qr_url"), qr);
+    const QJsonObject ecf = !tipo.isEmpty() && sinEcf.isEmpty()
+                                ? emitirEcf(env, id, tipo, empresa, rncComprador, total, fechaUtc)
+                                : QJsonObject();
+    if (!ecf.isEmpty()) {
+        for (auto it = ecf.begin(); it != ecf.end(); ++it)
+            respuesta.insert(it.key(), it.value());
     } else if (!tipo.isEmpty()) {
         // Sin número libre aunque había rango: los que quedaban ya los tenían otras ventas.
         respuesta.insert(QStringLiteral("ecf_mensaje"),
@@ -763,55 +536,12 @@ QJsonValue capacidadesApp(Llamada&)
                        {QStringLiteral("verificar_pin"), true}};
 }
 
-// Emite si tiene RNC, el e-CF activado y algún rango de venta con números y sin vencer.
-QJsonValue emiteEcfApp(Llamada& l)
-{
-    const Empresa empresa = empresaDe(l.env);
-    const QDate hoy = fechaTienda(QDateTime::currentDateTimeUtc());
-    for (const TipoEcf& t : tiposEcf)
-        if (t.deVenta && motivoSinEcf(l.env, empresa, QString::fromLatin1(t.codigo), hoy).isEmpty())
-            return true;
-    return false;
-}
-
 } // namespace
-
-QJsonArray alertasDeEcf(Entorno& env)
-{
-    if (!env.registro().buscar(modeloRangoEcf)) return {};
-    const QDate hoy = fechaTienda(QDateTime::currentDateTimeUtc());
-    QJsonArray r;
-    for (const TipoEcf& t : tiposEcf) {
-        const QString tipo = QString::fromLatin1(t.codigo);
-        for (const Rango& rango : rangosDe(env, tipo)) {
-            if (rango.vencido(hoy)) continue;
-            const qint64 quedan = std::max<qint64>(0, rango.total() - rango.usados);
-            // Pocos: menos del 10 % del rango o menos de 50 números, lo que avise antes.
-            if (quedan * 10 >= rango.total() && quedan >= 50) continue;
-            r.append(QJsonObject{
-                {QStringLiteral("tipo"), QStringLiteral("encf_bajo")},
-                {QStringLiteral("severidad"), quedan == 0 ? QStringLiteral("alta") : QStringLiteral("media")},
-                {QStringLiteral("titulo"), quedan == 0 ? QStringLiteral("Se agotaron los e-CF %1").arg(tipo)
-                                                       : QStringLiteral("Quedan pocos e-CF %1").arg(tipo)},
-                {QStringLiteral("detalle"),
-                 QStringLiteral("Del rango %1–%2 quedan %3 de %4 números. Solicita otro rango a la DGII.")
-                     .arg(rango.desde)
-                     .arg(rango.hasta)
-                     .arg(quedan)
-                     .arg(rango.total())},
-                {QStringLiteral("cantidad"), quedan},
-                {QStringLiteral("monto"), 0}});
-        }
-    }
-    return r;
-}
 
 void registrarVentas(Registro& r)
 {
     // Exento de ITBIS (alimentos básicos, medicinas): sin él, el precio de góndola trae el 18 %.
     r.modelo(modeloPlantillas).campo(QStringLiteral("tarin_exento"), TipoCampo::Logico);
-    // Lo enciende la activación del e-CF (token del proveedor); sin él la tienda no emite.
-    r.modelo(QStringLiteral("res.company")).campo(QStringLiteral("tarin_ecf_activo"), TipoCampo::Logico);
 
     Modelo& v = r.modelo(modeloVenta).escrituraSoloAdmin().sinBorrar().ordenPorDefecto(QStringLiteral("id desc"));
     v.campo(QStringLiteral("name"), TipoCampo::Caracter).obligatorio();
@@ -854,20 +584,6 @@ void registrarVentas(Registro& r)
     // líneas de antes no lo tienen (nulo) y se toman al costo de ahora.
     lv.campo(QStringLiteral("tarin_costo"), TipoCampo::Decimal);
 
-    // Un rango con números usados se archiva: borrarlo dejaría dar otra vez sus e-CF.
-    Modelo& rg = r.modelo(modeloRangoEcf)
-                     .escrituraSoloAdmin()
-                     .sinBorrar()
-                     .ordenPorDefecto(QStringLiteral("ecf_tipo, desde"))
-                     .nombreVisible(QStringLiteral("ecf_tipo"))
-                     .alGuardar(prepararRango);
-    rg.seleccion(QStringLiteral("ecf_tipo"), codigosEcf()).obligatorio();
-    rg.campo(QStringLiteral("desde"), TipoCampo::Entero).obligatorio();
-    rg.campo(QStringLiteral("hasta"), TipoCampo::Entero).obligatorio();
-    rg.campo(QStringLiteral("usados"), TipoCampo::Entero).deSoloLectura(); // sólo los mueve una venta
-    rg.campo(QStringLiteral("vencimiento"), TipoCampo::Fecha);
-    rg.campo(QStringLiteral("active"), TipoCampo::Logico).conDefecto(true);
-
     Modelo& a = r.modelo(modeloAdjunto).escrituraSoloServidor().sinBorrar();
     a.campo(QStringLiteral("name"), TipoCampo::Caracter).obligatorio();
     a.campo(QStringLiteral("res_model"), TipoCampo::Caracter);
@@ -895,7 +611,6 @@ void registrarVentas(Registro& r)
 
     r.metodo(modeloVenta, QStringLiteral("crear_venta_app"), crearVentaApp);
     r.metodo(modeloVenta, QStringLiteral("capacidades_app"), capacidadesApp);
-    r.metodo(modeloVenta, QStringLiteral("emite_ecf_app"), emiteEcfApp);
 }
 
 } // namespace TarinTienda

@@ -61,9 +61,6 @@ QJsonObject registrarVenta(Entorno& env, const PedidoVenta& pedido, const QDateT
 // ventas_recientes.
 QJsonArray ventasParaDevolver(Entorno& env);
 
-// Avisos de rangos de e-CF vigentes a los que les quedan pocos números, con la forma de alertas_app.
-QJsonArray alertasDeEcf(Entorno& env);
-
 // Un monto redondeado a centavos.
 double centavos(double v);
 // ITBIS (18 %) que trae un monto de góndola, en centavos.
@@ -74,8 +71,5 @@ QString mimeDeImagen(const QByteArray& datos);
 // Sólo el nombre base de un archivo que manda el programa, sin carpetas ni caracteres de control (hasta 120);
 // vacío si no queda nombre o empieza por punto.
 QString nombreBaseDeArchivo(const QString& nombre);
-
-// Título impreso de un tipo de e-CF ("Factura de Consumo Electrónica" para E32); vacío si no se conoce.
-QString tituloEcf(const QString& tipo);
 
 } // namespace TarinTienda

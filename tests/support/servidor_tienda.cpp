@@ -126,6 +126,12 @@ void ServidorTienda::retrasoVenta(int ms)
     if (ms > 0) _opciones << QStringLiteral("--retraso-venta") << QString::number(ms);
 }
 
+void ServidorTienda::demoraEcf(int segundos)
+{
+    quitarOpcion(_opciones, QStringLiteral("--demora-ecf"));
+    _opciones << QStringLiteral("--demora-ecf") << QString::number(segundos);
+}
+
 bool ServidorTienda::iniciar()
 {
     if (enMarcha()) return true;

@@ -39,6 +39,8 @@ public:
     // Contesta crear_venta_app `ms` milisegundos después de registrar la venta (0: en seguida), para
     // provocar una respuesta perdida: el cliente se cansa de esperar y la venta ya está hecha.
     void retrasoVenta(int ms);
+    // Segundos que tarda el proveedor e-CF simulado en contestar cada comprobante (--demora-ecf).
+    void demoraEcf(int segundos);
 
     // El primer arranque toma un puerto libre; los siguientes (también reiniciar) vuelven a ese mismo puerto
     // con los mismos datos, así un cliente en marcha reconecta a la misma dirección.

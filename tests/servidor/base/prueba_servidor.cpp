@@ -318,13 +318,13 @@ void PruebaServidor::initTestCase()
         bool activo;
     };
     const Contacto contactos[] = {
-        {"Ángela Núñez", "00112345678", "809-555-0101", 2, nullptr, true},
+        {"Ángela Núñez", "00112345673", "809-555-0101", 2, nullptr, true},
         {"ANGEL PÉREZ", nullptr, "829-555-0102", 0, nullptr, true},
-        {"Ferretería Báez", "130456789", nullptr, 5, nullptr, true},
+        {"Ferretería Báez", "130456781", nullptr, 5, nullptr, true},
         {"Luis Báez", nullptr, nullptr, 0, "Ferretería Báez", true},
         {"Rosa Báez", nullptr, nullptr, 1, "Ferretería Báez", true},
         {"Pedro Báez", nullptr, nullptr, 0, "Rosa Báez", true},
-        {"50% Descuento SRL", "131000001", nullptr, 0, nullptr, true},
+        {"50% Descuento SRL", "131000002", nullptr, 0, nullptr, true},
         {"Cliente Archivado", nullptr, nullptr, 3, nullptr, false},
     };
     for (const Contacto& c : contactos) {
@@ -738,10 +738,10 @@ void PruebaServidor::buscarConDominio_data()
                                    << QStringList{angel, luis, rosa, pedro};
     QTest::newRow("distinto de false")
         << dominio(R"([["phone", "!=", false]])") << QStringList{angela, angel};
-    QTest::newRow("distinto incluye vacíos") << dominio(R"([["vat", "!=", "130456789"]])")
+    QTest::newRow("distinto incluye vacíos") << dominio(R"([["vat", "!=", "130456781"]])")
                                              << QStringList{angela, angel, luis, rosa, pedro, descuento};
     QTest::newRow("o en notación polaca")
-        << dominio(R"(["|", ["name", "ilike", "luis"], ["vat", "=", "130456789"]])")
+        << dominio(R"(["|", ["name", "ilike", "luis"], ["vat", "=", "130456781"]])")
         << QStringList{ferreteria, luis};
     QTest::newRow("no") << dominio(R"(["!", ["name", "ilike", "báez"]])")
                         << QStringList{angela, angel, descuento};
@@ -1638,7 +1638,7 @@ void PruebaServidor::datosSobrevivenAlReinicio()
         _http
             .llamar(s.base(), cookie, QStringLiteral("res.partner"), QStringLiteral("create"),
                     {QJsonObject{{QStringLiteral("name"), QStringLiteral("Doña Chava")},
-                                 {QStringLiteral("vat"), QStringLiteral("00100000001")}}})
+                                 {QStringLiteral("vat"), QStringLiteral("00100000009")}}})
             .resultado();
     QVERIFY(id.isDouble());
     QVERIFY(_http

@@ -706,9 +706,9 @@ void PruebaServidorCatalogo::clienteDesdeDocumento()
     QCOMPARE(m.value(QStringLiteral("customer_rank")).toInt(), 1);
 
     // Sin entrada en el registro también sale un cliente, con nombre provisional; RNC: empresa.
-    const QJsonObject nuevo = partner(QStringLiteral("130000002"));
+    const QJsonObject nuevo = partner(QStringLiteral("130000001"));
     m = leer(nuevo.value(QStringLiteral("partner_id")).toInteger());
-    QCOMPARE(m.value(QStringLiteral("name")).toString(), QStringLiteral("Cliente 1-30-00000-2"));
+    QCOMPARE(m.value(QStringLiteral("name")).toString(), QStringLiteral("Cliente 1-30-00000-1"));
     QCOMPARE(m.value(QStringLiteral("company_type")).toString(), QStringLiteral("company"));
 
     // La búsqueda del programa sin texto lista a los que ya compraron, con los nuevos.

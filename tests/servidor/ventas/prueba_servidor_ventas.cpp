@@ -568,7 +568,7 @@ void PruebaServidorVentas::numeracionEcf()
     Conexion c = _tienda(_s, QStringLiteral("fiscal"));
     QCOMPARE(c.llamar(venta, QStringLiteral("emite_ecf_app")), QJsonValue(false));
     c.llamar(QStringLiteral("res.company"), QStringLiteral("write"),
-             lista(lista(1), QJsonObject{{QStringLiteral("vat"), QStringLiteral("1-31-24567-8")},
+             lista(lista(1), QJsonObject{{QStringLiteral("vat"), QStringLiteral("1-31-24567-6")},
                                          {QStringLiteral("tarin_ecf_activo"), true}}));
     // Con RNC y activado, pero sin rangos todavía, no emite.
     QCOMPARE(c.llamar(venta, QStringLiteral("emite_ecf_app")), QJsonValue(false));
@@ -598,7 +598,7 @@ void PruebaServidorVentas::numeracionEcf()
     QCOMPARE(primera.value(QStringLiteral("encf")), QJsonValue(QStringLiteral("E320000000041")));
     QCOMPARE(primera.value(QStringLiteral("ecf_titulo")),
              QJsonValue(QStringLiteral("Factura de Consumo Electrónica")));
-    QCOMPARE(primera.value(QStringLiteral("estado_dgii")), QJsonValue(QStringLiteral("Aceptado")));
+    QCOMPARE(primera.value(QStringLiteral("estado_dgii")), QJsonValue(QStringLiteral("PROCESANDO")));
     const QString codigo = primera.value(QStringLiteral("codigo_seguridad")).toString();
     QVERIFY2(QRegularExpression(QStringLiteral("^[A-Za-z0-9]{6}$")).match(codigo).hasMatch(),
              qPrintable(codigo));
@@ -607,7 +607,7 @@ void PruebaServidorVentas::numeracionEcf()
     const QUrl qr(primera.value(QStringLiteral("qr_url")).toString());
     QCOMPARE(qr.toString(QUrl::RemoveQuery), QStringLiteral("https://ecf.dgii.gov.do/ecf/ConsultaTimbre"));
     const QUrlQuery q(qr);
-    QCOMPARE(q.queryItemValue(QStringLiteral("RncEmisor")), QStringLiteral("131245678"));
+    QCOMPARE(q.queryItemValue(QStringLiteral("RncEmisor")), QStringLiteral("131245676"));
     QVERIFY(!q.hasQueryItem(QStringLiteral("RncComprador")));
     QCOMPARE(q.queryItemValue(QStringLiteral("ENCF")), QStringLiteral("E320000000041"));
     QCOMPARE(q.queryItemValue(QStringLiteral("MontoTotal")), QStringLiteral("118.00"));
@@ -670,11 +670,11 @@ void PruebaServidorVentas::sinComprobante_data()
     QTest::addColumn<bool>("emite");
     QTest::addColumn<QString>("mensaje");
 
-    const QJsonObject conRnc = json(R"({"vat": "131245678", "tarin_ecf_activo": true})").toObject();
+    const QJsonObject conRnc = json(R"({"vat": "131245676", "tarin_ecf_activo": true})").toObject();
     const QJsonObject vigente = json(R"({"ecf_tipo": "E32"})").toObject();
     QTest::newRow("tienda sin RNC") << json(R"({"vat": false, "tarin_ecf_activo": true})").toObject()
                                     << vigente << false << QStringLiteral("no tiene RNC");
-    QTest::newRow("e-CF sin activar") << json(R"({"vat": "131245678", "tarin_ecf_activo": false})").toObject()
+    QTest::newRow("e-CF sin activar") << json(R"({"vat": "131245676", "tarin_ecf_activo": false})").toObject()
                                       << vigente << false << QStringLiteral("no está activado");
     QTest::newRow("tipo sin rango") << conRnc << json(R"({"ecf_tipo": "E31"})").toObject() << true
                                     << QStringLiteral("No hay un rango autorizado de E32");
