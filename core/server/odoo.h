@@ -108,6 +108,12 @@ public:
     QCoro::Task<int> _companyId();
     // Bytes del logo de la empresa, pedido a lo sumo una vez por sesión; nunca falla.
     QCoro::Task<std::optional<QByteArray>> logoEmpresa();
+    // Escribe la empresa y renombra su partner; el RNC va aparte: si solo él falla, devuelve el aviso.
+    QCoro::Task<QString> guardarDatosEmpresa(QString correo, QString direccion, QString nombre, QString rnc,
+                                             QString telefono);
+    QCoro::Task<> fijarNombreEmpresa(QString nombre);
+    // Sube el logo (Base64) y olvida el de la caché para que el botón central muestre el nuevo.
+    QCoro::Task<> subirLogoEmpresa(QString base64);
     // Interruptores "comanda" y "credito" de la tienda; nunca falla (ambos apagados).
     QCoro::Task<QHash<QString, bool>> features();
     QCoro::Task<> fijarFeature(QString nombre, bool encendida);

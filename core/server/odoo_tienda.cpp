@@ -45,6 +45,84 @@ QCoro::Task<std::optional<QByteArray>> Odoo::logoEmpresa()
     co_return copia;
 }
 
+namespace {
+QJsonValue textoOFalso(const QString& t)
+{
+    const QString limpio = t.trimmed();
+    return limpio.isEmpty() ? QJsonValue(false) : QJsonValue(limpio);
+}
+// Fuera de la corrutina: GCC 12 no compila listas de inicio de objetos no triviales dentro de una.
+QJsonObject valoresEmpresa(const QString& nombre, const QString& telefono, const QString& correo,
+                           const QString& direccion)
+{
+    // La dirección se muestra unida (calle, sector, ciudad) y se guarda entera en "street": los otros dos se
+    // vacían, o la próxima lectura los repetiría.
+    return QJsonObject{{QStringLiteral("name"), nombre},
+                       {QStringLiteral("phone"), textoOFalso(telefono)},
+                       {QStringLiteral("email"), textoOFalso(correo)},
+                       {QStringLiteral("street"), textoOFalso(direccion)},
+                       {QStringLiteral("street2"), false},
+                       {QStringLiteral("city"), false}};
+}
+
+QJsonObject valoresRnc(const QString& rnc)
+{
+    return QJsonObject{{QStringLiteral("vat"), textoOFalso(rnc)}};
+}
+} // namespace
+
+// El partner propio de la empresa lleva su mismo nombre (sale en facturas y en la contabilidad).
+static QCoro::Task<> renombrarPartnerEmpresa(std::shared_ptr<Odoo> odoo, int empresa, QString nombre)
+{
+    const QJsonArray args{QJsonArray{empresa}, QJsonArray{QStringLiteral("partner_id")}};
+    const QJsonValue r = co_await odoo->_call(QStringLiteral("res.company"), QStringLiteral("read"), args);
+    const QJsonValue par = r.toArray().at(0).toObject().value(QStringLiteral("partner_id"));
+    if (!par.isArray() || par.toArray().isEmpty() || !par.toArray().at(0).isDouble()) co_return;
+    const QJsonArray escribir{QJsonArray{par.toArray().at(0).toInt()}, QJsonObject{{QStringLiteral("name"), nombre}}};
+    co_await odoo->_call(QStringLiteral("res.partner"), QStringLiteral("write"), escribir);
+}
+
+QCoro::Task<QString> Odoo::guardarDatosEmpresa(QString correo, QString direccion, QString nombre, QString rnc,
+                                               QString telefono)
+{
+    auto yo = shared_from_this();
+    const int empresa = co_await _companyId();
+    const QString limpio = nombre.trimmed();
+    const QJsonArray valores{QJsonArray{empresa}, valoresEmpresa(limpio, telefono, correo, direccion)};
+    co_await _call(QStringLiteral("res.company"), QStringLiteral("write"), valores);
+    co_await renombrarPartnerEmpresa(yo, empresa, limpio);
+    const QJsonArray vat{QJsonArray{empresa}, valoresRnc(rnc)};
+    bool rncAceptado = true;
+    try {
+        co_await _call(QStringLiteral("res.company"), QStringLiteral("write"), vat);
+    } catch (const OdooError&) {
+        rncAceptado = false;
+    }
+    QString aviso;
+    if (!rncAceptado) aviso = QStringLiteral("Guardé todo menos el RNC (el número no fue aceptado).");
+    co_return aviso;
+}
+
+QCoro::Task<> Odoo::fijarNombreEmpresa(QString nombre)
+{
+    auto yo = shared_from_this();
+    const int empresa = co_await _companyId();
+    const QString limpio = nombre.trimmed();
+    const QJsonArray args{QJsonArray{empresa}, QJsonObject{{QStringLiteral("name"), limpio}}};
+    co_await _call(QStringLiteral("res.company"), QStringLiteral("write"), args);
+    co_await renombrarPartnerEmpresa(yo, empresa, limpio);
+}
+
+QCoro::Task<> Odoo::subirLogoEmpresa(QString base64)
+{
+    auto yo = shared_from_this();
+    const int empresa = co_await _companyId();
+    const QJsonArray args{QJsonArray{empresa}, QJsonObject{{QStringLiteral("logo"), base64}}};
+    co_await _call(QStringLiteral("res.company"), QStringLiteral("write"), args);
+    logoCache.reset();
+    logoIntentado = false;
+}
+
 QCoro::Task<QHash<QString, bool>> Odoo::features()
 {
     QHash<QString, bool> f{{QStringLiteral("comanda"), false}, {QStringLiteral("credito"), false}};
