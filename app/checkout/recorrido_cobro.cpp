@@ -56,7 +56,7 @@ DatosRecibo reciboMuestra(bool conEcf)
     if (conEcf) {
         r.venta.name = QStringLiteral("Venta 0042");
         r.venta.encf = QStringLiteral("E320000000042");
-        r.venta.estadoDgii = QStringLiteral("Aceptado");
+        r.venta.estadoDgii = QStringLiteral("ACEPTADA");
     } else {
         r.venta = ResultadoVenta::pendiente();
     }
