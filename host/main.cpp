@@ -14,6 +14,11 @@
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #endif
+#ifdef Q_OS_WIN
+#include "host/win32/anfitrion_windows.h"
+
+#include <QAbstractNativeEventFilter>
+#endif
 
 namespace {
 
@@ -52,12 +57,29 @@ private:
     bool _hecho = false;
 };
 
+#ifdef Q_OS_WIN
+// Cuando el usuario cambia de tema o de color, la barra de título lo sigue.
+class FiltroTema : public QAbstractNativeEventFilter
+{
+public:
+    bool nativeEventFilter(const QByteArray& tipo, void* mensaje, qintptr*) override
+    {
+        if (tipo == "windows_generic_MSG") anfitrion::atenderMensajeTema(mensaje);
+        return false;
+    }
+};
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QElapsedTimer reloj;
     reloj.start();
+#ifdef Q_OS_WIN
+    anfitrion::prepararConsola();
+    const anfitrion::Com com;
+#endif
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tarin"));
@@ -86,6 +108,11 @@ int main(int argc, char** argv)
     ventana.setGeometry(GestorVentana::geometriaInicial(QRect(10, 10, 1280, 720),
                                                         QGuiApplication::primaryScreen()->availableGeometry()));
     if (!ventana.winId()) return 1;
+#ifdef Q_OS_WIN
+    anfitrion::aplicarTemaTitulo(reinterpret_cast<void*>(ventana.winId()));
+    FiltroTema filtroTema;
+    app.installNativeEventFilter(&filtroTema);
+#endif
 
     arrancarTarin(&ventana, argumentos);
 

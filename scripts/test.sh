@@ -39,11 +39,12 @@ probar() { # dir
     ' _ "$dir" "$JOBS"
 }
 
-# Los archivos solo de Windows no se compilan aquí: al menos que MinGW los acepte.
+# Los archivos solo de Windows no usan Qt: MinGW los compila enteros (sin enlazar) aquí mismo.
+objetos_win="$(mktemp -d)"
 for f in "$raiz"/app/platform/win32/*.cpp "$raiz"/host/win32/*.cpp; do
     [ -e "$f" ] || continue
     echo "== MinGW: ${f#"$raiz"/}"
-    x86_64-w64-mingw32-g++ -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I"$raiz" "$f"
+    x86_64-w64-mingw32-g++ -std=c++20 -Wall -Wextra -Werror -c -I"$raiz" "$f" -o "$objetos_win/$(basename "$f").o"
 done
 fase "comprobación de Windows"
 
@@ -51,6 +52,11 @@ fase "comprobación de Windows"
 # los informes de los sanitizadores siguen diciendo archivo y línea. Con sanitizadores, -O1.
 compilar "$NORMAL" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 fase "compilación normal"
+# El script de recursos de Windows (icono, manifiesto, versión) lo genera CMake al configurar.
+echo "== windres: host/tarin.rc"
+x86_64-w64-mingw32-windres -O coff -i "$NORMAL/host/tarin.rc" -o "$objetos_win/tarin.res"
+rm -rf "$objetos_win"
+fase "recursos de Windows"
 probar "$NORMAL"
 fase "pruebas normales"
 
