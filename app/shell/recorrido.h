@@ -18,6 +18,10 @@ struct ContextoRecorrido
     std::shared_ptr<Odoo> odoo;
     // Programa la respuesta de ese servidor a (modelo, método); lo que no se programa contesta un error.
     std::function<void(const QString& modelo, const QString& metodo, const QJsonValue& resultado)> responder;
+    // Dirección de ese servidor y una ruta suya que manda `trozo` de un cuerpo de `largo` bytes y se queda
+    // esperando el resto (una descarga a medias).
+    QString base;
+    std::function<void(const QString& ruta, qint64 largo, const QByteArray& trozo)> transmitir;
     QVariantMap extra;
 };
 

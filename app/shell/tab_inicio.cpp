@@ -2,6 +2,7 @@
 
 #include "app/inventory/pantalla_bajo_stock.h"
 #include "app/register/piezas_caja.h"
+#include "app/shell/actualizador.h"
 #include "app/shell/grafica_7d.h"
 #include "app/shell/navegador.h"
 #include "app/shell/recorrido.h"
@@ -118,7 +119,11 @@ void TabInicio::keyPressEvent(QKeyEvent* e)
 
 void TabInicio::_revisarActualizacion()
 {
-    // Aquí entra la revisión de actualizaciones del programa, cuando exista el actualizador.
+    // Las pruebas que no son del actualizador no salen a buscar el manifiesto.
+    if (qEnvironmentVariableIntValue("TARIN_SIN_ACTUALIZADOR") == 1) return;
+    tarin::lanzar([](QPointer<TabInicio> yo) -> QCoro::Task<> {
+        if (yo) co_await Actualizador::revisar(yo);
+    }(this));
 }
 
 QCoro::Task<> TabInicio::_cargar()

@@ -7,6 +7,7 @@
 #include "app/selling/pantalla_balanza.h"
 #include "app/server/pantalla_entrar.h"
 #include "app/server/sesion.h"
+#include "app/shell/actualizador.h"
 #include "app/shell/entrada_herramienta.h"
 #include "app/shell/navegador.h"
 #include "app/shell/pantalla_kiosco.h"
@@ -95,7 +96,7 @@ TabMas::TabMas(OdooPtr odoo, QString empresa, QWidget* parent)
     caja->addSpacing(10);
     _entrada(caja, Icono::actualizarApp, QStringLiteral("Actualizar la app"),
              QStringLiteral("Busca e instala la última versión de Tarín"), QStringLiteral("entradaActualizar"),
-             prox(QStringLiteral("Actualizar la app")));
+             {});
 
     auto* divisor = new QFrame(columna);
     divisor->setFrameShape(QFrame::HLine);
@@ -121,7 +122,11 @@ QWidget* TabMas::_entrada(QVBoxLayout* caja, Icono icono, const QString& titulo,
 {
     auto* e = new EntradaHerramienta(icono, titulo, subtitulo, caja->parentWidget());
     e->setObjectName(nombre);
-    e->alTocar = [this, abre] { _abrir(abre()); };
+    // Sin pantalla que abrir, la entrada hace su acción aquí mismo (buscar actualizaciones).
+    if (abre)
+        e->alTocar = [this, abre] { _abrir(abre()); };
+    else
+        e->alTocar = [this] { tarin::lanzar(Actualizador::buscar(this)); };
     caja->addWidget(e);
     return e;
 }

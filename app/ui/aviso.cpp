@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 
 Aviso* Aviso::mostrar(QWidget* anfitrion, const QString& texto, Tipo tipo, int ms)
@@ -37,6 +38,22 @@ Aviso::Aviso(QWidget* anfitrion, const QString& texto, Tipo tipo, int ms)
     QTimer::singleShot(ms, this, &QObject::deleteLater);
 }
 
+QPushButton* Aviso::agregarAccion(const QString& texto, std::function<void()> accion)
+{
+    auto* b = new QPushButton(texto, this);
+    b->setObjectName(QStringLiteral("accionAviso"));
+    b->setCursor(Qt::PointingHandCursor);
+    connect(b, &QPushButton::clicked, this, [this, accion = std::move(accion)] {
+        hide();
+        deleteLater();
+        accion();
+    });
+    static_cast<QHBoxLayout*>(layout())->addWidget(b, 0, Qt::AlignVCenter);
+    _accion = b;
+    _colocar();
+    return b;
+}
+
 QString Aviso::texto() const { return _etiqueta->text(); }
 
 bool Aviso::eventFilter(QObject* o, QEvent* e)
@@ -49,7 +66,8 @@ void Aviso::_colocar()
 {
     QWidget* p = parentWidget();
     const int ancho = qMin(p->width() - 32, 560);
-    _etiqueta->setFixedWidth(qMax(ancho - 32, 50));
+    const int accion = _accion ? _accion->sizeHint().width() + layout()->spacing() : 0;
+    _etiqueta->setFixedWidth(qMax(ancho - 32 - accion, 50));
     adjustSize();
     const int alto = heightForWidth(ancho) > 0 ? heightForWidth(ancho) : sizeHint().height();
     setGeometry((p->width() - ancho) / 2, p->height() - alto - 24, ancho, alto);

@@ -3,7 +3,10 @@
 #include <QFrame>
 #include <QPointer>
 
+#include <functional>
+
 class QLabel;
+class QPushButton;
 class QTimer;
 
 // Aviso breve flotante al pie de la pantalla actual: oscuro (información), verde (éxito), rojo (error).
@@ -19,6 +22,9 @@ public:
     static Aviso* exito(const QString& texto, int ms = 3000) { return mostrar(nullptr, texto, Exito, ms); }
     static Aviso* error(const QString& texto, int ms = 4000) { return mostrar(nullptr, texto, Error, ms); }
 
+    // Botón de texto a la derecha: corre la acción y cierra el aviso.
+    QPushButton* agregarAccion(const QString& texto, std::function<void()> accion);
+
     QString texto() const;
     Tipo tipo() const { return _tipo; }
     int duracion() const { return _ms; }
@@ -31,6 +37,7 @@ private:
     void _colocar();
 
     QLabel* _etiqueta;
+    QPushButton* _accion = nullptr;
     Tipo _tipo;
     int _ms;
 };

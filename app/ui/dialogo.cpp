@@ -62,6 +62,12 @@ QLabel* Dialogo::agregarTexto(const QString& texto)
     return l;
 }
 
+void Dialogo::fijarTitulo(const QString& titulo)
+{
+    _titulo->setText(titulo);
+    _titulo->setVisible(!titulo.isEmpty());
+}
+
 QPushButton* Dialogo::agregarBoton(const QString& texto, int respuesta, const QString& rol)
 {
     auto* b = new QPushButton(texto, _tarjeta);

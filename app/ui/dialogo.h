@@ -23,6 +23,7 @@ public:
 
     QVBoxLayout* cuerpo() const { return _cuerpo; }
     QLabel* agregarTexto(const QString& texto);
+    void fijarTitulo(const QString& titulo);
     // rol: "", "secundario", "peligro", "exito", "texto", "textoPeligro"
     QPushButton* agregarBoton(const QString& texto, int respuesta, const QString& rol = {});
 

@@ -165,6 +165,7 @@ QFrame[rol="snack"] { border-radius: 10px; background: {navy}; }
 QFrame[rol="snack"][tipo="exito"] { background: {verde}; }
 QFrame[rol="snack"][tipo="error"] { background: {rojo}; }
 QFrame[rol="snack"] QLabel { color: {blanco}; font-family: "{cuerpo}"; font-size: 14px; }
+QFrame[rol="snack"] QPushButton { background: transparent; color: {cyan}; font-weight: 600; min-height: 36px; padding: 0 8px; }
 
 /* Capas: velo, diálogos y hojas inferiores */
 QWidget[rol="velo"] { background: rgba(13, 35, 64, 110); }

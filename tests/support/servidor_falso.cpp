@@ -212,11 +212,12 @@ ServidorFalso& ServidorFalso::programarRuta(const QString& ruta, const Respuesta
     return *this;
 }
 
-ServidorFalso& ServidorFalso::transmitir(const QString& ruta, int estado, const QByteArray& tipo)
+ServidorFalso& ServidorFalso::transmitir(const QString& ruta, int estado, const QByteArray& tipo, qint64 largo)
 {
     Transmision t;
     t.estado = estado;
     t.tipo = tipo;
+    t.largo = largo;
     _transmisiones.insert(ruta, t);
     return *this;
 }
@@ -225,7 +226,7 @@ void ServidorFalso::soltar(const QString& ruta, const QByteArray& trozo)
 {
     Transmision& t = _transmisiones[ruta];
     if (t.socket)
-        _escribirTrozo(t.socket, trozo);
+        _escribirTrozo(t.socket, t, trozo);
     else
         t.pendientes.append(trozo);
 }
@@ -235,7 +236,7 @@ void ServidorFalso::terminar(const QString& ruta)
     Transmision& t = _transmisiones[ruta];
     t.terminada = true;
     if (!t.socket) return;
-    _escribirTrozo(t.socket, {});
+    _escribirTrozo(t.socket, t, {});
     t.socket->disconnectFromHost();
 }
 
@@ -261,22 +262,31 @@ void ServidorFalso::_abrirTransmision(QTcpSocket* s, Transmision& t)
     });
     QByteArray http = "HTTP/1.1 " + QByteArray::number(t.estado) + ' ' + razon(t.estado) + "\r\n";
     if (!t.tipo.isEmpty()) http += "Content-Type: " + t.tipo + "\r\n";
-    // Por trozos: así un corte a mitad se distingue del fin del cuerpo.
-    http += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    // Por trozos: así un corte a mitad se distingue del fin del cuerpo. Con largo declarado, el corte se
+    // nota porque faltan bytes.
+    if (t.largo > 0)
+        http += "Content-Length: " + QByteArray::number(t.largo) + "\r\nConnection: close\r\n\r\n";
+    else
+        http += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
     s->write(http);
     for (const QByteArray& trozo : std::exchange(t.pendientes, {}))
-        _escribirTrozo(s, trozo);
+        _escribirTrozo(s, t, trozo);
     if (t.cortada) {
         s->disconnectFromHost();
     } else if (t.terminada) {
-        _escribirTrozo(s, {});
+        _escribirTrozo(s, t, {});
         s->disconnectFromHost();
     }
 }
 
-void ServidorFalso::_escribirTrozo(QTcpSocket* s, const QByteArray& trozo)
+void ServidorFalso::_escribirTrozo(QTcpSocket* s, const Transmision& t, const QByteArray& trozo)
 {
     if (s->state() != QAbstractSocket::ConnectedState) return;
+    if (t.largo > 0) {
+        s->write(trozo);
+        s->flush();
+        return;
+    }
     s->write(QByteArray::number(trozo.size(), 16) + "\r\n" + trozo + "\r\n");
     s->flush();
 }

@@ -108,8 +108,9 @@ public:
     ServidorFalso& programarRuta(const QString& ruta, const Respuesta& r);
     // La ruta contesta por partes (HTTP por trozos): el estado y las cabeceras salen al llegar la
     // petición; cada trozo, cuando la prueba lo suelta. Lo soltado antes de la petición espera a ella.
+    // Con `largo` > 0 declara Content-Length y manda los trozos sin marco (una descarga con tamaño).
     ServidorFalso& transmitir(const QString& ruta, int estado = 200,
-                              const QByteArray& tipo = "application/x-ndjson");
+                              const QByteArray& tipo = "application/x-ndjson", qint64 largo = 0);
     void soltar(const QString& ruta, const QByteArray& trozo);
     // Cierra el cuerpo como se debe (último trozo vacío).
     void terminar(const QString& ruta);
@@ -145,10 +146,11 @@ private:
         QList<QByteArray> pendientes;
         bool terminada = false;
         bool cortada = false;
+        qint64 largo = 0;
         QTcpSocket* socket = nullptr;
     };
     void _abrirTransmision(QTcpSocket* s, Transmision& t);
-    static void _escribirTrozo(QTcpSocket* s, const QByteArray& trozo);
+    static void _escribirTrozo(QTcpSocket* s, const Transmision& t, const QByteArray& trozo);
 
     QTcpServer* _servidor;
     QHash<QString, Transmision> _transmisiones;

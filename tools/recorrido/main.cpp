@@ -30,6 +30,8 @@ void esperar(int ms)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // El inicio no sale a buscar el manifiesto de versión durante las capturas.
+    qputenv("TARIN_SIN_ACTUALIZADOR", "1");
     QApplication app(argc, argv);
     QCommandLineParser opciones;
     opciones.setApplicationDescription(QStringLiteral("Dibuja cada pantalla de Tarín en PNG."));
@@ -74,7 +76,8 @@ int main(int argc, char** argv)
                                 QStringLiteral("contabilidad_hub"), QStringLiteral("contabilidad_hub_contable"),
                                 QStringLiteral("contabilidad_mes"), QStringLiteral("nuevo_gasto"),
                                 QStringLiteral("nueva_cuenta_por_pagar"), QStringLiteral("movimiento_detalle"),
-                                QStringLiteral("dinero_movimientos")};
+                                QStringLiteral("dinero_movimientos"), QStringLiteral("actualizacion_necesaria"),
+                                QStringLiteral("actualizacion_descarga")};
 
     int hechas = 0;
     for (const auto& entrada : Recorrido::entradas()) {
@@ -87,6 +90,11 @@ int main(int argc, char** argv)
                                    QStringLiteral("session_id=recorrido"), QStringLiteral("admin"), QString());
             ctx.responder = [&falso](const QString& modelo, const QString& metodo, const QJsonValue& r) {
                 falso.responder(modelo, metodo, r);
+            };
+            ctx.base = falso.base();
+            ctx.transmitir = [&falso](const QString& ruta, qint64 largo, const QByteArray& trozo) {
+                falso.transmitir(ruta, 200, "application/octet-stream", largo);
+                falso.soltar(ruta, trozo);
             };
             QWidget ventana;
             ventana.resize(f.tam);
