@@ -217,7 +217,7 @@ Dialogo* Actualizador::_bloquear(QWidget* pantalla, const QString& actual, const
     auto* d = new BloqueoDialog(anfitrion, QString(), 440);
     d->setObjectName(QStringLiteral("dialogoBloqueo"));
     d->fijarDescartable(false);
-    auto* icono = new QLabel(d);
+    auto* icono = new Etiqueta(d);
     icono->setPixmap(Iconos::imagen(Icono::actualizarApp, Colores::navy, 48));
     icono->setAlignment(Qt::AlignHCenter);
     d->cuerpo()->addWidget(icono);

@@ -58,6 +58,11 @@ private Q_SLOTS:
         ctx.responder = [&falso](const QString& modelo, const QString& metodo, const QJsonValue& r) {
             falso.responder(modelo, metodo, r);
         };
+        ctx.base = falso.base();
+        ctx.transmitir = [&falso](const QString& ruta, qint64 largo, const QByteArray& trozo) {
+            falso.transmitir(ruta, 200, "application/octet-stream", largo);
+            falso.soltar(ruta, trozo);
+        };
         Navegador nav;
         nav.resize(1024, 768);
         nav.show();
